@@ -1,0 +1,128 @@
+// The listing FILES.BBS. From the top: the sysop's preserved head; the program's
+// marker, statistics and rule lines; one entry line per kept file; the uploads
+// marker; and the lines the board software appended for new uploads since.
+#include <string>
+
+#include "areas/areas.h"
+
+namespace {
+
+constexpr char kMarkerPrefix[] = " --- AreaCull";
+constexpr char kUploadsPrefix[] = " *** Today's Uploads ***";
+constexpr char kMarkerLine[] =
+    " --- AreaCull " AREACULL_VERSION " by Quill Marrow -----------------------------------\n";
+constexpr char kRuleLine[] =
+    " ---------------------------------------------------------------------\n\n";
+constexpr char kUploadsLine[] = "\n *** Today's Uploads ***\n";
+constexpr std::size_t kNameRoom = 13;  // a listed name is cut to this
+constexpr std::size_t kTextRoom = 80;  // a description is cut to this
+constexpr std::size_t kNameWidth = 12;
+
+bool startswithnocase(std::string_view line, std::string_view prefix) {
+  if (line.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (upcase(line[i]) != upcase(prefix[i])) return false;
+  }
+  return true;
+}
+
+bool samechar(char a, char b) { return upcase(a) == upcase(b); }
+
+std::size_t findnocase(std::string_view text, char c) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (samechar(text[i], c)) return i;
+  }
+  return std::string_view::npos;
+}
+
+// Keeps at most kTextRoom characters of `text` after its first `keep` characters,
+// ending a cut text with a line end.
+std::string cuttext(std::string_view text, std::size_t keep) {
+  std::string_view body = text;
+  if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
+  if (body.size() <= keep + kTextRoom) return std::string(text);
+  std::string cut(body.substr(0, keep + kTextRoom));
+  cut.push_back('\n');
+  return cut;
+}
+
+}  // namespace
+
+bool ismarker(std::string_view line) { return startswithnocase(line, kMarkerPrefix); }
+
+bool isuploads(std::string_view line) { return startswithnocase(line, kUploadsPrefix); }
+
+std::int64_t countof(std::string_view desc) {
+  std::int64_t n = 0;
+  std::size_t pos = 1;
+  if (desc.size() > 1) scanint(desc, pos, n);
+  return n;
+}
+
+void parseentry(std::string_view line, const config_t& c, std::string& name,
+                std::string& desc, std::int64_t& count) {
+  name.clear();
+  desc.clear();
+  count = 0;
+  if (line.empty() || line[0] == ' ') return;
+  std::size_t pos = 0;
+  std::string_view word = scanword(line, pos);
+  if (word.size() > kNameRoom) word = word.substr(0, kNameRoom);
+  name = std::string(word);
+  if (name.empty()) return;
+
+  std::string_view text = line.substr(static_cast<std::size_t>(word.data() - line.data()) +
+                                      word.size());
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+
+  const bool counters = !c.lbrace.empty() && !c.rbrace.empty();
+  const char lb = counters ? c.lbrace[0] : 0;
+  const char rb = counters ? c.rbrace[0] : 0;
+  const std::size_t field = counters && !text.empty() && samechar(text[0], lb)
+                                ? findnocase(text, rb)
+                                : std::string_view::npos;
+  if (field == std::string_view::npos) {
+    // No counter field: the empty counter goes in front of the cut description.
+    desc = c.ibrace + cuttext(text, 0);
+    return;
+  }
+  // The description is cut behind its counter field, so that the program's own
+  // lines, whose fields may be wider than the text's, read back unchanged.
+  std::string t = cuttext(text, field + 1);
+  count = countof(t);
+  const std::size_t width = c.ibrace.size();
+  if (width >= 1 && t.size() > width - 1 && samechar(t[width - 1], rb)) {
+    desc = std::move(t);
+    return;
+  }
+  const std::string number = count == 0 ? std::string(" ") : std::to_string(count);
+  desc = c.lbrace;
+  if (width > number.size() + 1) desc.append(width - number.size() - 2, ' ');
+  desc += number;
+  desc.append(t, findnocase(t, rb));
+}
+
+std::string entryline(std::string_view name, std::string_view desc) {
+  std::string line(name);
+  if (line.size() < kNameWidth) line.append(kNameWidth - line.size(), ' ');
+  line.push_back(' ');
+  line.append(desc);
+  if (line.back() != '\n') line.push_back('\n');
+  return line;
+}
+
+void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size,
+                 std::int64_t limit, std::int64_t avgage, std::int64_t dnld) {
+  platform::put(w, kMarkerLine);
+  std::string stats = " Below " + std::to_string(files) + " files use " + std::to_string(size) +
+                      "/" + std::to_string(limit) + "Kb; avg. " + std::to_string(avgage) +
+                      " days old; with " + std::to_string(dnld) + " dnlds\n";
+  platform::put(w, stats);
+  platform::put(w, kRuleLine);
+}
+
+void writeentry(platform::textwriter& w, const fl_t& e) {
+  platform::put(w, entryline(e.name, e.desc));
+}
+
+void writeuploads(platform::textwriter& w) { platform::put(w, kUploadsLine); }

@@ -1,0 +1,79 @@
+// Putting a freshly written listing in place so that FILES.BBS is at every instant
+// either the whole previous listing or the whole new one.
+#include "areas/areas.h"
+
+namespace {
+
+// The backup is made under this name when the file system has no hard links.
+constexpr char kBackupTemp[] = "AREACULL.BK$";
+
+bool isnotfound(const std::error_code& ec) {
+  return ec == std::errc::no_such_file_or_directory;
+}
+
+// Keeps the current listing as the backup, which is replaced only once the new
+// backup is whole.
+std::error_code keepbackup(const std::string& dir) {
+  const std::string bbs = dir + kListingName;
+  const std::string bak = dir + kBackupName;
+  std::error_code ec = platform::removefile(bak);
+  if (ec && !isnotfound(ec)) return ec;
+  ec = platform::linkfile(bbs, bak);
+  if (!ec || ec == std::errc::file_exists) return ec;
+  // No hard links here: a flushed copy instead.
+  const std::string temp = dir + kBackupTemp;
+  ec = copyfile(bbs, temp, true);
+  if (!ec) ec = platform::renamereplace(temp, bak);
+  if (ec) platform::removefile(temp);
+  return ec;
+}
+
+}  // namespace
+
+std::error_code copyfile(const std::string& from, const std::string& to, bool keeptime) {
+  platform::file in;
+  platform::fileinfo info;
+  std::error_code ec = platform::openfile(from, platform::openmode::read, in);
+  if (!ec) ec = platform::statfile(in, info);
+  if (ec) return ec;
+  platform::file out;
+  if ((ec = platform::openfile(to, platform::openmode::create, out))) return ec;
+  char buf[65536];
+  for (;;) {
+    std::size_t got = 0;
+    if ((ec = platform::readbytes(in, buf, sizeof buf, got))) break;
+    if (got == 0) break;
+    if ((ec = platform::writebytes(out, std::string_view(buf, got)))) break;
+  }
+  if (!ec && keeptime) ec = platform::setmtime(out, info.mtime);
+  if (!ec) ec = platform::syncfile(out);
+  std::error_code closed = platform::closefile(out);
+  if (!ec) ec = closed;
+  if (ec) platform::removefile(to);
+  return ec;
+}
+
+std::error_code replacelisting(const std::string& dir, const std::string& temp) {
+  // The new listing first moves next to the old one, so the final rename stays
+  // within one directory; across file systems it is copied there.
+  const std::string staged = dir + temp;
+  std::error_code ec;
+  if (staged != temp) {
+    ec = platform::renamereplace(temp, staged);
+    if (ec == std::errc::cross_device_link) {
+      ec = copyfile(temp, staged, false);
+      if (!ec) platform::removefile(temp);
+    }
+    if (ec) {
+      platform::removefile(temp);
+      return ec;
+    }
+  }
+  if (!ec) ec = keepbackup(dir);
+  if (!ec) ec = platform::renamereplace(staged, dir + kListingName);
+  if (ec) {
+    platform::removefile(staged);
+    return ec;
+  }
+  return platform::syncdir(dir);
+}

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "areas/areas.h"
+#include "tests/board.h"
+
+namespace {
+
+using testing_board::exists;
+using testing_board::readfile;
+using testing_board::writefile;
+
+// Captures what the program says on standard output during one call.
+struct capture {
+  int saved = -1;
+  std::string path;
+  explicit capture(const std::string& dir) : path(dir + "stdout") {
+    fflush(stdout);
+    saved = dup(1);
+    platform::file f;
+    platform::openfile(path, platform::openmode::create, f);
+    dup2(f.fd, 1);
+  }
+  std::string done() {
+    dup2(saved, 1);
+    close(saved);
+    return readfile(path);
+  }
+};
+
+fl_t entry(const std::string& name, const std::string& desc) {
+  fl_t e;
+  e.name = name;
+  e.file = name;
+  e.desc = desc;
+  return e;
+}
+
+// Reads a listing back the way deathrow's pass does and returns its entry names.
+std::vector<std::string> listednames(const std::string& path) {
+  std::string bytes = readfile(path);
+  platform::textreader r;
+  platform::readfrom(r, bytes);
+  config_t c;
+  std::vector<std::string> names;
+  std::string line, name, desc;
+  std::int64_t n;
+  while (platform::readpiece(r, line, kListingRoom)) {
+    parseentry(line, c, name, desc, n);
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
+}
+
+TEST(Transfer, MoveAppendsTheLine) {
+  static const struct {
+    const char* name;
+    std::string before;  // deathrow's listing before the move
+    std::string after;
+  } cases[] = {
+      {"empty listing", "", "TOOL.ZIP     [ 3] A tool\r\n"},
+      {"whole last line", "OLD.ZIP      [  ] old\r\n",
+       "OLD.ZIP      [  ] old\r\nTOOL.ZIP     [ 3] A tool\r\n"},
+      {"last line without end", "OLD.ZIP      [  ] old",
+       "OLD.ZIP      [  ] old\r\nTOOL.ZIP     [ 3] A tool\r\n"},
+      {"ends with ctrl-z", "OLD.ZIP      [  ] old\r\n\x1a",
+       "OLD.ZIP      [  ] old\r\nTOOL.ZIP     [ 3] A tool\r\n"},
+      {"ctrl-z after an open line", "OLD.ZIP old\x1a\x1a",
+       "OLD.ZIP old\r\nTOOL.ZIP     [ 3] A tool\r\n"},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch dir;
+    testing_board::makedir(dir.path + "area");
+    testing_board::makedir(dir.path + "dr");
+    writefile(dir.path + "area/TOOL.ZIP", "tool bytes");
+    writefile(dir.path + "dr/FILES.BBS", c.before);
+    deathlog log;
+    ASSERT_FALSE(opendeathlog(dir.path + "dr/FILES.BBS", log)) << c.name;
+    capture out(dir.path);
+    bool moved = movefile(entry("TOOL.ZIP", "[ 3] A tool\n"), dir.path + "area/",
+                          dir.path + "dr/", log);
+    EXPECT_EQ(out.done(), "   moving file <TOOL.ZIP> - done\n") << c.name;
+    EXPECT_TRUE(moved) << c.name;
+    EXPECT_FALSE(exists(dir.path + "area/TOOL.ZIP")) << c.name;
+    EXPECT_EQ(readfile(dir.path + "dr/TOOL.ZIP"), "tool bytes") << c.name;
+    EXPECT_EQ(readfile(dir.path + "dr/FILES.BBS"), c.after) << c.name;
+    std::vector<std::string> names = listednames(dir.path + "dr/FILES.BBS");
+    ASSERT_FALSE(names.empty()) << c.name;
+    EXPECT_EQ(names.back(), "TOOL.ZIP") << c.name;
+  }
+}
+
+TEST(Transfer, NameAlreadyInDeathrow) {
+  testing_board::scratch dir;
+  testing_board::makedir(dir.path + "area");
+  testing_board::makedir(dir.path + "dr");
+  writefile(dir.path + "area/TOOL.ZIP", "new");
+  writefile(dir.path + "dr/TOOL.ZIP", "old");
+  writefile(dir.path + "dr/FILES.BBS", "TOOL.ZIP     [ 1] old\r\n");
+  deathlog log;
+  ASSERT_FALSE(opendeathlog(dir.path + "dr/FILES.BBS", log));
+  capture out(dir.path);
+  bool moved =
+      movefile(entry("TOOL.ZIP", "[ 3] new\n"), dir.path + "area/", dir.path + "dr/", log);
+  EXPECT_EQ(out.done(), "   moving file <TOOL.ZIP> - error renaming!\n");
+  EXPECT_FALSE(moved);
+  EXPECT_EQ(readfile(dir.path + "area/TOOL.ZIP"), "new");
+  EXPECT_EQ(readfile(dir.path + "dr/TOOL.ZIP"), "old");
+  EXPECT_EQ(readfile(dir.path + "dr/FILES.BBS"), "TOOL.ZIP     [ 1] old\r\n");
+}
+
+TEST(Transfer, MoveAcrossFileSystems) {
+  testing_board::scratch here(".");
+  testing_board::scratch there("/dev/shm");
+  if (there.path.empty() ||
+      testing_board::deviceof(here.path) == testing_board::deviceof(there.path)) {
+    GTEST_SKIP() << "no second file system to move across";
+  }
+  writefile(here.path + "BIG.ZIP", std::string(100000, 'b'));
+  testing_board::setage(here.path + "BIG.ZIP", 77);
+  const std::int64_t mtime = testing_board::mtimeof(here.path + "BIG.ZIP");
+  deathlog log;
+  ASSERT_FALSE(opendeathlog(there.path + "FILES.BBS", log));
+  capture out(here.path);
+  bool moved = movefile(entry("BIG.ZIP", "[  ] big\n"), here.path, there.path, log);
+  EXPECT_EQ(out.done(), "   moving file <BIG.ZIP> - done\n");
+  EXPECT_TRUE(moved);
+  EXPECT_FALSE(exists(here.path + "BIG.ZIP"));
+  EXPECT_EQ(readfile(there.path + "BIG.ZIP"), std::string(100000, 'b'));
+  EXPECT_EQ(testing_board::mtimeof(there.path + "BIG.ZIP"), mtime);
+  EXPECT_FALSE(exists(there.path + "AREACULL.MV$"));
+  EXPECT_EQ(readfile(there.path + "FILES.BBS"), "BIG.ZIP      [  ] big\r\n");
+}
+
+TEST(Transfer, Kill) {
+  static const struct {
+    const char* name;
+    bool present;
+    const char* said;
+  } cases[] = {
+      {"present", true, "   killing file <OLD.ZIP> -done.\n"},
+      {"already gone", false, "   killing file <OLD.ZIP> -error killing file.\n"},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch dir;
+    cfgdata.deathrowdir = dir.path;
+    if (c.present) writefile(dir.path + "OLD.ZIP", "x");
+    capture out(dir.path);
+    bool killed = killfile(entry("OLD.ZIP", "[  ]\n"));
+    EXPECT_EQ(out.done(), c.said) << c.name;
+    EXPECT_EQ(killed, c.present) << c.name;
+    EXPECT_FALSE(exists(dir.path + "OLD.ZIP")) << c.name;
+  }
+  cfgdata.deathrowdir.clear();
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The program's whole contact with the operating system. Every call that touches
+// files, the clock or the console lives behind these functions; one source file per
+// system implements them. Errors come back as one std::error_code, never thrown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+
+// An open file, closed when it goes out of scope. Writers call closefile() to see
+// whether the close succeeded; the destructor only closes what is still open.
+struct file {
+  int fd = -1;
+  file() = default;
+  explicit file(int d) : fd(d) {}
+  file(const file&) = delete;
+  file& operator=(const file&) = delete;
+  file(file&& other) noexcept : fd(other.fd) { other.fd = -1; }
+  file& operator=(file&& other) noexcept;
+  ~file();
+};
+
+enum class openmode {
+  read,       // existing file, reading only
+  readwrite,  // existing file, reading and writing
+  create,     // created or truncated, reading and writing
+  update,     // created when missing, kept otherwise, reading and writing
+};
+
+// What a run needs to know of an open file.
+struct fileinfo {
+  bool regular = false;     // a plain file, not a directory, device or pipe
+  std::int64_t length = 0;  // bytes
+  std::int64_t mtime = 0;   // last write, seconds since 1970-01-01 00:00 UTC
+};
+
+// A date on the local calendar.
+struct civil {
+  std::int64_t year = 0;
+  int month = 0;  // 1-12
+  int day = 0;    // 1-31
+};
+
+// Opens `path`; an empty path names nothing. Never follows into a pipe's wait: a
+// pipe or device is opened without blocking so the caller can refuse it.
+std::error_code openfile(const std::string& path, openmode mode, file& f);
+// Closes `f` and reports a failed close, which can be the first sign of a lost write.
+std::error_code closefile(file& f);
+std::error_code statfile(const file& f, fileinfo& info);
+// Reads up to `n` bytes at the current position; `got` 0 means end of file.
+std::error_code readbytes(const file& f, char* buf, std::size_t n, std::size_t& got);
+// Reads up to `n` bytes at `offset` without moving the position.
+std::error_code readat(const file& f, std::int64_t offset, char* buf, std::size_t n,
+                       std::size_t& got);
+// Writes all of `data` at the end of what was written before (or appended).
+std::error_code writebytes(const file& f, std::string_view data);
+std::error_code seekend(const file& f, std::int64_t& length);
+std::error_code truncatefile(const file& f, std::int64_t length);
+// Flushes the file's data to the disk.
+std::error_code syncfile(const file& f);
+// Sets the last-write time through the handle, leaving the access time alone.
+std::error_code setmtime(const file& f, std::int64_t mtime);
+// Sets both times, as a copy that must look like its original needs.
+std::error_code settimes(const file& f, std::int64_t atime, std::int64_t mtime);
+
+// Renames without ever replacing: fails with file_exists when `to` exists and with
+// cross_device_link when the two are on different file systems.
+std::error_code renamenoreplace(const std::string& from, const std::string& to);
+// Renames, atomically replacing `to` when it exists.
+std::error_code renamereplace(const std::string& from, const std::string& to);
+// Gives the file `from` the second name `to`; fails when `to` exists.
+std::error_code linkfile(const std::string& from, const std::string& to);
+std::error_code removefile(const std::string& path);
+// Flushes a directory's entries to disk; an empty path is the current directory.
+std::error_code syncdir(const std::string& dir);
+// The names in a directory (without "." and ".."); empty path: current directory.
+std::error_code listdir(const std::string& dir, std::vector<std::string>& names);
+// Takes an advisory lock on `f` that lasts until it is closed, waiting for another
+// process that holds one.
+std::error_code lockfile(const file& f);
+
+// The current time, seconds since 1970-01-01 00:00 UTC.
+std::int64_t now();
+// The local calendar date of an instant under the local time zone rules.
+civil localdate(std::int64_t t);
+// The seconds field (0-60) of an instant's local time of day.
+int localseconds(std::int64_t t);
+
+// Writes to standard output. Failures are ignored: a closed pipe or a full log disk
+// must not stop the maintenance half-way.
+void say(std::string_view text);
+// Process set-up before anything else runs.
+void startup();
+// Ends the process at once with `status`.
+[[noreturn]] void exitnow(int status);
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+#include "platform/textfile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr char kCtrlZ = 0x1a;
+constexpr std::size_t kFlushAt = 1 << 16;
+
+// Refills the buffer; false at the end of the data.
+bool fill(textreader& r) {
+  if (r.ended) return false;
+  r.pos = 0;
+  r.len = 0;
+  if (r.source == nullptr) {
+    std::size_t n = std::min(r.memory.size(), sizeof r.buf);
+    std::memcpy(r.buf, r.memory.data(), n);
+    r.memory.remove_prefix(n);
+    r.len = n;
+  } else {
+    std::error_code ec = readbytes(*r.source, r.buf, sizeof r.buf, r.len);
+    if (ec) {
+      r.error = ec;
+      r.len = 0;
+    }
+  }
+  if (r.len == 0) {
+    r.ended = true;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void readfrom(textreader& r, const file& f) {
+  r.source = &f;
+  r.memory = {};
+  r.pos = r.len = 0;
+  r.ended = false;
+  r.error.clear();
+}
+
+void readfrom(textreader& r, std::string_view text) {
+  r.source = nullptr;
+  r.memory = text;
+  r.pos = r.len = 0;
+  r.ended = false;
+  r.error.clear();
+}
+
+bool readpiece(textreader& r, std::string& line, std::size_t room) {
+  line.clear();
+  while (line.size() < room) {
+    if (r.pos == r.len && !fill(r)) break;
+    char c = r.buf[r.pos++];
+    if (c == '\r') continue;
+    if (c == kCtrlZ) {
+      r.ended = true;
+      r.pos = r.len;
+      break;
+    }
+    line.push_back(c);
+    if (c == '\n') break;
+  }
+  return !line.empty();
+}
+
+void writeto(textwriter& w, const file& f) {
+  w.target = &f;
+  w.buf.clear();
+  w.error.clear();
+}
+
+void put(textwriter& w, std::string_view text) {
+  for (;;) {
+    std::size_t nl = text.find('\n');
+    if (nl == std::string_view::npos) {
+      w.buf.append(text);
+      break;
+    }
+    w.buf.append(text.substr(0, nl));
+    w.buf.append("\r\n");
+    text.remove_prefix(nl + 1);
+  }
+  if (w.buf.size() >= kFlushAt) flush(w);
+}
+
+void putraw(textwriter& w, std::string_view bytes) {
+  w.buf.append(bytes);
+  if (w.buf.size() >= kFlushAt) flush(w);
+}
+
+std::error_code flush(textwriter& w) {
+  if (!w.error && !w.buf.empty()) w.error = writebytes(*w.target, w.buf);
+  w.buf.clear();
+  return w.error;
+}
+
+}  // namespace platform

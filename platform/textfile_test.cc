@@ -1,0 +1,82 @@
+#include "platform/textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/board.h"
+
+namespace {
+
+std::vector<std::string> pieces(std::string_view text, std::size_t room) {
+  platform::textreader r;
+  platform::readfrom(r, text);
+  std::vector<std::string> out;
+  std::string line;
+  while (platform::readpiece(r, line, room)) out.push_back(line);
+  return out;
+}
+
+TEST(TextReader, DosTextRules) {
+  static const struct {
+    const char* name;
+    std::string text;
+    std::size_t room;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"crlf becomes lf", "a\r\nb\r\n", 10, {"a\n", "b\n"}},
+      {"lone cr dropped", "a\rb\n", 10, {"ab\n"}},
+      {"ctrl-z ends the data", "a\n\x1a" "b\n", 10, {"a\n"}},
+      {"ctrl-z mid line", "ab\x1a" "cd\n", 10, {"ab"}},
+      {"last line without end", "a\nb", 10, {"a\n", "b"}},
+      {"empty lines kept", "\n\n", 10, {"\n", "\n"}},
+      {"long line in pieces", "abcdefg\n", 3, {"abc", "def", "g\n"}},
+      {"line end counts toward room", "abc\n", 3, {"abc", "\n"}},
+      {"line filling room exactly", "ab\n", 3, {"ab\n"}},
+      {"nul and high bytes pass", std::string("a\0\xb0\xff\n", 5), 10,
+       {std::string("a\0\xb0\xff\n", 5)}},
+      {"empty input", "", 10, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pieces(c.text, c.room), c.want) << c.name;
+  }
+}
+
+TEST(TextReader, PiecesAcrossBufferRefills) {
+  std::string text(40000, 'x');
+  text += "\r\nend\r\n";
+  std::vector<std::string> got = pieces(text, 50000);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], std::string(40000, 'x') + "\n");
+  EXPECT_EQ(got[1], "end\n");
+}
+
+TEST(TextWriter, LineEndsBecomeCrLf) {
+  testing_board::scratch dir;
+  const std::string path = dir.path + "out.txt";
+  platform::file f;
+  ASSERT_FALSE(platform::openfile(path, platform::openmode::create, f));
+  platform::textwriter w;
+  platform::writeto(w, f);
+  platform::put(w, "one\ntwo\n\nthree");
+  platform::putraw(w, "\x05\n");
+  EXPECT_FALSE(platform::flush(w));
+  EXPECT_FALSE(platform::closefile(f));
+  EXPECT_EQ(testing_board::readfile(path), "one\r\ntwo\r\n\r\nthree\x05\n");
+}
+
+TEST(TextWriter, FailedWriteIsReported) {
+  // A file opened for reading only refuses writes; the error must surface.
+  testing_board::scratch dir;
+  const std::string path = dir.path + "ro.txt";
+  testing_board::writefile(path, "x");
+  platform::file f;
+  ASSERT_FALSE(platform::openfile(path, platform::openmode::read, f));
+  platform::textwriter w;
+  platform::writeto(w, f);
+  platform::put(w, "data\n");
+  EXPECT_TRUE(platform::flush(w));
+}
+
+}  // namespace

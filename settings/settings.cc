@@ -1,0 +1,168 @@
+#include "settings/settings.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "platform/platform.h"
+
+config_t cfgdata;
+
+namespace {
+
+constexpr char kConfigName[] = "CONFIG.AC";
+constexpr std::size_t kConfigRoom = 255;  // a longer line reads as two
+
+constexpr char kHeading[] = "\n   *** INITIALIZE ***\n";
+constexpr char kOpening[] = "   opening configuration file - ";
+constexpr char kNotFound[] = "<CONFIG.AC> FILE NOT FOUND!!!\n";
+constexpr char kReadError[] = "<CONFIG.AC> READ ERROR!!!\n";
+constexpr char kDone[] = "done\n";
+constexpr char kReading[] = "   reading configuration file - ";
+
+bool sameword(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upcase(a[i]) != upcase(b[i])) return false;
+  }
+  return true;
+}
+
+// Line 2: a single opening character, the blanks that follow it, and the closing
+// character after them. Anything else turns counters off.
+void setbraces(std::string_view line, config_t& c) {
+  c.lbrace.clear();
+  c.rbrace.clear();
+  c.ibrace.clear();
+  std::size_t pos = 0;
+  std::string_view w = scanword(line, pos);
+  if (w.size() != 1 || w == "!") return;
+  std::string empty(w);
+  std::size_t i = pos;  // just after the opening character
+  while (i < line.size() && line[i] == ' ') {
+    empty.push_back(' ');
+    ++i;
+  }
+  // No closing character before the end of the line: not a counter field.
+  if (i >= line.size() || isspacechar(line[i])) return;
+  empty.push_back(line[i]);
+  c.lbrace = std::string(w);
+  c.rbrace = std::string(1, line[i]);
+  c.ibrace = empty;
+}
+
+sort_t sortword(std::string_view line) {
+  std::size_t pos = 0;
+  std::string_view w = scanword(line, pos);
+  if (sameword(w, "NAME")) return sort_t::name;
+  if (sameword(w, "AGE")) return sort_t::age;
+  if (sameword(w, "RAGE")) return sort_t::rage;
+  return sort_t::nil;
+}
+
+void setint(std::string_view line, std::int64_t& field) {
+  std::size_t pos = 0;
+  scanint(line, pos, field);
+}
+
+}  // namespace
+
+bool isspacechar(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+char upcase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value) {
+  std::size_t i = pos;
+  while (i < text.size() && isspacechar(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+  // Accumulate toward the sign so that the most negative value is reachable;
+  // beyond the range the value sticks at its end.
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  std::int64_t v = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    int d = text[i] - '0';
+    if (negative) {
+      v = (v < (kMin + d) / 10) ? kMin : v * 10 - d;
+    } else {
+      v = (v > (kMax - d) / 10) ? kMax : v * 10 + d;
+    }
+  }
+  value = v;
+  pos = i;
+  return true;
+}
+
+std::string_view scanword(std::string_view text, std::size_t& pos) {
+  std::size_t i = pos;
+  while (i < text.size() && isspacechar(text[i])) ++i;
+  std::size_t start = i;
+  while (i < text.size() && !isspacechar(text[i])) ++i;
+  pos = i;
+  return text.substr(start, i - start);
+}
+
+void loadconfig(platform::textreader& r, config_t& c) {
+  std::string line;
+  if (!platform::readpiece(r, line, kConfigRoom)) return;
+  setint(line, c.dfactor);
+  if (!platform::readpiece(r, line, kConfigRoom)) return;
+  setbraces(line, c);
+  if (!platform::readpiece(r, line, kConfigRoom)) return;
+  c.sortby = sortword(line);
+  if (!platform::readpiece(r, line, kConfigRoom)) return;
+  setint(line, c.touchdate);
+  if (!platform::readpiece(r, line, kConfigRoom)) return;
+  setint(line, c.maxkill);
+  if (!platform::readpiece(r, line, kConfigRoom)) return;
+  std::size_t pos = 0;
+  c.report = std::string(scanword(line, pos));
+  if (!platform::readpiece(r, line, kConfigRoom)) return;
+  pos = 0;
+  c.deathrowdir = std::string(scanword(line, pos));
+  scanint(line, pos, c.deathrowlmt);
+
+  // Every line counts as an area, an empty one too (the current directory).
+  c.numdirs = 0;
+  c.dirlst.clear();
+  c.lmtlst.clear();
+  while (c.numdirs < kMaxAreas && platform::readpiece(r, line, kConfigRoom)) {
+    pos = 0;
+    std::string_view dir = scanword(line, pos);
+    std::int64_t limit = 0;
+    scanint(line, pos, limit);
+    c.dirlst.emplace_back(dir);
+    c.lmtlst.push_back(limit);
+    ++c.numdirs;
+  }
+}
+
+void initialize() {
+  platform::say(kHeading);
+  platform::say(kOpening);
+  platform::file f;
+  platform::fileinfo info;
+  if (platform::openfile(kConfigName, platform::openmode::read, f) ||
+      platform::statfile(f, info) || !info.regular) {
+    platform::say(kNotFound);
+    platform::exitnow(3);
+  }
+  platform::say(kDone);
+  platform::say(kReading);
+  platform::textreader r;
+  platform::readfrom(r, f);
+  loadconfig(r, cfgdata);
+  if (r.error) {
+    platform::say(kReadError);
+    platform::exitnow(3);
+  }
+  platform::say(kDone);
+  cfgdata.fb = fbinfo_t{};
+  platform::closefile(f);
+}

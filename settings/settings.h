@@ -1,0 +1,66 @@
+// The settings record of a run and the loader of the configuration file CONFIG.AC.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/textfile.h"
+
+// Orders of a list of entries: by name, youngest first, oldest first, or the reverse
+// of insertion.
+enum class sort_t { name = 0, age = 1, rage = 2, nil = 3 };
+
+// Statistics of one area, or the run totals.
+struct fbinfo_t {
+  std::int64_t files = 0;  // entries kept
+  std::int64_t dnld = 0;   // their downloads
+  std::int64_t size = 0;   // their kilobytes
+  std::int64_t age = 0;    // sum of their ages in days before download credit
+  std::int64_t upld = 0;   // new uploads seen
+  std::int64_t kills = 0;  // files deleted from deathrow
+  std::int64_t moves = 0;  // files moved to deathrow
+};
+
+// The most ordinary areas a configuration holds.
+inline constexpr std::int64_t kMaxAreas = 500;
+
+struct config_t {
+  std::string lbrace;  // opening character of a download counter; empty: counters off
+  std::string rbrace;  // its closing character
+  std::string ibrace;  // the empty counter field, braces and blanks
+  std::int64_t dfactor = 0;    // days of youth credited per download
+  sort_t sortby = sort_t::name;  // order listings are written in
+  std::int64_t touchdate = 0;  // 1: new uploads are stamped with the current time
+  std::int64_t maxkill = 0;    // most files culled from one area in a run
+  std::string report;          // the report file's name
+  std::int64_t numdirs = 0;    // ordinary areas, 0 to kMaxAreas
+  std::int64_t deathrowlmt = 0;  // deathrow's limit in kilobytes; <= 0: none
+  std::string deathrowdir;       // deathrow's directory, with its separator
+  std::vector<std::string> dirlst;   // areas' directories, in file order
+  std::vector<std::int64_t> lmtlst;  // their limits in kilobytes; <= 0: none
+  fbinfo_t fb;                       // run totals
+};
+
+// The one settings record of the run.
+extern config_t cfgdata;
+
+// Loads cfgdata from CONFIG.AC in the current directory, printing its progress.
+// Ends the process with status 3 when the file cannot be opened or read.
+void initialize();
+
+// Fills `c` from configuration text; lines the text lacks leave their fields as
+// they are.
+void loadconfig(platform::textreader& r, config_t& c);
+
+// White space as a scan for words and numbers knows it.
+bool isspacechar(char c);
+// Skips white space at `pos`, then reads a decimal integer with optional sign,
+// clamped to the 64-bit range. False, with `pos` and `value` untouched, when none.
+bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value);
+// Skips white space at `pos`, then takes the run of characters up to the next
+// white space (empty at the end of the text).
+std::string_view scanword(std::string_view text, std::size_t& pos);
+// Folds a-z to A-Z; nothing else changes.
+char upcase(char c);

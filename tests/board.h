@@ -1,0 +1,37 @@
+// Helpers for tests that work on real files: a scratch directory removed at the
+// end, and reading, writing and dating files in it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_board {
+
+// A fresh directory under the system's temporary directory, removed with all its
+// contents when the value goes out of scope. `path` ends with "/".
+struct scratch {
+  std::string path;
+  scratch();
+  explicit scratch(const std::string& parent);
+  ~scratch();
+  scratch(const scratch&) = delete;
+  scratch& operator=(const scratch&) = delete;
+};
+
+void writefile(const std::string& path, const std::string& bytes);
+// The file's bytes, or "<missing>" when it cannot be read.
+std::string readfile(const std::string& path);
+bool exists(const std::string& path);
+void makedir(const std::string& path);
+// Sets the last-write time to `days` days before now (negative: in the future).
+void setage(const std::string& path, int days);
+std::int64_t mtimeof(const std::string& path);
+// Every plain file below `dir`, as sorted paths relative to it.
+std::vector<std::string> listtree(const std::string& dir);
+// The device of a path, to tell whether two paths share a file system.
+std::uint64_t deviceof(const std::string& path);
+// Runs `command` with `dir` as current directory; the exit status, or -1.
+int runin(const std::string& dir, const std::string& command, std::string& output);
+
+}  // namespace testing_board
