@@ -161,6 +161,8 @@ void weedfiles(const std::string& dir, std::int64_t size) {
     const std::string dpath = cfgdata.deathrowdir + kListingName;
     if (opendeathlog(dpath, dlog)) {
       platform::say(fill(kDeathlogError, dpath));
+      temp = platform::file();
+      platform::removefile(kTempName);
       return;
     }
   }
@@ -196,6 +198,8 @@ void weedfiles(const std::string& dir, std::int64_t size) {
     fptr_t e(new (std::nothrow) fl_t);
     if (!e) {
       platform::say(kNoMemory);
+      temp = platform::file();
+      platform::removefile(kTempName);
       return;
     }
     if (isuploads(line)) recent = true;
