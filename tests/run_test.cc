@@ -12,6 +12,7 @@
 // AREACULL_REGEN=1 rewrites transcript, expect/ and tree from what the runs did.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -117,6 +118,230 @@ TEST(Runs, GoldenBoards) {
       EXPECT_EQ(readfile(board.path + p), readfile(dir + "/expect/" + p)) << p;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+const char kMarker[] = " --- AreaCull 1.2b by Quill Marrow -----------------------------------\r\n";
+
+// A board in a scratch directory with one area A/ and deathrow DR/.
+void simpleboard(const std::string& root, const std::string& config_tail,
+                 const std::string& listing) {
+  testing_board::makedir(root + "A");
+  testing_board::makedir(root + "DR");
+  writefile(root + "CONFIG.AC", "0\r\n[ ]\r\nNAME\r\n0\r\n5\r\nreport.txt\r\n" + config_tail);
+  writefile(root + "A/FILES.BBS", listing);
+  writefile(root + "DR/FILES.BBS", "");
+}
+
+std::string runonce(const std::string& root, int& status) { return runboard(root, 1, status); }
+
+TEST(Runs, ReadOnlyListingIsNotFound) {
+  testing_board::scratch board(".");
+  simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", "X.ZIP [ ] kept as it is\r\n");
+  writefile(board.path + "A/X.ZIP", "x");
+  const std::string listing = board.path + "A/FILES.BBS";
+  std::string out;
+  if (::geteuid() == 0) {
+    // Permission bits do not stop root; an immutable file does.
+    if (testing_board::runin(board.path, "chattr +i A/FILES.BBS", out) != 0) {
+      GTEST_SKIP() << "cannot make a file immutable here: " << out;
+    }
+  } else {
+    ::chmod(listing.c_str(), 0444);
+  }
+  int status = -1;
+  const std::string transcript = runonce(board.path, status);
+  testing_board::runin(board.path, "chattr -i A/FILES.BBS 2>/dev/null; true", out);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(transcript.find("   opening <A/FILES.BBS> - <A/FILES.BBS> file not found!!!\n"),
+            std::string::npos)
+      << transcript;
+  EXPECT_EQ(readfile(listing), "X.ZIP [ ] kept as it is\r\n");
+  EXPECT_FALSE(testing_board::exists(board.path + "A/FILES.BAK"));
+  EXPECT_FALSE(testing_board::exists(board.path + "AREACULL.$$$"));
+}
+
+TEST(Runs, AreaOnAnotherFileSystem) {
+  testing_board::scratch board(".");
+  testing_board::scratch far("/dev/shm");
+  if (far.path.empty() || testing_board::deviceof(board.path) == testing_board::deviceof(far.path)) {
+    GTEST_SKIP() << "no second file system here";
+  }
+  simpleboard(board.path, "DR/ 0\r\n" + far.path + " 3\r\n", "");
+  const std::string old = std::string(kMarker) + "OLD.ZIP [ ] old\r\nNEW.ZIP [ ] new\r\n";
+  writefile(far.path + "FILES.BBS", old);
+  writefile(far.path + "OLD.ZIP", std::string(4096, 'o'));
+  writefile(far.path + "NEW.ZIP", std::string(1000, 'n'));
+  testing_board::setage(far.path + "OLD.ZIP", 50);
+  const std::int64_t oldtime = testing_board::mtimeof(far.path + "OLD.ZIP");
+  int status = -1;
+  const std::string transcript = runonce(board.path, status);
+  EXPECT_EQ(status, 0) << transcript;
+  EXPECT_NE(transcript.find("   moving file <OLD.ZIP> - done\n"), std::string::npos) << transcript;
+  EXPECT_EQ(readfile(far.path + "FILES.BAK"), old);
+  EXPECT_EQ(readfile(far.path + "FILES.BBS"),
+            std::string(kMarker) +
+                " Below 1 files use 1/3Kb; avg. 0 days old; with 0 dnlds\r\n"
+                " ---------------------------------------------------------------------\r\n"
+                "\r\n"
+                "NEW.ZIP      [ ] new\r\n"
+                "\r\n"
+                " *** Today's Uploads ***\r\n");
+  EXPECT_EQ(readfile(board.path + "DR/OLD.ZIP"), std::string(4096, 'o'));
+  EXPECT_EQ(testing_board::mtimeof(board.path + "DR/OLD.ZIP"), oldtime);
+  EXPECT_FALSE(testing_board::exists(far.path + "OLD.ZIP"));
+  EXPECT_FALSE(testing_board::exists(far.path + "AREACULL.$$$"));
+  EXPECT_FALSE(testing_board::exists(board.path + "AREACULL.$$$"));
+}
+
+TEST(Runs, LinesBeyondTheEntryBoundAreCarried) {
+  static const struct {
+    const char* name;
+    int entries;     // listed before the uploads marker
+    int uploads;     // listed after it
+    int written;     // entries the new listing holds
+  } cases[] = {
+      {"bound reached before the uploads", 1100, 2, 1001},
+      {"bound reached among the uploads", 1000, 5, 1001},
+      {"exactly at the bound", 1001, 0, 1001},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    std::string listing = kMarker;
+    for (int i = 0; i < c.entries; ++i) {
+      const std::string name = "F" + std::to_string(10000 + i) + ".ZIP";
+      listing += name + " [ ] entry\r\n";
+    }
+    listing += "\r\n *** Today's Uploads ***\r\n";
+    for (int i = 0; i < c.uploads; ++i) listing += "U" + std::to_string(100 + i) + ".ZIP upload\r\n";
+    simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", listing);
+    for (int i = 0; i < c.entries; ++i) writefile(board.path + "A/F" + std::to_string(10000 + i) + ".ZIP", "");
+    for (int i = 0; i < c.uploads; ++i) writefile(board.path + "A/U" + std::to_string(100 + i) + ".ZIP", "");
+    int status = -1;
+    runonce(board.path, status);
+    EXPECT_EQ(status, 0) << c.name;
+    const std::string out = readfile(board.path + "A/FILES.BBS");
+    // Every file is still listed, exactly once, and the lines that were not read
+    // keep their side of the uploads marker.
+    const std::size_t marker = out.find("\r\n *** Today's Uploads ***\r\n");
+    ASSERT_NE(marker, std::string::npos) << c.name;
+    int listed = 0, written = 0;
+    for (int i = 0; i < c.entries; ++i) {
+      const std::string name = "F" + std::to_string(10000 + i) + ".ZIP";
+      const std::size_t at = out.find("\n" + name + " ");
+      EXPECT_NE(at, std::string::npos) << c.name << " " << name;
+      EXPECT_LT(at, marker) << c.name << " " << name;
+      if (at != std::string::npos) ++listed;
+    }
+    for (int i = 0; i < c.uploads; ++i) {
+      const std::string name = "U" + std::to_string(100 + i) + ".ZIP";
+      const std::size_t at = out.find("\n" + name + " ");
+      ASSERT_NE(at, std::string::npos) << c.name << " " << name;
+      if (at > marker) {
+        EXPECT_EQ(out.substr(at + 1, name.size() + 7), name + " upload") << c.name;
+      } else {
+        ++written;
+      }
+    }
+    for (std::size_t at = 0; (at = out.find("[ ] entry", at)) != std::string::npos; ++at) ++written;
+    EXPECT_EQ(listed, c.entries) << c.name;
+    EXPECT_NE(out.find(" Below " + std::to_string(c.written) + " files"), std::string::npos)
+        << c.name;
+  }
+}
+
+TEST(Runs, RealListingsAsFirstRunAndManaged) {
+  const fs::path corpus(AREACULL_CORPUS);
+  std::error_code ec;
+  if (!fs::is_directory(corpus, ec)) GTEST_SKIP() << "no corpus of real listings at " << corpus;
+  for (const auto& ent : fs::directory_iterator(corpus, ec)) {
+    if (ent.path().extension() != ".bbs") continue;
+    SCOPED_TRACE(ent.path().filename().string());
+    const std::string bytes = readfile(ent.path().string());
+    for (bool managed : {false, true}) {
+      testing_board::scratch board(".");
+      simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", managed ? kMarker + bytes : bytes);
+      // Create every file the listing names, where the name is one a file can have.
+      config_t c;
+      c.lbrace = "[";
+      c.rbrace = "]";
+      c.ibrace = "[ ]";
+      platform::textreader r;
+      platform::readfrom(r, bytes);
+      std::string line, name, desc;
+      std::int64_t n;
+      std::vector<std::string> created;
+      while (platform::readpiece(r, line, kListingRoom)) {
+        parseentry(line, c, name, desc, n);
+        if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name == "." ||
+            name == ".." || name.find('\0') != std::string::npos) {
+          continue;
+        }
+        writefile(board.path + "A/" + name, "data");
+        created.push_back(name);
+      }
+      int status = -1;
+      const std::string transcript = runonce(board.path, status);
+      EXPECT_EQ(status, 0) << transcript;
+      const std::string out = readfile(board.path + "A/FILES.BBS");
+      const std::string stats = managed ? "" : " Below 0 files use 0/0Kb";
+      EXPECT_NE(out.find(stats), std::string::npos);
+      if (!managed) {
+        // All of it is the preserved head, byte for byte as a DOS text reader sees it.
+        std::string head;
+        platform::readfrom(r, bytes);
+        while (platform::readpiece(r, line, kListingRoom)) head += line;
+        if (!head.empty() && head.back() != '\n') head += "\n";
+        std::string dos;
+        for (char ch : head) {
+          if (ch == '\n') dos += '\r';
+          dos += ch;
+        }
+        EXPECT_EQ(out.substr(0, dos.size()), dos);
+      } else {
+        for (const std::string& f : created) {
+          EXPECT_NE(out.find("\n" + f + " "), std::string::npos) << f;
+        }
+      }
+    }
+  }
+}
+
+TEST(Runs, SecondRunKeepsEntryLines) {
+  testing_board::scratch board(".");
+  simpleboard(board.path, "DR/ 0\r\nA/ 100\r\n",
+              std::string("Head\r\n") + kMarker +
+                  "B.ZIP [3] three\r\nA.ZIP [12345] wide count\r\nC.ZIP no field\r\n"
+                  "D.ZIP [0] zero\r\n\r\n *** Today's Uploads ***\r\nE.ZIP [ 1] upload\r\n");
+  for (const char* f : {"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP", "E.ZIP"}) {
+    writefile(board.path + "A/" + f, "x");
+  }
+  int status = -1;
+  runonce(board.path, status);
+  const std::string first = readfile(board.path + "A/FILES.BBS");
+  runonce(board.path, status);
+  const std::string second = readfile(board.path + "A/FILES.BBS");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(readfile(board.path + "A/FILES.BAK"), first);
+  EXPECT_NE(first.find("A.ZIP        [12345] wide count\r\nB.ZIP        [3] three\r\n"
+                       "C.ZIP        [ ]no field\r\nD.ZIP        [0] zero\r\n"
+                       "E.ZIP        [1] upload\r\n"),
+            std::string::npos)
+      << first;
+}
+
+TEST(Runs, SampleBoard) {
+  testing_board::scratch board(".");
+  copytree(std::string(AREACULL_EXAMPLES) + "/board", board.path);
+  int status = -1;
+  const std::string transcript = runonce(board.path, status);
+  EXPECT_EQ(status, 0) << transcript;
+  EXPECT_NE(transcript.find("moving file"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("AreaCull Version 1.2b: End Run."), std::string::npos);
 }
 
 }  // namespace
