@@ -345,3 +345,27 @@ TEST(Runs, SampleBoard) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Runs, PipesAndDirectoriesAreNotFiles) {
+  testing_board::scratch board(".");
+  simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n",
+              std::string(kMarker) + "PIPE.ZIP a pipe\r\nDIR.ZIP a directory\r\nOK.ZIP a file\r\n");
+  ASSERT_EQ(::mkfifo((board.path + "A/PIPE.ZIP").c_str(), 0644), 0);
+  testing_board::makedir(board.path + "A/DIR.ZIP");
+  writefile(board.path + "A/OK.ZIP", "ok");
+  std::string transcript;
+  // A pipe opened for reading would wait for a writer for ever; the timeout turns
+  // such a hang into a failure.
+  const int status = testing_board::runin(board.path, "timeout 20 '" + kExe + "'", transcript);
+  EXPECT_EQ(status, 0) << transcript;
+  EXPECT_NE(transcript.find("   missing <PIPE.ZIP> - line skipped\n"
+                            "   missing <DIR.ZIP> - line skipped\n"),
+            std::string::npos)
+      << transcript;
+  EXPECT_NE(readfile(board.path + "A/FILES.BBS").find("OK.ZIP       [ ]a file\r\n"),
+            std::string::npos);
+}
+
+}  // namespace
