@@ -84,6 +84,9 @@ void parseentry(std::string_view line, const config_t& c, std::string& name,
 std::int64_t countof(std::string_view desc);
 // "%-12s %s" as one whole line.
 std::string entryline(std::string_view name, std::string_view desc);
+// The statistics line below the marker line.
+std::string statsline(std::int64_t files, std::int64_t size, std::int64_t limit,
+                      std::int64_t avgage, std::int64_t dnld);
 void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size,
                  std::int64_t limit, std::int64_t avgage, std::int64_t dnld);
 void writeentry(platform::textwriter& w, const fl_t& e);
@@ -117,3 +120,16 @@ std::error_code replacelisting(const std::string& dir, const std::string& temp);
 // ---- The area pass -------------------------------------------------------------
 // Processes one area; a deathrow pass is told by `dir` being cfgdata.deathrowdir.
 void weedfiles(const std::string& dir, std::int64_t size);
+
+// What a preview carries from the ordinary areas to deathrow's pass: the files a run
+// would have moved there by then, and their lines.
+struct preview_t {
+  std::string appended;  // entry lines deathrow's listing would have gained
+  std::vector<std::pair<std::string, std::string>> moved;  // (name in deathrow, path now)
+  // Listings a run would have rewritten by then: (directory, new bytes).
+  std::vector<std::pair<std::string, std::string>> written;
+};
+
+// Goes through one area as weedfiles would, with the same decisions, and prints
+// them; opens nothing for writing and changes nothing.
+void previewarea(const std::string& dir, std::int64_t size, preview_t& pv);

@@ -111,13 +111,17 @@ std::string entryline(std::string_view name, std::string_view desc) {
   return line;
 }
 
+std::string statsline(std::int64_t files, std::int64_t size, std::int64_t limit,
+                      std::int64_t avgage, std::int64_t dnld) {
+  return " Below " + std::to_string(files) + " files use " + std::to_string(size) + "/" +
+         std::to_string(limit) + "Kb; avg. " + std::to_string(avgage) + " days old; with " +
+         std::to_string(dnld) + " dnlds\n";
+}
+
 void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size,
                  std::int64_t limit, std::int64_t avgage, std::int64_t dnld) {
   platform::put(w, kMarkerLine);
-  std::string stats = " Below " + std::to_string(files) + " files use " + std::to_string(size) +
-                      "/" + std::to_string(limit) + "Kb; avg. " + std::to_string(avgage) +
-                      " days old; with " + std::to_string(dnld) + " dnlds\n";
-  platform::put(w, stats);
+  platform::put(w, statsline(files, size, limit, avgage, dnld));
   platform::put(w, kRuleLine);
 }
 

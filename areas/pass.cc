@@ -26,6 +26,18 @@ constexpr char kReplaceError[] = "   error replacing <%s>: %s - listing left as 
 // Reading stops after this many accepted entries.
 constexpr std::int64_t kMaxEntries = 1001;
 
+// What a preview prints instead of acting.
+constexpr char kPvNotFound[] = "   <%s> cannot be opened: the run would skip this area\n";
+constexpr char kPvDeathlog[] = "   <%s> cannot be opened: the run would skip this area\n";
+constexpr char kPvMissing[] = "   would drop the line of <%s>: no such file in the area\n";
+constexpr char kPvMove[] = "   would move <%s> to deathrow\n";
+constexpr char kPvMoveFails[] = "   would keep <%s>: deathrow already holds a file of that name\n";
+constexpr char kPvKill[] = "   would delete <%s>\n";
+constexpr char kPvTable[] = "   NAME            DAYS OLD   CREDITED       SIZE  DOWNLOADS\n";
+constexpr char kPvStats[] = "   the new listing's statistics line:\n  ";
+constexpr char kPvCarried[] = "   %s lines beyond the entry bound would be carried unchanged\n";
+constexpr char kCtrlZ = 0x1a;
+
 std::string fill(const char* format, std::string_view a, std::string_view b = {}) {
   std::string s(format);
   std::size_t at = s.find("%s");
@@ -92,6 +104,71 @@ bool findfile(const std::string& dir, const std::string& name, dirindex& index,
   return false;
 }
 
+// Right-aligns `v` in `width` columns.
+std::string column(std::int64_t v, std::size_t width) {
+  std::string s = std::to_string(v);
+  return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
+}
+
+// One row of a preview's table of entries.
+std::string previewrow(const fl_t& e) {
+  std::string name = e.name;
+  if (name.size() < 13) name.append(13 - name.size(), ' ');
+  return "   " + name + column(e.days, 11) + column(e.age, 11) + column(e.size, 9) + "Kb" +
+         column(e.dnld, 11) + "\n";
+}
+
+// A listing as a pass would read it at its turn in the run: as an earlier pass over
+// the same directory rewrote it, or as it is on disk; and for deathrow, up to any
+// trailing Ctrl-Z, a line end where its last line lacks one, then the lines the
+// ordinary areas appended.
+std::string aswouldbe(const platform::file& f, const std::string& dir, const preview_t& pv) {
+  std::string bytes;
+  bool found = false;
+  for (auto it = pv.written.rbegin(); it != pv.written.rend() && !found; ++it) {
+    if (it->first == dir) {
+      bytes = it->second;
+      found = true;
+    }
+  }
+  char buf[65536];
+  std::size_t got = 0;
+  while (!found && !platform::readbytes(f, buf, sizeof buf, got) && got > 0) {
+    bytes.append(buf, got);
+  }
+  const std::string& appended = pv.appended;
+  if (dir != cfgdata.deathrowdir || appended.empty()) return bytes;
+  while (!bytes.empty() && bytes.back() == kCtrlZ) bytes.pop_back();
+  if (!bytes.empty() && bytes.back() != '\n') bytes.push_back('\n');
+  return bytes + appended;
+}
+
+// In a preview of deathrow, a file moved there by an earlier area is still in it.
+bool findmoved(const preview_t& pv, const std::string& name, bool exact, platform::file& f,
+               std::string& real) {
+  for (const auto& m : pv.moved) {
+    if (exact ? m.first != name : folded(m.first) != folded(name)) continue;
+    platform::fileinfo info;
+    if (platform::openfile(m.second, platform::openmode::read, f)) continue;
+    if (!platform::statfile(f, info) && info.regular) {
+      real = m.first;
+      return true;
+    }
+    platform::closefile(f);
+  }
+  return false;
+}
+
+// Whether a move into deathrow would find the name taken there.
+bool deathrowholds(const preview_t& pv, const std::string& file) {
+  platform::file f;
+  if (!platform::openfile(cfgdata.deathrowdir + file, platform::openmode::read, f)) return true;
+  for (const auto& m : pv.moved) {
+    if (m.first == file) return true;
+  }
+  return false;
+}
+
 void addstats(fbinfo_t& fb, const fl_t& e) {
   fb.files = satadd(fb.files, 1);
   fb.dnld = satadd(fb.dnld, e.dnld);
@@ -131,7 +208,11 @@ void carryrest(platform::textreader& in, bool recent, bool deathrow, leftover& r
 
 }  // namespace
 
-void weedfiles(const std::string& dir, std::int64_t size) {
+namespace {
+
+// The pass over one area. With `pv` null it is the run's pass; otherwise it makes
+// the same decisions on the same data and prints them, changing nothing.
+void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
   const bool deathrow = &dir == &cfgdata.deathrowdir;
   platform::say("\n   *** " + dir + " ***\n");
   list_t flist;
@@ -141,36 +222,48 @@ void weedfiles(const std::string& dir, std::int64_t size) {
   const sort_t sortby = deathrow ? sort_t::nil : sort_t::rage;
   const std::string listpath = dir + kListingName;
 
-  platform::say(kOpening + listpath + kOpeningEnd);
+  if (!pv) platform::say(kOpening + listpath + kOpeningEnd);
   platform::file listing;
   platform::fileinfo info;
-  if (platform::openfile(listpath, platform::openmode::readwrite, listing) ||
+  if (platform::openfile(listpath, pv ? platform::openmode::read : platform::openmode::readwrite,
+                         listing) ||
       platform::statfile(listing, info) || !info.regular) {
-    platform::say(fill(kNotFound, listpath));
+    platform::say(fill(pv ? kPvNotFound : kNotFound, listpath));
     return;
   }
-  platform::say(kReading);
+  if (!pv) platform::say(kReading);
 
   platform::file temp;
-  if (platform::openfile(kTempName, platform::openmode::create, temp)) {
+  if (!pv && platform::openfile(kTempName, platform::openmode::create, temp)) {
     platform::say(kTempError);
     return;
   }
   deathlog dlog;
   if (!deathrow) {
     const std::string dpath = cfgdata.deathrowdir + kListingName;
-    if (opendeathlog(dpath, dlog)) {
-      platform::say(fill(kDeathlogError, dpath));
+    std::vector<std::string> names;
+    if (pv ? static_cast<bool>(platform::listdir(cfgdata.deathrowdir, names))
+           : static_cast<bool>(opendeathlog(dpath, dlog))) {
+      platform::say(fill(pv ? kPvDeathlog : kDeathlogError, dpath));
       temp = platform::file();
-      platform::removefile(kTempName);
+      if (!pv) platform::removefile(kTempName);
       return;
     }
   }
 
+  std::string shown;  // what a preview reads instead of the listing on disk
   platform::textreader in;
-  platform::readfrom(in, listing);
   platform::textwriter out;
-  platform::writeto(out, temp);
+  if (pv) {
+    shown = aswouldbe(listing, dir, *pv);
+    // An area line naming deathrow rewrites its listing with the lines appended so far.
+    if (!deathrow && dir == cfgdata.deathrowdir) pv->appended.clear();
+    platform::readfrom(in, shown);
+    platform::writetomemory(out);
+  } else {
+    platform::readfrom(in, listing);
+    platform::writeto(out, temp);
+  }
   std::string line;
   bool more = true;  // the listing may hold more lines
 
@@ -199,7 +292,7 @@ void weedfiles(const std::string& dir, std::int64_t size) {
     if (!e) {
       platform::say(kNoMemory);
       temp = platform::file();
-      platform::removefile(kTempName);
+      if (!pv) platform::removefile(kTempName);
       return;
     }
     if (isuploads(line)) recent = true;
@@ -207,16 +300,22 @@ void weedfiles(const std::string& dir, std::int64_t size) {
     parseentry(line, cfgdata, e->name, e->desc, n);
     if (e->name.empty()) continue;
     platform::file f;
-    if (!findfile(dir, e->name, index, f, e->file)) {
-      platform::say(fill(kMissing, e->name));
+    const bool moved = pv && deathrow && findmoved(*pv, e->name, true, f, e->file);
+    if (!moved && !findfile(dir, e->name, index, f, e->file) &&
+        !(pv && deathrow && !unsafename(e->name) && findmoved(*pv, e->name, false, f, e->file))) {
+      platform::say(fill(pv ? kPvMissing : kMissing, e->name));
       continue;
     }
+    bool stamped = false;
     if (recent) {
       fbinfo.upld = satadd(fbinfo.upld, 1);
-      if (cfgdata.touchdate == 1) touchdate(f);
+      if (cfgdata.touchdate == 1) {
+        stamped = true;
+        if (!pv) touchdate(f);
+      }
     }
     platform::statfile(f, info);
-    e->days = fileage(info.mtime);
+    e->days = stamped && pv ? 0 : fileage(info.mtime);
     e->dnld = n;
     e->age = satsub(e->days, satmul(n, cfgdata.dfactor));
     e->size = std::max<std::int64_t>(1, info.length / 1024);
@@ -228,11 +327,11 @@ void weedfiles(const std::string& dir, std::int64_t size) {
   if (in.error) {
     platform::say(fill(kReadError, listpath, in.error.message()));
     temp = platform::file();
-    platform::removefile(kTempName);
+    if (!pv) platform::removefile(kTempName);
     return;
   }
 
-  platform::say(kAnalyzing);
+  if (!pv) platform::say(kAnalyzing);
   std::int64_t kills = 0;
   if (size > 0 && fbinfo.size > size) {
     while (fbinfo.size > size && kills < cfgdata.maxkill) {
@@ -244,7 +343,22 @@ void weedfiles(const std::string& dir, std::int64_t size) {
     }
     // dlist holds the culled in reverse, so the transfers run newest-culled first.
     while (fptr_t e = popnode(dlist)) {
-      if (deathrow ? killfile(*e) : movefile(*e, dir, cfgdata.deathrowdir, dlog)) {
+      bool done;
+      if (!pv) {
+        done = deathrow ? killfile(*e) : movefile(*e, dir, cfgdata.deathrowdir, dlog);
+      } else if (deathrow) {
+        platform::say(fill(kPvKill, e->name));
+        done = true;
+      } else if (deathrowholds(*pv, e->file)) {
+        platform::say(fill(kPvMoveFails, e->name));
+        done = false;
+      } else {
+        platform::say(fill(kPvMove, e->name));
+        pv->appended += entryline(e->name, e->desc);
+        pv->moved.emplace_back(e->file, dir + e->file);
+        done = true;
+      }
+      if (done) {
         if (deathrow) {
           cfgdata.fb.kills = satadd(cfgdata.fb.kills, 1);
         } else {
@@ -259,31 +373,45 @@ void weedfiles(const std::string& dir, std::int64_t size) {
   }
 
   if (cfgdata.sortby != sortby && cfgdata.sortby != sort_t::nil) {
-    platform::say(kSorting);
+    if (!pv) platform::say(kSorting);
     list_t sorted;
     while (fptr_t e = popnode(flist)) insnode(sorted, std::move(e), cfgdata.sortby);
     flist = std::move(sorted);
-    platform::say(kSortDone);
+    if (!pv) platform::say(kSortDone);
   }
 
-  writeheader(out, fbinfo.files, fbinfo.size, size, avg(fbinfo.age, fbinfo.files),
-              fbinfo.dnld);
+  if (pv) {
+    platform::say(kPvTable);
+    for (const fl_t* e = flist.start.get(); e; e = e->next.get()) platform::say(previewrow(*e));
+    const std::size_t carried = static_cast<std::size_t>(
+        std::count(rest.entries.begin(), rest.entries.end(), '\n') +
+        std::count(rest.uploads.begin(), rest.uploads.end(), '\n'));
+    if (carried > 0) platform::say(fill(kPvCarried, std::to_string(carried)));
+    platform::say(kPvStats);
+    platform::say(statsline(fbinfo.files, fbinfo.size, size, avg(fbinfo.age, fbinfo.files),
+                            fbinfo.dnld));
+  }
+  writeheader(out, fbinfo.files, fbinfo.size, size, avg(fbinfo.age, fbinfo.files), fbinfo.dnld);
   while (fptr_t e = popnode(flist)) writeentry(out, *e);
   platform::put(out, rest.entries);
   if (!deathrow) writeuploads(out);
   platform::put(out, rest.uploads);
 
-  std::error_code ec = platform::flush(out);
-  if (!ec) ec = platform::syncfile(temp);
-  std::error_code closed = platform::closefile(temp);
-  if (!ec) ec = closed;
-  platform::closefile(listing);
-  platform::closefile(dlog.f);
-  if (ec) {
-    platform::say(fill(kWriteError, ec.message()));
-    platform::removefile(kTempName);
-  } else if ((ec = replacelisting(dir, kTempName))) {
-    platform::say(fill(kReplaceError, listpath, ec.message()));
+  if (pv) {
+    pv->written.emplace_back(dir, std::move(out.buf));
+  } else {
+    std::error_code ec = platform::flush(out);
+    if (!ec) ec = platform::syncfile(temp);
+    std::error_code closed = platform::closefile(temp);
+    if (!ec) ec = closed;
+    platform::closefile(listing);
+    platform::closefile(dlog.f);
+    if (ec) {
+      platform::say(fill(kWriteError, ec.message()));
+      platform::removefile(kTempName);
+    } else if ((ec = replacelisting(dir, kTempName))) {
+      platform::say(fill(kReplaceError, listpath, ec.message()));
+    }
   }
 
   if (!deathrow) {
@@ -295,4 +423,12 @@ void weedfiles(const std::string& dir, std::int64_t size) {
     fb.moves = satadd(fb.moves, fbinfo.moves);
     fb.upld = satadd(fb.upld, fbinfo.upld);
   }
+}
+
+}  // namespace
+
+void weedfiles(const std::string& dir, std::int64_t size) { areapass(dir, size, nullptr); }
+
+void previewarea(const std::string& dir, std::int64_t size, preview_t& pv) {
+  areapass(dir, size, &pv);
 }

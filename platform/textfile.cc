@@ -74,6 +74,12 @@ void writeto(textwriter& w, const file& f) {
   w.error.clear();
 }
 
+void writetomemory(textwriter& w) {
+  w.target = nullptr;
+  w.buf.clear();
+  w.error.clear();
+}
+
 void put(textwriter& w, std::string_view text) {
   for (;;) {
     std::size_t nl = text.find('\n');
@@ -85,15 +91,16 @@ void put(textwriter& w, std::string_view text) {
     w.buf.append("\r\n");
     text.remove_prefix(nl + 1);
   }
-  if (w.buf.size() >= kFlushAt) flush(w);
+  if (w.target && w.buf.size() >= kFlushAt) flush(w);
 }
 
 void putraw(textwriter& w, std::string_view bytes) {
   w.buf.append(bytes);
-  if (w.buf.size() >= kFlushAt) flush(w);
+  if (w.target && w.buf.size() >= kFlushAt) flush(w);
 }
 
 std::error_code flush(textwriter& w) {
+  if (!w.target) return w.error;
   if (!w.error && !w.buf.empty()) w.error = writebytes(*w.target, w.buf);
   w.buf.clear();
   return w.error;

@@ -33,12 +33,14 @@ bool readpiece(textreader& r, std::string& line, std::size_t room);
 
 // Buffered writer; the first error sticks and later writes are skipped.
 struct textwriter {
-  const file* target = nullptr;
+  const file* target = nullptr;  // null: the text stays in `buf`
   std::string buf;
   std::error_code error;
 };
 
 void writeto(textwriter& w, const file& f);
+// Keeps everything written in `w.buf`, with CR LF line ends, writing no file.
+void writetomemory(textwriter& w);
 // Adds `text`, each "\n" becoming CR LF.
 void put(textwriter& w, std::string_view text);
 // Adds raw bytes, unchanged.

@@ -369,3 +369,90 @@ TEST(Runs, PipesAndDirectoriesAreNotFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kPreview = AREACULL_PREVIEW;
+
+// Every entry below `dir` with its bytes and last-write time, to see that nothing
+// changed.
+std::string snapshot(const std::string& dir) {
+  std::string out;
+  std::error_code ec;
+  std::vector<std::string> all;
+  for (auto it = fs::recursive_directory_iterator(dir, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    all.push_back(it->path().string());
+  }
+  std::sort(all.begin(), all.end());
+  for (const std::string& p : all) {
+    out += p + " " + std::to_string(testing_board::mtimeof(p));
+    if (fs::is_regular_file(p, ec)) out += " " + readfile(p);
+    out += "\n";
+  }
+  return out;
+}
+
+// The names in lines that begin with `prefix` and carry `suffix`, in order.
+std::vector<std::string> named(const std::string& transcript, const std::string& prefix,
+                               const std::string& suffix) {
+  std::vector<std::string> out;
+  std::istringstream in(transcript);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(prefix, 0) != 0 || line.find(suffix) == std::string::npos) continue;
+    out.push_back(line.substr(prefix.size(), line.find('>') - prefix.size()));
+  }
+  return out;
+}
+
+TEST(Preview, NamesWhatTheRunThenDoes) {
+  static const struct {
+    const char* name;
+    std::string board;  // copied, then the fixture's manifest applied when it has one
+    bool fixture;
+  } cases[] = {
+      {"sample board", std::string(AREACULL_EXAMPLES) + "/board", false},
+      {"deathrow over its limit after the moves", fixture("tool_road"), true},
+      {"limits", fixture("limits"), true},
+      {"a move that fails", fixture("names"), true},
+      {"deathrow processed twice", fixture("deathrow_twice"), true},
+      {"no deathrow directory", fixture("no_deathrow_dir"), true},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    if (c.fixture) {
+      copytree(c.board + "/board", board.path);
+      makefiles(board.path, readfile(c.board + "/files"));
+    } else {
+      copytree(c.board, board.path);
+    }
+    const std::string before = snapshot(board.path);
+    std::string preview;
+    EXPECT_EQ(testing_board::runin(board.path, "'" + kPreview + "'", preview), 0) << c.name;
+    EXPECT_EQ(snapshot(board.path), before) << c.name;
+    std::string run;
+    testing_board::runin(board.path, "'" + kExe + "'", run);
+    EXPECT_EQ(named(preview, "   would move <", "to deathrow"),
+              named(run, "   moving file <", "- done"))
+        << c.name << "\n" << preview << run;
+    EXPECT_EQ(named(preview, "   would keep <", "deathrow already"),
+              named(run, "   moving file <", "error renaming!"))
+        << c.name;
+    EXPECT_EQ(named(preview, "   would delete <", ""), named(run, "   killing file <", "-done."))
+        << c.name;
+    EXPECT_EQ(named(preview, "   would drop the line of <", ""),
+              named(run, "   missing <", "line skipped"))
+        << c.name;
+  }
+}
+
+TEST(Preview, MissingConfiguration) {
+  testing_board::scratch board(".");
+  std::string out;
+  EXPECT_EQ(testing_board::runin(board.path, "'" + kPreview + "'", out), 3);
+  EXPECT_NE(out.find("<CONFIG.AC> FILE NOT FOUND!!!\n"), std::string::npos) << out;
+  EXPECT_TRUE(testing_board::listtree(board.path).empty());
+}
+
+}  // namespace

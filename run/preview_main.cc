@@ -1,0 +1,37 @@
+// areacull-preview: shows what the next areacull run in this directory would do,
+// area by area, and changes nothing on the board.
+#include <string>
+
+#include "areas/areas.h"
+#include "platform/platform.h"
+#include "report/report.h"
+#include "settings/settings.h"
+
+namespace {
+constexpr char kBegin[] = "\n\nAreaCull Version %s: Preview - nothing is changed.\n";
+constexpr char kTotals[] = "\n   *** REPORT TOTALS ***\n";
+constexpr char kEnd[] = "\nAreaCull Version " AREACULL_VERSION ": End Preview.\n";
+}  // namespace
+
+int main() {
+  platform::startup();
+  std::string begin(kBegin);
+  platform::say(begin.replace(begin.find("%s"), 2, AREACULL_VERSION));
+  initialize();
+  preview_t pv;
+  for (std::int64_t i = 0; i < cfgdata.numdirs; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    previewarea(cfgdata.dirlst[at], cfgdata.lmtlst[at], pv);
+  }
+  previewarea(cfgdata.deathrowdir, cfgdata.deathrowlmt, pv);
+  // The report's own text, without its display codes.
+  std::string totals;
+  for (char c : reporttext()) {
+    if (c != '\f' && c != '\x01' && c != '\x05') totals.push_back(c);
+  }
+  platform::say(kTotals);
+  platform::say(totals);
+  platform::say("\n");
+  platform::say(kEnd);
+  return 0;
+}
