@@ -28,7 +28,6 @@ constexpr std::int64_t kMaxEntries = 1001;
 
 // What a preview prints instead of acting.
 constexpr char kPvNotFound[] = "   <%s> cannot be opened: the run would skip this area\n";
-constexpr char kPvDeathlog[] = "   <%s> cannot be opened: the run would skip this area\n";
 constexpr char kPvMissing[] = "   would drop the line of <%s>: no such file in the area\n";
 constexpr char kPvMove[] = "   would move <%s> to deathrow\n";
 constexpr char kPvMoveFails[] = "   would keep <%s>: deathrow already holds a file of that name\n";
@@ -37,15 +36,6 @@ constexpr char kPvTable[] = "   NAME            DAYS OLD   CREDITED       SIZE  
 constexpr char kPvStats[] = "   the new listing's statistics line:\n  ";
 constexpr char kPvCarried[] = "   %s lines beyond the entry bound would be carried unchanged\n";
 constexpr char kCtrlZ = 0x1a;
-
-std::string fill(const char* format, std::string_view a, std::string_view b = {}) {
-  std::string s(format);
-  std::size_t at = s.find("%s");
-  s.replace(at, 2, a);
-  at = s.find("%s", at + a.size());
-  if (at != std::string::npos) s.replace(at, 2, b);
-  return s;
-}
 
 // A name that could reach outside the area is not a file of the area.
 bool unsafename(std::string_view name) {
@@ -228,7 +218,7 @@ void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
   if (platform::openfile(listpath, pv ? platform::openmode::read : platform::openmode::readwrite,
                          listing) ||
       platform::statfile(listing, info) || !info.regular) {
-    platform::say(fill(pv ? kPvNotFound : kNotFound, listpath));
+    platform::say(fillin(pv ? kPvNotFound : kNotFound, listpath));
     return;
   }
   if (!pv) platform::say(kReading);
@@ -244,7 +234,7 @@ void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
     std::vector<std::string> names;
     if (pv ? static_cast<bool>(platform::listdir(cfgdata.deathrowdir, names))
            : static_cast<bool>(opendeathlog(dpath, dlog))) {
-      platform::say(fill(pv ? kPvDeathlog : kDeathlogError, dpath));
+      platform::say(fillin(pv ? kPvNotFound : kDeathlogError, dpath));
       temp = platform::file();
       if (!pv) platform::removefile(kTempName);
       return;
@@ -303,7 +293,7 @@ void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
     const bool moved = pv && deathrow && findmoved(*pv, e->name, true, f, e->file);
     if (!moved && !findfile(dir, e->name, index, f, e->file) &&
         !(pv && deathrow && !unsafename(e->name) && findmoved(*pv, e->name, false, f, e->file))) {
-      platform::say(fill(pv ? kPvMissing : kMissing, e->name));
+      platform::say(fillin(pv ? kPvMissing : kMissing, e->name));
       continue;
     }
     bool stamped = false;
@@ -325,7 +315,7 @@ void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
   leftover rest;
   if (more) carryrest(in, recent, deathrow, rest);
   if (in.error) {
-    platform::say(fill(kReadError, listpath, in.error.message()));
+    platform::say(fillin(kReadError, listpath, in.error.message()));
     temp = platform::file();
     if (!pv) platform::removefile(kTempName);
     return;
@@ -347,13 +337,13 @@ void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
       if (!pv) {
         done = deathrow ? killfile(*e) : movefile(*e, dir, cfgdata.deathrowdir, dlog);
       } else if (deathrow) {
-        platform::say(fill(kPvKill, e->name));
+        platform::say(fillin(kPvKill, e->name));
         done = true;
       } else if (deathrowholds(*pv, e->file)) {
-        platform::say(fill(kPvMoveFails, e->name));
+        platform::say(fillin(kPvMoveFails, e->name));
         done = false;
       } else {
-        platform::say(fill(kPvMove, e->name));
+        platform::say(fillin(kPvMove, e->name));
         pv->appended += entryline(e->name, e->desc);
         pv->moved.emplace_back(e->file, dir + e->file);
         done = true;
@@ -386,7 +376,7 @@ void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
     const std::size_t carried = static_cast<std::size_t>(
         std::count(rest.entries.begin(), rest.entries.end(), '\n') +
         std::count(rest.uploads.begin(), rest.uploads.end(), '\n'));
-    if (carried > 0) platform::say(fill(kPvCarried, std::to_string(carried)));
+    if (carried > 0) platform::say(fillin(kPvCarried, std::to_string(carried)));
     platform::say(kPvStats);
     platform::say(statsline(fbinfo.files, fbinfo.size, size, avg(fbinfo.age, fbinfo.files),
                             fbinfo.dnld));
@@ -407,10 +397,10 @@ void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
     platform::closefile(listing);
     platform::closefile(dlog.f);
     if (ec) {
-      platform::say(fill(kWriteError, ec.message()));
+      platform::say(fillin(kWriteError, ec.message()));
       platform::removefile(kTempName);
     } else if ((ec = replacelisting(dir, kTempName))) {
-      platform::say(fill(kReplaceError, listpath, ec.message()));
+      platform::say(fillin(kReplaceError, listpath, ec.message()));
     }
   }
 

@@ -19,11 +19,6 @@ constexpr char kKillError[] = "error killing file.\n";
 constexpr char kCopyName[] = "AREACULL.MV$";
 constexpr char kCtrlZ = 0x1a;
 
-std::string withpath(const char* format, const std::string& path) {
-  std::string s(format);
-  return s.replace(s.find("%s"), 2, path);
-}
-
 // Looks at the end of deathrow's listing once: a Ctrl-Z there would hide what is
 // appended after it, and a last line without its line end would swallow the next.
 std::error_code checkend(deathlog& log) {
@@ -117,7 +112,7 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
   // file listed nowhere; it is taken back when the file cannot be moved.
   std::int64_t before = 0;
   if (appendline(log, fnode, before)) {
-    platform::say(withpath(kAppendError, log.path));
+    platform::say(fillin(kAppendError, log.path));
     return false;
   }
   std::error_code ec = platform::renamenoreplace(from, to);

@@ -40,8 +40,7 @@ std::int64_t asize() {
 std::string reporttext() {
   const fbinfo_t& fb = cfgdata.fb;
   const std::int64_t areas = cfgdata.numdirs;
-  std::string title(kTitle);
-  title.replace(title.find("%s"), 2, AREACULL_VERSION);
+  const std::string title = fillin(kTitle, AREACULL_VERSION);
   std::string t = std::string("\f\n") + kRule + title + kRule + "\n";
   t += line("       Number of File Areas   : ", areas, "");
   t += line("       Number of Files Online : ", fb.files, "");

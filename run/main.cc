@@ -1,6 +1,4 @@
 // areacull: one unattended maintenance run over a board's file areas.
-#include <string>
-
 #include "areas/areas.h"
 #include "platform/platform.h"
 #include "report/report.h"
@@ -13,8 +11,7 @@ constexpr char kEnd[] = "\nAreaCull Version " AREACULL_VERSION ": End Run.\n";
 
 int main() {
   platform::startup();
-  std::string begin(kBegin);
-  platform::say(begin.replace(begin.find("%s"), 2, AREACULL_VERSION));
+  platform::say(fillin(kBegin, AREACULL_VERSION));
   initialize();
   for (std::int64_t i = 0; i < cfgdata.numdirs; ++i) {
     const std::size_t at = static_cast<std::size_t>(i);

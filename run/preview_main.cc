@@ -1,7 +1,5 @@
 // areacull-preview: shows what the next areacull run in this directory would do,
 // area by area, and changes nothing on the board.
-#include <string>
-
 #include "areas/areas.h"
 #include "platform/platform.h"
 #include "report/report.h"
@@ -15,8 +13,7 @@ constexpr char kEnd[] = "\nAreaCull Version " AREACULL_VERSION ": End Preview.\n
 
 int main() {
   platform::startup();
-  std::string begin(kBegin);
-  platform::say(begin.replace(begin.find("%s"), 2, AREACULL_VERSION));
+  platform::say(fillin(kBegin, AREACULL_VERSION));
   initialize();
   preview_t pv;
   for (std::int64_t i = 0; i < cfgdata.numdirs; ++i) {

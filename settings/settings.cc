@@ -70,6 +70,16 @@ bool isspacechar(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+std::string fillin(std::string_view format, std::string_view a, std::string_view b) {
+  std::string s(format);
+  std::size_t at = s.find("%s");
+  if (at == std::string::npos) return s;
+  s.replace(at, 2, a);
+  at = s.find("%s", at + a.size());
+  if (at != std::string::npos) s.replace(at, 2, b);
+  return s;
+}
+
 char upcase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value) {
