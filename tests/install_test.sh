@@ -6,7 +6,7 @@ build=$1
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/areacull-install.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/areacull bin/areacull-preview share/man/man1/areacull.1 share/doc/areacull/README.md \
+for f in bin/areacull bin/areacull-preview share/man/man1/areacull.1 share/man/man1/areacull-preview.1 share/doc/areacull/README.md \
          share/doc/areacull/examples/board/CONFIG.AC share/doc/areacull/examples/schedule/crontab \
          share/doc/areacull/examples/schedule/areacull.service \
          share/doc/areacull/examples/schedule/areacull.timer; do
