@@ -55,20 +55,26 @@ std::string folded(std::string_view name) {
   return f;
 }
 
+// Opens `path` for reading when it is a plain file; an error code otherwise, with
+// `f` closed.
+std::error_code openplain(const std::string& path, platform::file& f) {
+  std::error_code ec = platform::openfile(path, platform::openmode::read, f);
+  if (ec) return ec;
+  platform::fileinfo info;
+  if (!platform::statfile(f, info) && info.regular) return {};
+  platform::closefile(f);
+  return std::make_error_code(std::errc::invalid_argument);
+}
+
 // Opens `name` in `dir` for reading: the name as listed, or else a file whose name
 // differs only in the case of a-z, the first in byte order. Only plain files count.
 bool findfile(const std::string& dir, const std::string& name, dirindex& index,
               platform::file& f, std::string& real) {
   if (unsafename(name)) return false;
-  platform::fileinfo info;
-  std::error_code ec = platform::openfile(dir + name, platform::openmode::read, f);
+  std::error_code ec = openplain(dir + name, f);
   if (!ec) {
-    if (!platform::statfile(f, info) && info.regular) {
-      real = name;
-      return true;
-    }
-    platform::closefile(f);
-    return false;
+    real = name;
+    return true;
   }
   if (ec != std::errc::no_such_file_or_directory) return false;
   if (!index.loaded) {
@@ -83,13 +89,10 @@ bool findfile(const std::string& dir, const std::string& name, dirindex& index,
   auto it = std::lower_bound(index.names.begin(), index.names.end(),
                              std::make_pair(key, std::string()));
   for (; it != index.names.end() && it->first == key; ++it) {
-    if (it->second == name) continue;
-    if (platform::openfile(dir + it->second, platform::openmode::read, f)) continue;
-    if (!platform::statfile(f, info) && info.regular) {
+    if (it->second != name && !openplain(dir + it->second, f)) {
       real = it->second;
       return true;
     }
-    platform::closefile(f);
   }
   return false;
 }
@@ -138,13 +141,10 @@ bool findmoved(const preview_t& pv, const std::string& name, bool exact, platfor
                std::string& real) {
   for (const auto& m : pv.moved) {
     if (exact ? m.first != name : folded(m.first) != folded(name)) continue;
-    platform::fileinfo info;
-    if (platform::openfile(m.second, platform::openmode::read, f)) continue;
-    if (!platform::statfile(f, info) && info.regular) {
+    if (!openplain(m.second, f)) {
       real = m.first;
       return true;
     }
-    platform::closefile(f);
   }
   return false;
 }
