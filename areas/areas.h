@@ -64,8 +64,9 @@ std::int64_t daysfrom(const platform::civil& today, const platform::civil& file)
 std::int64_t daysaged(std::int64_t year, int month, int day);
 // Days old of a file last written at `mtime`.
 std::int64_t fileage(std::int64_t mtime);
-// Stamps the open file with the current time, seconds set to 0.
-std::error_code touchdate(const platform::file& fl_h);
+// Stamps the file at `path` itself (never a link's target) with the current time,
+// seconds set to 0.
+std::error_code touchdate(const std::string& path);
 
 // ---- Listing format ----------------------------------------------------------
 inline constexpr char kListingName[] = "FILES.BBS";

@@ -30,7 +30,7 @@ std::int64_t fileage(std::int64_t mtime) {
   return daysaged(file.year, file.month, file.day);
 }
 
-std::error_code touchdate(const platform::file& fl_h) {
+std::error_code touchdate(const std::string& path) {
   std::int64_t t = platform::now();
-  return platform::setmtime(fl_h, t - platform::localseconds(t));
+  return platform::stamppath(path, t - platform::localseconds(t));
 }

@@ -108,10 +108,8 @@ TEST(FileDate, TouchdateStampsNowWithSecondsZero) {
   const std::string path = dir.path + "NEW.ZIP";
   testing_board::writefile(path, "upload");
   testing_board::setage(path, 400);
-  platform::file f;
-  ASSERT_FALSE(platform::openfile(path, platform::openmode::read, f));
   const std::int64_t before = platform::now();
-  ASSERT_FALSE(touchdate(f));
+  ASSERT_FALSE(touchdate(path));
   const std::int64_t t = testing_board::mtimeof(path);
   EXPECT_EQ(platform::localseconds(t), 0);
   EXPECT_LE(t, before + 1);

@@ -55,24 +55,19 @@ std::string folded(std::string_view name) {
   return f;
 }
 
-// Opens `path` for reading when it is a plain file; an error code otherwise, with
-// `f` closed.
-std::error_code openplain(const std::string& path, platform::file& f) {
-  std::error_code ec = platform::openfile(path, platform::openmode::read, f);
-  if (ec) return ec;
-  platform::fileinfo info;
-  if (!platform::statfile(f, info) && info.regular) return {};
-  platform::closefile(f);
-  return std::make_error_code(std::errc::invalid_argument);
+// Looks at what `path` names; only a plain file, not a link, directory, pipe or
+// device, counts as a file of the area.
+bool isplain(const std::string& path, platform::fileinfo& info) {
+  return !platform::statpath(path, info) && info.regular;
 }
 
-// Opens `name` in `dir` for reading: the name as listed, or else a file whose name
-// differs only in the case of a-z, the first in byte order. Only plain files count.
+// Finds `name` in `dir`: the name as listed, or else a file whose name differs
+// only in the case of a-z, the first in byte order. Only plain files count.
 bool findfile(const std::string& dir, const std::string& name, dirindex& index,
-              platform::file& f, std::string& real) {
+              platform::fileinfo& info, std::string& real) {
   if (unsafename(name)) return false;
-  std::error_code ec = openplain(dir + name, f);
-  if (!ec) {
+  std::error_code ec = platform::statpath(dir + name, info);
+  if (!ec && info.regular) {
     real = name;
     return true;
   }
@@ -89,7 +84,7 @@ bool findfile(const std::string& dir, const std::string& name, dirindex& index,
   auto it = std::lower_bound(index.names.begin(), index.names.end(),
                              std::make_pair(key, std::string()));
   for (; it != index.names.end() && it->first == key; ++it) {
-    if (it->second != name && !openplain(dir + it->second, f)) {
+    if (it->second != name && isplain(dir + it->second, info)) {
       real = it->second;
       return true;
     }
@@ -137,11 +132,11 @@ std::string aswouldbe(const platform::file& f, const std::string& dir, const pre
 }
 
 // In a preview of deathrow, a file moved there by an earlier area is still in it.
-bool findmoved(const preview_t& pv, const std::string& name, bool exact, platform::file& f,
-               std::string& real) {
+bool findmoved(const preview_t& pv, const std::string& name, bool exact,
+               platform::fileinfo& info, std::string& real) {
   for (const auto& m : pv.moved) {
     if (exact ? m.first != name : folded(m.first) != folded(name)) continue;
-    if (!openplain(m.second, f)) {
+    if (isplain(m.second, info)) {
       real = m.first;
       return true;
     }
@@ -151,8 +146,8 @@ bool findmoved(const preview_t& pv, const std::string& name, bool exact, platfor
 
 // Whether a move into deathrow would find the name taken there.
 bool deathrowholds(const preview_t& pv, const std::string& file) {
-  platform::file f;
-  if (!platform::openfile(cfgdata.deathrowdir + file, platform::openmode::read, f)) return true;
+  platform::fileinfo info;
+  if (!platform::statpath(cfgdata.deathrowdir + file, info)) return true;
   for (const auto& m : pv.moved) {
     if (m.first == file) return true;
   }
@@ -289,10 +284,10 @@ void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
     std::int64_t n = 0;
     parseentry(line, cfgdata, e->name, e->desc, n);
     if (e->name.empty()) continue;
-    platform::file f;
-    const bool moved = pv && deathrow && findmoved(*pv, e->name, true, f, e->file);
-    if (!moved && !findfile(dir, e->name, index, f, e->file) &&
-        !(pv && deathrow && !unsafename(e->name) && findmoved(*pv, e->name, false, f, e->file))) {
+    const bool moved = pv && deathrow && findmoved(*pv, e->name, true, info, e->file);
+    if (!moved && !findfile(dir, e->name, index, info, e->file) &&
+        !(pv && deathrow && !unsafename(e->name) &&
+          findmoved(*pv, e->name, false, info, e->file))) {
       platform::say(fillin(pv ? kPvMissing : kMissing, e->name));
       continue;
     }
@@ -301,10 +296,10 @@ void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
       fbinfo.upld = satadd(fbinfo.upld, 1);
       if (cfgdata.touchdate == 1) {
         stamped = true;
-        if (!pv) touchdate(f);
+        const std::string path = dir + e->file;
+        if (!pv && !touchdate(path)) platform::statpath(path, info);
       }
     }
-    platform::statfile(f, info);
     e->days = stamped && pv ? 0 : fileage(info.mtime);
     e->dnld = n;
     e->age = satsub(e->days, satmul(n, cfgdata.dfactor));

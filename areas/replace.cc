@@ -33,7 +33,7 @@ std::error_code keepbackup(const std::string& dir) {
 std::error_code copyfile(const std::string& from, const std::string& to, bool keeptime) {
   platform::file in;
   platform::fileinfo info;
-  std::error_code ec = platform::openfile(from, platform::openmode::read, in);
+  std::error_code ec = platform::openfile(from, platform::openmode::readplain, in);
   if (!ec) ec = platform::statfile(in, info);
   if (ec) return ec;
   platform::file out;

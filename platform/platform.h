@@ -27,6 +27,7 @@ struct file {
 
 enum class openmode {
   read,       // existing file, reading only
+  readplain,  // existing file, reading only, never through a symbolic link
   readwrite,  // existing file, reading and writing
   create,     // created or truncated, reading and writing
   update,     // created when missing, kept otherwise, reading and writing
@@ -52,6 +53,12 @@ std::error_code openfile(const std::string& path, openmode mode, file& f);
 // Closes `f` and reports a failed close, which can be the first sign of a lost write.
 std::error_code closefile(file& f);
 std::error_code statfile(const file& f, fileinfo& info);
+// What is at `path` itself: a symbolic link is described, not followed, and so is
+// never a plain file. Nothing is opened, so a pipe or device cannot react.
+std::error_code statpath(const std::string& path, fileinfo& info);
+// Sets the last-write time of what is at `path` itself, leaving the access time
+// alone; a symbolic link put there meanwhile is stamped, not its target.
+std::error_code stamppath(const std::string& path, std::int64_t mtime);
 // Reads up to `n` bytes at the current position; `got` 0 means end of file.
 std::error_code readbytes(const file& f, char* buf, std::size_t n, std::size_t& got);
 // Reads up to `n` bytes at `offset` without moving the position.

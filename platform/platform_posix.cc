@@ -52,6 +52,9 @@ std::error_code openfile(const std::string& path, openmode mode, file& f) {
       // Non-blocking so that a pipe planted in an area cannot hang the run.
       flags |= O_RDONLY | O_NONBLOCK;
       break;
+    case openmode::readplain:
+      flags |= O_RDONLY | O_NONBLOCK | O_NOFOLLOW;
+      break;
     case openmode::readwrite:
       flags |= O_RDWR | O_NONBLOCK;
       break;
@@ -90,6 +93,27 @@ std::error_code statfile(const file& f, fileinfo& info) {
   info.regular = S_ISREG(st.st_mode);
   info.length = static_cast<std::int64_t>(st.st_size);
   info.mtime = static_cast<std::int64_t>(st.st_mtime);
+  return ok();
+}
+
+std::error_code statpath(const std::string& path, fileinfo& info) {
+  if (badpath(path)) return std::make_error_code(std::errc::no_such_file_or_directory);
+  struct stat st;
+  if (::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return lasterror();
+  info.regular = S_ISREG(st.st_mode);
+  info.length = static_cast<std::int64_t>(st.st_size);
+  info.mtime = static_cast<std::int64_t>(st.st_mtime);
+  return ok();
+}
+
+std::error_code stamppath(const std::string& path, std::int64_t mtime) {
+  if (badpath(path)) return std::make_error_code(std::errc::no_such_file_or_directory);
+  struct timespec ts[2];
+  ts[0].tv_sec = 0;
+  ts[0].tv_nsec = UTIME_OMIT;
+  ts[1].tv_sec = static_cast<time_t>(mtime);
+  ts[1].tv_nsec = 0;
+  if (::utimensat(AT_FDCWD, path.c_str(), ts, AT_SYMLINK_NOFOLLOW) != 0) return lasterror();
   return ok();
 }
 

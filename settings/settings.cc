@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -153,6 +154,11 @@ void loadconfig(platform::textreader& r, config_t& c) {
   }
 }
 
+namespace {
+// CONFIG.AC, kept open for the run's lock.
+platform::file runlock;
+}  // namespace
+
 void initialize() {
   platform::say(kHeading);
   platform::say(kOpening);
@@ -163,6 +169,10 @@ void initialize() {
     platform::say(kNotFound);
     platform::exitnow(3);
   }
+  // Held until the process ends: a second run in this directory waits here, so two
+  // runs never share the temporary file and the listings. Where the file system
+  // has no locks the run goes on unguarded.
+  platform::lockfile(f);
   platform::say(kDone);
   platform::say(kReading);
   platform::textreader r;
@@ -174,5 +184,5 @@ void initialize() {
   }
   platform::say(kDone);
   cfgdata.fb = fbinfo_t{};
-  platform::closefile(f);
+  runlock = std::move(f);
 }

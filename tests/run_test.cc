@@ -348,24 +348,102 @@ TEST(Runs, SampleBoard) {
 
 namespace {
 
-TEST(Runs, PipesAndDirectoriesAreNotFiles) {
+TEST(Runs, OnlyPlainFilesAreFilesOfTheArea) {
   testing_board::scratch board(".");
+  testing_board::scratch outside(".");
   simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n",
-              std::string(kMarker) + "PIPE.ZIP a pipe\r\nDIR.ZIP a directory\r\nOK.ZIP a file\r\n");
+              std::string(kMarker) +
+                  "PIPE.ZIP a pipe\r\nDIR.ZIP a directory\r\nOK.ZIP a file\r\n"
+                  "LINK.ZIP a link out\r\nLDIR.ZIP a link to a directory\r\n" +
+                  std::string(" --- Uploads ---\r\n") + "LNEW.ZIP a linked upload\r\n");
   ASSERT_EQ(::mkfifo((board.path + "A/PIPE.ZIP").c_str(), 0644), 0);
   testing_board::makedir(board.path + "A/DIR.ZIP");
   writefile(board.path + "A/OK.ZIP", "ok");
+  // Links planted in an area lead outside it; the run must neither stamp nor move
+  // what they point at.
+  writefile(outside.path + "SECRET", "outside");
+  testing_board::setage(outside.path + "SECRET", 30);
+  const std::int64_t secret = testing_board::mtimeof(outside.path + "SECRET");
+  const std::string target = fs::absolute(outside.path + "SECRET").string();
+  ASSERT_EQ(::symlink(target.c_str(), (board.path + "A/LINK.ZIP").c_str()), 0);
+  ASSERT_EQ(::symlink(target.c_str(), (board.path + "A/LNEW.ZIP").c_str()), 0);
+  ASSERT_EQ(::symlink(fs::absolute(outside.path).c_str(), (board.path + "A/LDIR.ZIP").c_str()),
+            0);
   std::string transcript;
   // A pipe opened for reading would wait for a writer for ever; the timeout turns
   // such a hang into a failure.
   const int status = testing_board::runin(board.path, "timeout 20 '" + kExe + "'", transcript);
   EXPECT_EQ(status, 0) << transcript;
   EXPECT_NE(transcript.find("   missing <PIPE.ZIP> - line skipped\n"
-                            "   missing <DIR.ZIP> - line skipped\n"),
+                            "   missing <DIR.ZIP> - line skipped\n"
+                            "   missing <LINK.ZIP> - line skipped\n"
+                            "   missing <LDIR.ZIP> - line skipped\n"
+                            "   missing <LNEW.ZIP> - line skipped\n"),
             std::string::npos)
       << transcript;
   EXPECT_NE(readfile(board.path + "A/FILES.BBS").find("OK.ZIP       [ ]a file\r\n"),
             std::string::npos);
+  EXPECT_EQ(testing_board::mtimeof(outside.path + "SECRET"), secret);
+  EXPECT_EQ(readfile(outside.path + "SECRET"), "outside");
+}
+
+TEST(Runs, ClosedStandardOutputDoesNotStopTheRun) {
+  testing_board::scratch board(".");
+  simpleboard(board.path, "DR/ 0\r\nA/ 2\r\n",
+              std::string(kMarker) + "OLD.ZIP old\r\nNEW.ZIP new\r\n");
+  writefile(board.path + "A/OLD.ZIP", std::string(2048, 'o'));
+  writefile(board.path + "A/NEW.ZIP", std::string(2048, 'n'));
+  testing_board::setage(board.path + "A/OLD.ZIP", 90);
+  std::string out;
+  // The reader goes away after 10 bytes; every later line of the transcript fails.
+  const int status = testing_board::runin(
+      board.path, "sh -c '\"$0\"; echo $? > status' '" + kExe + "' | head -c 10", out);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "\n\nAreaCull");
+  EXPECT_EQ(readfile(board.path + "status"), "0\n");
+  EXPECT_TRUE(testing_board::exists(board.path + "DR/OLD.ZIP"));
+  EXPECT_NE(readfile(board.path + "DR/FILES.BBS").find("OLD.ZIP"), std::string::npos);
+  EXPECT_TRUE(testing_board::exists(board.path + "report.txt"));
+}
+
+TEST(Runs, ConcurrentRunsTakeTurns) {
+  // Two boards alike: one gets two runs started at once, the other two in a row.
+  testing_board::scratch together(".");
+  testing_board::scratch inturn(".");
+  for (const std::string& root : {together.path, inturn.path}) {
+    std::string listing = kMarker;
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = "F" + std::to_string(i) + ".ZIP";
+      listing += name + " file " + std::to_string(i) + "\r\n";
+      writefile(root + "A/" + name, "");
+    }
+    simpleboard(root, "DR/ 30\r\nA/ 60\r\n", listing);
+    for (int i = 0; i < 40; ++i) {
+      const std::string path = root + "A/F" + std::to_string(i) + ".ZIP";
+      writefile(path, std::string(4096, 'x'));
+      testing_board::setage(path, 10 + i);
+    }
+  }
+  std::string out;
+  const std::string exe = "'" + kExe + "'";
+  ASSERT_EQ(testing_board::runin(together.path,
+                                 "{ (" + exe + " > one.log; echo $? > one) & (" + exe +
+                                     " > two.log; echo $? > two) & wait; }",
+                                 out),
+            0);
+  ASSERT_EQ(testing_board::runin(inturn.path, exe + " > one.log; echo $? > one; " + exe + " > two.log; echo $? > two", out),
+            0);
+  EXPECT_EQ(readfile(together.path + "one"), "0\n");
+  EXPECT_EQ(readfile(together.path + "two"), "0\n");
+  EXPECT_EQ(treeof(together.path), treeof(inturn.path));
+  for (const char* f : {"A/FILES.BBS", "A/FILES.BAK", "DR/FILES.BBS", "DR/FILES.BAK"}) {
+    EXPECT_EQ(readfile(together.path + f), readfile(inturn.path + f)) << f;
+  }
+  // Either run may have gone first; between them they printed what two in a row do.
+  std::string a = readfile(together.path + "one.log"), b = readfile(together.path + "two.log");
+  const std::string first = readfile(inturn.path + "one.log");
+  const std::string second = readfile(inturn.path + "two.log");
+  EXPECT_TRUE((a == first && b == second) || (a == second && b == first)) << a << "\n--\n" << b;
 }
 
 }  // namespace
