@@ -100,6 +100,7 @@ struct deathlog {
   std::string path;
   bool checked = false;    // its end has been looked at
   bool needbreak = false;  // its last line lacks a line end
+  std::string lastline;    // its last whole line, CR LF included
 };
 
 std::error_code opendeathlog(const std::string& path, deathlog& log);

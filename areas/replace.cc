@@ -75,5 +75,8 @@ std::error_code replacelisting(const std::string& dir, const std::string& temp) 
     platform::removefile(staged);
     return ec;
   }
-  return platform::syncdir(dir);
+  // The new listing is in place; a directory that cannot be flushed must not make
+  // the run say it was left as it was.
+  platform::syncdir(dir);
+  return {};
 }

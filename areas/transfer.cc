@@ -1,6 +1,7 @@
 // Files leaving an area: moved into deathrow with their listing line, or deleted
 // from deathrow.
 #include <cerrno>
+#include <cstring>
 
 #include "areas/areas.h"
 
@@ -40,6 +41,14 @@ std::error_code checkend(deathlog& log) {
     end = from + static_cast<std::int64_t>(i);
     if (i > 0) {
       log.needbreak = tail[i - 1] != '\n';
+      if (!log.needbreak) {
+        std::string_view kept(tail, i - 1);
+        std::size_t start = kept.rfind('\n');
+        if (start != std::string_view::npos || from == 0) {
+          log.lastline.assign(tail + (start == std::string_view::npos ? 0 : start + 1),
+                              tail + i);
+        }
+      }
       break;
     }
   }
@@ -54,19 +63,48 @@ std::error_code checkend(deathlog& log) {
 std::error_code appendline(deathlog& log, const fl_t& e, std::int64_t& before) {
   if (std::error_code ec = checkend(log)) return ec;
   if (std::error_code ec = platform::seekend(log.f, before)) return ec;
-  std::string line = entryline(e.name, e.desc);
-  std::string bytes = log.needbreak ? "\r\n" : "";
-  for (char c : line) {
-    if (c == '\n') bytes.push_back('\r');
-    bytes.push_back(c);
+  std::string line;
+  for (char c : entryline(e.name, e.desc)) {
+    if (c == '\n') line.push_back('\r');
+    line.push_back(c);
   }
+  // A run killed between writing a line and moving its file leaves the line last;
+  // the run that moves the file after all does not list it twice.
+  if (!log.needbreak && line == log.lastline) return {};
+  std::string bytes = log.needbreak ? "\r\n" + line : line;
   std::error_code ec = platform::writebytes(log.f, bytes);
   if (!ec) ec = platform::syncfile(log.f);
   if (ec) {
     platform::truncatefile(log.f, before);
     return ec;
   }
+  log.needbreak = false;
+  log.lastline = std::move(line);
   return {};
+}
+
+// Whether `a` and `b` are two files holding the same bytes under the same date: the
+// copy of an interrupted move that landed before its original could be removed.
+// One file under two names (or one name written two ways) is never that.
+bool identical(const std::string& a, const std::string& b) {
+  platform::file fa, fb;
+  platform::fileinfo ia, ib;
+  if (platform::openfile(a, platform::openmode::readplain, fa) ||
+      platform::openfile(b, platform::openmode::readplain, fb) || platform::statfile(fa, ia) ||
+      platform::statfile(fb, ib) || !ia.regular || !ib.regular || ia.length != ib.length ||
+      ia.mtime != ib.mtime || (ia.volume == ib.volume && ia.index == ib.index)) {
+    return false;
+  }
+  char x[16384], y[16384];
+  for (;;) {
+    std::size_t gx = 0, gy = 0;
+    if (platform::readbytes(fa, x, sizeof x, gx) || platform::readbytes(fb, y, sizeof y, gy) ||
+        gx != gy) {
+      return false;
+    }
+    if (gx == 0) return true;
+    if (std::memcmp(x, y, gx) != 0) return false;
+  }
 }
 
 // Moves a file to another file system: a flushed copy under a temporary name, put
@@ -117,6 +155,11 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
   }
   std::error_code ec = platform::renamenoreplace(from, to);
   if (ec == std::errc::cross_device_link) ec = moveacross(from, newdir, to);
+  // An earlier run that was stopped half-way may have left the whole copy in place.
+  if (ec == std::errc::file_exists && identical(from, to)) {
+    platform::syncdir(newdir);
+    ec = platform::removefile(from);
+  }
   if (ec) {
     platform::truncatefile(log.f, before);
     platform::say(kRenameError);

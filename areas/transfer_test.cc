@@ -70,6 +70,11 @@ TEST(Transfer, MoveAppendsTheLine) {
        "OLD.ZIP      [  ] old\r\nTOOL.ZIP     [ 3] A tool\r\n"},
       {"ctrl-z after an open line", "OLD.ZIP old\x1a\x1a",
        "OLD.ZIP old\r\nTOOL.ZIP     [ 3] A tool\r\n"},
+      // A run stopped after writing the line and before moving the file.
+      {"line already last", "OLD.ZIP old\r\nTOOL.ZIP     [ 3] A tool\r\n",
+       "OLD.ZIP old\r\nTOOL.ZIP     [ 3] A tool\r\n"},
+      {"line earlier, not last", "TOOL.ZIP     [ 3] A tool\r\nOLD.ZIP old\r\n",
+       "TOOL.ZIP     [ 3] A tool\r\nOLD.ZIP old\r\nTOOL.ZIP     [ 3] A tool\r\n"},
   };
   for (const auto& c : cases) {
     testing_board::scratch dir;
@@ -94,22 +99,53 @@ TEST(Transfer, MoveAppendsTheLine) {
 }
 
 TEST(Transfer, NameAlreadyInDeathrow) {
-  testing_board::scratch dir;
-  testing_board::makedir(dir.path + "area");
-  testing_board::makedir(dir.path + "dr");
-  writefile(dir.path + "area/TOOL.ZIP", "new");
-  writefile(dir.path + "dr/TOOL.ZIP", "old");
-  writefile(dir.path + "dr/FILES.BBS", "TOOL.ZIP     [ 1] old\r\n");
-  deathlog log;
-  ASSERT_FALSE(opendeathlog(dir.path + "dr/FILES.BBS", log));
-  capture out(dir.path);
-  bool moved =
-      movefile(entry("TOOL.ZIP", "[ 3] new\n"), dir.path + "area/", dir.path + "dr/", log);
-  EXPECT_EQ(out.done(), "   moving file <TOOL.ZIP> - error renaming!\n");
-  EXPECT_FALSE(moved);
-  EXPECT_EQ(readfile(dir.path + "area/TOOL.ZIP"), "new");
-  EXPECT_EQ(readfile(dir.path + "dr/TOOL.ZIP"), "old");
-  EXPECT_EQ(readfile(dir.path + "dr/FILES.BBS"), "TOOL.ZIP     [ 1] old\r\n");
+  static const struct {
+    const char* name;
+    const char* bytes;  // of the file already in deathrow
+    int days;           // its age; the area's file is 5 days old
+    const char* newdir;  // deathrow as the move names it
+    bool moved;
+  } cases[] = {
+      {"other bytes", "old", 5, "dr/", false},
+      {"same bytes, other date", "new", 6, "dr/", false},
+      // The whole copy of a move across file systems that was stopped before the
+      // original could be removed: the move is finished.
+      {"identical copy", "new", 5, "dr/", true},
+      {"the same file named two ways", nullptr, 5, "./area/", false},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch dir;
+    testing_board::makedir(dir.path + "area");
+    testing_board::makedir(dir.path + "dr");
+    writefile(dir.path + "area/TOOL.ZIP", "new");
+    testing_board::setage(dir.path + "area/TOOL.ZIP", 5);
+    if (c.bytes) {
+      writefile(dir.path + "dr/TOOL.ZIP", c.bytes);
+      testing_board::setage(dir.path + "dr/TOOL.ZIP", c.days);
+    }
+    writefile(dir.path + "dr/FILES.BBS", "TOOL.ZIP     [ 1] old\r\n");
+    deathlog log;
+    ASSERT_FALSE(opendeathlog(dir.path + "dr/FILES.BBS", log));
+    capture out(dir.path);
+    bool moved = movefile(entry("TOOL.ZIP", "[ 3] new\n"), dir.path + "area/",
+                          dir.path + c.newdir, log);
+    const std::string said = out.done();
+    EXPECT_EQ(moved, c.moved) << c.name;
+    if (c.moved) {
+      EXPECT_EQ(said, "   moving file <TOOL.ZIP> - done\n") << c.name;
+      EXPECT_FALSE(exists(dir.path + "area/TOOL.ZIP")) << c.name;
+      EXPECT_EQ(readfile(dir.path + "dr/FILES.BBS"),
+                "TOOL.ZIP     [ 1] old\r\nTOOL.ZIP     [ 3] new\r\n")
+          << c.name;
+    } else {
+      EXPECT_EQ(said, "   moving file <TOOL.ZIP> - error renaming!\n") << c.name;
+      EXPECT_EQ(readfile(dir.path + "area/TOOL.ZIP"), "new") << c.name;
+      EXPECT_EQ(readfile(dir.path + "dr/FILES.BBS"), "TOOL.ZIP     [ 1] old\r\n") << c.name;
+    }
+    if (c.bytes) {
+      EXPECT_EQ(readfile(dir.path + "dr/TOOL.ZIP"), c.bytes) << c.name;
+    }
+  }
 }
 
 TEST(Transfer, MoveAcrossFileSystems) {

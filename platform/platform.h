@@ -38,6 +38,8 @@ struct fileinfo {
   bool regular = false;     // a plain file, not a directory, device or pipe
   std::int64_t length = 0;  // bytes
   std::int64_t mtime = 0;   // last write, seconds since 1970-01-01 00:00 UTC
+  std::uint64_t volume = 0;  // with `index`, tells whether two names are one file
+  std::uint64_t index = 0;
 };
 
 // A date on the local calendar.

@@ -93,6 +93,8 @@ std::error_code statfile(const file& f, fileinfo& info) {
   info.regular = S_ISREG(st.st_mode);
   info.length = static_cast<std::int64_t>(st.st_size);
   info.mtime = static_cast<std::int64_t>(st.st_mtime);
+  info.volume = static_cast<std::uint64_t>(st.st_dev);
+  info.index = static_cast<std::uint64_t>(st.st_ino);
   return ok();
 }
 
@@ -103,6 +105,8 @@ std::error_code statpath(const std::string& path, fileinfo& info) {
   info.regular = S_ISREG(st.st_mode);
   info.length = static_cast<std::int64_t>(st.st_size);
   info.mtime = static_cast<std::int64_t>(st.st_mtime);
+  info.volume = static_cast<std::uint64_t>(st.st_dev);
+  info.index = static_cast<std::uint64_t>(st.st_ino);
   return ok();
 }
 

@@ -1,0 +1,349 @@
+#!/usr/bin/env python3
+"""Kills a run at every step, fails every step with injected errors, audits the
+order of flushes and renames, and fills a real disk, checking after each that no
+file or listing line was lost and that every listing is whole.
+
+usage: crash.py AREACULL [--quick]
+"""
+
+import concurrent.futures
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import board as B  # noqa: E402
+
+MUTATING = ["openat", "write", "fsync", "fdatasync", "rename", "renameat", "renameat2",
+            "link", "linkat", "unlink", "unlinkat", "utimensat", "ftruncate"]
+TRACED = MUTATING + ["close"]
+ERRNOS = ["EIO", "ENOSPC", "EACCES", "EXDEV"]
+LINE = re.compile(r"^(\d+)\s+(\w+)\((.*)\)\s+=\s+(-?\d+|\?)")
+FDPATH = re.compile(r"^(\d+)<([^>]*)>")
+STRARG = re.compile(r'"((?:[^"\\]|\\.)*)"')
+
+
+def calls(trace):
+    """The traced calls in order: (name, nth of that name, args, result)."""
+    seen = {}
+    out = []
+    for line in trace:
+        m = LINE.match(line)
+        if not m:
+            continue
+        name, args, result = m.group(2), m.group(3), m.group(4)
+        seen[name] = seen.get(name, 0) + 1
+        out.append((name, seen[name], args, result))
+    return out
+
+
+def fdof(args):
+    m = FDPATH.match(args)
+    return m.group(2) if m else None
+
+
+def strings(args):
+    return STRARG.findall(args)
+
+
+def label(clean, path):
+    """The board directory a path is in ("A/", "DR/"), "" for the run's own
+    directory, None outside the board."""
+    root, dr = clean["root"], clean["dr"]
+    if not os.path.isabs(path):
+        path = os.path.join(root, path)
+    path = os.path.normpath(path)
+    if os.path.isabs(dr) and (path + "/").startswith(os.path.normpath(dr) + "/"):
+        return "DR/"
+    if not (path + "/").startswith(root + "/"):
+        return None
+    rest = os.path.relpath(path, root)
+    if "/" not in rest:
+        return "" if rest != "." else ""
+    top = rest.split("/")[0] + "/"
+    return top
+
+
+def points(trace, clean, errors):
+    """The calls to kill or fail: (name, nth, args, area whose listing must stay)."""
+    out = []
+    area = None
+    lastop = {}  # descriptor -> the last call made on it
+    for name, nth, args, result in calls(trace):
+        strs = strings(args)
+        fdnum = args.split("<", 1)[0]
+        previous = lastop.get(fdnum)
+        lastop[fdnum] = name
+        if name == "openat":
+            lastop[result] = name
+        if name == "openat" and strs and strs[0].endswith("FILES.BBS") and "O_NONBLOCK" in args:
+            area = label(clean, strs[0])
+        if name == "openat" and not re.search(r"O_CREAT|O_TRUNC", args):
+            continue
+        fdpath = fdof(args)
+        inboard = fdpath is None or label(clean, fdpath) is not None or fdpath.startswith("pipe:")
+        if name == "close" and (not errors or fdpath is None or label(clean, fdpath) is None):
+            continue
+        if not inboard and not (name == "write" and args.startswith("1<")):
+            continue
+        hit = None
+        touched = (fdpath or "") + " " + " ".join(strs)
+        # A failed link of the backup falls back to a copy, so only the other steps
+        # of putting a listing in place must leave the old one.
+        # Removing a temporary file that has served is not a step of putting the
+        # listing in place; a failure leaves it for the next run to reuse.
+        cleanup = name.startswith("unlink") and any(s.endswith(B.TEMPS) for s in strs)
+        if area is not None and not name.startswith("link") and not cleanup and (
+                "AREACULL.$$$" in touched or "FILES.BAK" in touched
+                or (name.startswith("rename") and touched.endswith("FILES.BBS"))):
+            if name not in ("write", "fsync", "close") or "AREACULL.$$$" in (fdpath or ""):
+                # Closing the copy's source, only read from, may fail harmlessly.
+                if name != "close" or previous in ("write", "fsync"):
+                    hit = area
+        out.append((name, nth, args, hit, cleanup))
+    return out
+
+
+KILLED = re.compile(r"killing file <([^>]*)> -done\.")
+
+
+def settle(b, clean, strict=True):
+    """A complete run after a broken one; its errors. After an injected failure the
+    runs may decide differently, and the files they say they deleted count as
+    deleted."""
+    status, transcript = b.run(EXE)
+    errs = [] if status == 0 else [f"completing run exited {status}"]
+    if not strict:
+        clean = dict(clean, killed=clean["killed"] | set(KILLED.findall(transcript)))
+    errs += B.check_files(b, clean, complete=True)
+    return errs
+
+
+def same_as_clean(b, clean):
+    return b.listings() == clean["listings"] and not B.check_files(b, clean, complete=True)
+
+
+def unnamed(transcript):
+    """Error messages that do not name their file on their line. The report's are
+    printed right after the line that names the report."""
+    return [f"message names no file: {line!r}" for line in transcript.splitlines()
+            if "error" in line and "<" not in line and not line.endswith("report file!")]
+
+
+def trykill(clean, far, point):
+    name, nth, args = point[:3]
+    b = B.Board(far)
+    try:
+        before = b.listings()
+        status, _ = b.run(EXE, ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + name,
+                                "-e", f"inject={name}:signal=KILL:when={nth}"])
+        if status not in (-9, 137):
+            return [f"run was not killed (exit {status})"]
+        errs = B.check_listings(b, before, clean) + B.check_files(b, clean, complete=False)
+        return errs + settle(b, clean)
+    finally:
+        b.remove()
+
+
+def tryerror(clean, far, point, errno):
+    name, nth, args, hit, cleanup = point
+    b = B.Board(far)
+    try:
+        before = b.listings()
+        status, transcript = b.run(
+            EXE, ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + name,
+                  "-e", f"inject={name}:error={errno}:when={nth}"])
+        errs = []
+        clean = dict(clean, killed=clean["killed"] | set(KILLED.findall(transcript)))
+        report = "REPORT.TXT" in args
+        if status != 0 and not (report and status == 3):
+            errs.append(f"exited {status}")
+        errs += B.check_files(b, clean, complete=False)
+        errs += B.check_listings(b, before, clean, None if errno == "EXDEV" else hit, strict=False)
+        errs += unnamed(transcript)
+        # Failures that are ignored by design: a stamp that does not take, the
+        # transcript, and a temporary file left for the next run.
+        quiet = name == "utimensat" or args.startswith("1<") or cleanup
+        if not quiet and "error" not in transcript and not same_as_clean(b, clean):
+            errs.append("the failure changed the outcome without a message")
+        return errs + settle(b, clean, strict=False)
+    finally:
+        b.remove()
+
+
+def audit(trace, clean):
+    """Freshly written data is flushed before it is renamed into place, the
+    directory is flushed after, and a file copied across file systems is removed at
+    its source only after its copy is flushed in place."""
+    errs = []
+    seq = calls(trace)
+    dirty, synced = {}, set()
+    renames = unlinks = 0
+
+    def absolute(p):
+        return os.path.normpath(p if os.path.isabs(p) else os.path.join(clean["root"], p))
+
+    for i, (name, nth, args, result) in enumerate(seq):
+        fd = fdof(args)
+        if name == "write" and fd and result != "-1" and not args.startswith("1<"):
+            dirty[fd] = True
+        elif name == "fsync" and fd and result == "0":
+            dirty[fd] = False
+            synced.add(fd)
+        elif name.startswith("rename") and result == "0":
+            s = strings(args)
+            src, dst = absolute(s[0]), absolute(s[1])
+            if src in dirty:
+                renames += 1
+                if dirty[src] or src not in synced:
+                    errs.append(f"{s[0]} renamed before it was flushed")
+                later = [a for (n, _, a, r) in seq[i + 1:] if n == "fsync" and r == "0"]
+                if not any(fdof(a) == os.path.dirname(dst) for a in later):
+                    errs.append(f"directory of {s[1]} not flushed after the rename")
+                dirty[dst] = dirty.pop(src)
+                synced.add(dst)
+        elif name == "unlink" and result == "0":
+            p = absolute(strings(args)[0])
+            where = label(clean, p)
+            base = os.path.basename(p)
+            if where in B.AREAS and base not in ("FILES.BAK",) and base not in B.TEMPS:
+                unlinks += 1
+                prior = [(n, a) for (n, _, a, r) in seq[:i] if r == "0"]
+                moved = [k for k, (n, a) in enumerate(prior) if n.startswith("rename")
+                         and strings(a)[-1].endswith("/" + base)
+                         and strings(a)[0].endswith("AREACULL.MV$")]
+                if not moved:
+                    errs.append(f"{p} removed with no copy put in place")
+                    continue
+                k = moved[-1]
+                copy = os.path.join(os.path.dirname(absolute(strings(prior[k][1])[0])),
+                                    "AREACULL.MV$")
+                if copy not in synced:
+                    errs.append(f"{p} removed before its copy was flushed")
+                if not any(n == "fsync" and fdof(a) == os.path.dirname(absolute(strings(prior[k][1])[1]))
+                           for (n, a) in prior[k:]):
+                    errs.append(f"{p} removed before deathrow's directory was flushed")
+    return errs, renames, unlinks
+
+
+def fulldisk():
+    """Deathrow on a tiny file system with no room left: moves into it fail, the
+    run says so, and every file stays where it was."""
+    b = B.Board(None)
+    mnt = os.path.join(b.root, "DR")
+    keep = os.path.join(b.root, "keep")
+    try:
+        os.rename(mnt, keep)
+        os.mkdir(mnt)
+        r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", mnt],
+                           capture_output=True)
+        if r.returncode != 0:
+            return None, "cannot mount a small tmpfs here: " + r.stderr.decode().strip()
+        try:
+            for n in os.listdir(keep):
+                shutil.copy2(os.path.join(keep, n), os.path.join(mnt, n))
+            fd = os.open(os.path.join(mnt, "FILLER"), os.O_WRONLY | os.O_CREAT, 0o644)
+            try:
+                while os.write(fd, b"\0" * 512) > 0:
+                    pass
+            except OSError:
+                pass
+            os.close(fd)
+            status, transcript = b.run(EXE)
+            errs = [] if status == 0 else [f"exited {status}"]
+            for rel in b.files:
+                if not rel.startswith("DR/") and not B.places(b, rel):
+                    errs.append(f"{rel} is lost")
+            errs += unnamed(transcript)
+            if "error" not in transcript:
+                errs.append("no error reported on a full disk")
+            for d in B.AREAS:
+                if b.listings()[d + "FILES.BBS"] is None:
+                    errs.append(f"{d}FILES.BBS is missing")
+            return errs, transcript
+        finally:
+            subprocess.run(["umount", "-l", mnt], capture_output=True)
+    finally:
+        b.remove()
+
+
+def suite(far, quick):
+    """The clean run, the audit, every kill and every injected fault; failures."""
+    where = "another file system (" + far + ")" if far else "the same file system"
+    print(f"deathrow on {where}{', every 7th point' if quick else ''}:")
+    clean, trace = B.cleanrun(EXE, far, TRACED)
+    failures = []
+    if clean["status"] != 0:
+        print(clean["transcript"])
+        return [("clean run", f"exited {clean['status']}")]
+    # The clean run itself leaves everything in order.
+    check = B.Board(far)
+    check.run(EXE)
+    failures += [("clean run", e) for e in B.check_files(check, clean, complete=True)]
+    check.remove()
+
+    errs, renames, unlinks = audit(trace, clean)
+    failures += [("durability", e) for e in errs]
+    print(f"  durability audit: {renames} renames of fresh data, {unlinks} cross-file-system "
+          f"removals checked, {len(errs)} faults")
+
+    kills = points(trace, clean, errors=False)
+    faults = [(p, e) for p in points(trace, clean, errors=True) for e in ERRNOS
+              if e != "EXDEV" or p[0].startswith(("rename", "link"))]
+    if quick:
+        kills, faults = kills[::7], faults[::7]
+    workers = max(2, os.cpu_count() or 2)
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        done = list(pool.map(lambda p: (p, trykill(clean, far, p)), kills))
+        killfail = 0
+        for p, errs in done:
+            if errs:
+                killfail += 1
+                failures += [(f"kill at {p[0]} #{p[1]} ({p[2][:60]})", e) for e in errs]
+        print(f"  crash points tried: {len(kills)}, passed: {len(kills) - killfail}")
+        done = list(pool.map(lambda pe: (pe, tryerror(clean, far, pe[0], pe[1])), faults))
+        faultfail = 0
+        for (p, e), errs in done:
+            if errs:
+                faultfail += 1
+                failures += [(f"{e} at {p[0]} #{p[1]} ({p[2][:60]})", x) for x in errs]
+        print(f"  injected faults tried: {len(faults)}, passed: {len(faults) - faultfail}")
+    return failures
+
+
+def main():
+    global EXE
+    EXE = os.path.abspath(sys.argv[1])
+    quick = "--quick" in sys.argv
+    if shutil.which("strace") is None:
+        print("strace is not installed: crash and fault tests skipped")
+        return 0
+    far = B.farplace()
+    failures = suite(far, quick)
+    if far:
+        # Deathrow beside the areas takes the other paths: hard links, plain renames.
+        failures += suite(None, True)
+    errs, info = fulldisk()
+    if errs is None:
+        print("full disk: skipped,", info)
+    else:
+        print(f"full disk (64 KiB tmpfs as deathrow): {'passed' if not errs else 'FAILED'}")
+        failures += [("full disk", e) for e in errs]
+        if errs:
+            print(info)
+
+    for where, e in failures[:60]:
+        print(f"FAIL {where}: {e}")
+    if failures:
+        print(f"{len(failures)} failures")
+        return 1
+    print("all crash, fault and durability checks passed")
+    return 0
+
+
+EXE = None
+if __name__ == "__main__":
+    sys.exit(main())
