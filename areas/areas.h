@@ -52,6 +52,9 @@ void initlist(list_t& l);
 void insnode(list_t& list, fptr_t newnode, sort_t s);
 // Unlinks and returns the first entry; null on an empty list.
 fptr_t popnode(list_t& list);
+// Makes the empty `list` what inserting `nodes` one by one in their order with
+// insnode would make, in n log n steps instead of n squared; empties `nodes`.
+void fillist(list_t& list, std::vector<fptr_t>& nodes, sort_t s);
 // Above 0 when `n1` (being inserted) belongs after `n2` under `s`.
 int snode(const fl_t& n1, const fl_t& n2, sort_t s);
 // Byte comparison with a-z folded to A-Z; a prefix sorts first.

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "areas/areas.h"
 
 list_t::~list_t() {
@@ -44,4 +46,32 @@ fptr_t popnode(list_t& list) {
   fptr_t first = std::move(list.start);
   if (first) list.start = std::move(first->next);
   return first;
+}
+
+void fillist(list_t& list, std::vector<fptr_t>& nodes, sort_t s) {
+  // insnode puts a new entry before the entries it ties with, so the result is the
+  // reversed sequence sorted stably by the key alone.
+  std::reverse(nodes.begin(), nodes.end());
+  switch (s) {
+    case sort_t::name:
+      std::stable_sort(nodes.begin(), nodes.end(), [](const fptr_t& a, const fptr_t& b) {
+        return namecmp(a->name, b->name) < 0;
+      });
+      break;
+    case sort_t::age:
+      std::stable_sort(nodes.begin(), nodes.end(),
+                       [](const fptr_t& a, const fptr_t& b) { return a->age < b->age; });
+      break;
+    case sort_t::rage:
+      std::stable_sort(nodes.begin(), nodes.end(),
+                       [](const fptr_t& a, const fptr_t& b) { return a->age > b->age; });
+      break;
+    case sort_t::nil:
+      break;
+  }
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    (*it)->next = std::move(list.start);
+    list.start = std::move(*it);
+  }
+  nodes.clear();
 }

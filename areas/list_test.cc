@@ -12,18 +12,25 @@ struct item {
   std::int64_t age;
 };
 
-// Inserts the items in order under `s`; the result names each entry "name#i",
-// i being its insertion position, so ties can be told apart.
-std::vector<std::string> order(const std::vector<item>& items, sort_t s) {
+// Inserts the items in order under `s`, one by one or (`bulk`) all at once; the
+// result names each entry "name#i", i being its insertion position, so ties can be
+// told apart.
+std::vector<std::string> order(const std::vector<item>& items, sort_t s, bool bulk = false) {
   list_t l;
   initlist(l);
+  std::vector<fptr_t> all;
   for (std::size_t i = 0; i < items.size(); ++i) {
     fptr_t e(new fl_t);
     e->name = items[i].name;
     e->age = items[i].age;
     e->desc = std::to_string(i);
-    insnode(l, std::move(e), s);
+    if (bulk) {
+      all.push_back(std::move(e));
+    } else {
+      insnode(l, std::move(e), s);
+    }
   }
+  if (bulk) fillist(l, all, s);
   std::vector<std::string> out;
   while (fptr_t e = popnode(l)) out.push_back(e->name + "#" + e->desc);
   return out;
@@ -53,7 +60,24 @@ TEST(List, OrdersAndTies) {
       {"nil: reverse of insertion", sort_t::nil,
        {{"1", 1}, {"2", 2}, {"3", 3}}, {"3#2", "2#1", "1#0"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(order(c.items, c.key), c.want) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(order(c.items, c.key), c.want) << c.name;
+    EXPECT_EQ(order(c.items, c.key, true), c.want) << c.name << " (all at once)";
+  }
+}
+
+TEST(List, AllAtOnceEqualsOneByOne) {
+  // Few distinct keys, so that most entries tie with others.
+  static const char* const kNames[] = {"a", "A", "b", "B.ZIP", "b.zip", "c", "_", "\xff"};
+  std::uint32_t x = 12345;
+  auto next = [&x] { return x = x * 1103515245u + 12345u, (x >> 16) & 0x7fff; };
+  for (sort_t s : {sort_t::name, sort_t::age, sort_t::rage, sort_t::nil}) {
+    for (int round = 0; round < 50; ++round) {
+      std::vector<item> items(next() % 300);
+      for (item& it : items) it = {kNames[next() % 8], static_cast<std::int64_t>(next() % 7) - 3};
+      EXPECT_EQ(order(items, s, true), order(items, s)) << static_cast<int>(s) << " " << round;
+    }
+  }
 }
 
 TEST(List, PopFromEmpty) {

@@ -268,6 +268,8 @@ void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
   }
 
   dirindex index;
+  std::vector<fptr_t> read;  // the accepted entries in listing order, for flist
+  read.reserve(static_cast<std::size_t>(kMaxEntries));
   while (more && fbinfo.files < kMaxEntries) {
     if (!platform::readpiece(in, line, kListingRoom)) {
       more = false;
@@ -305,8 +307,9 @@ void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
     e->age = satsub(e->days, satmul(n, cfgdata.dfactor));
     e->size = std::max<std::int64_t>(1, info.length / 1024);
     addstats(fbinfo, *e);
-    insnode(flist, std::move(e), sortby);
+    read.push_back(std::move(e));
   }
+  fillist(flist, read, sortby);
   leftover rest;
   if (more) carryrest(in, recent, deathrow, rest);
   if (in.error) {
@@ -359,9 +362,10 @@ void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
 
   if (cfgdata.sortby != sortby && cfgdata.sortby != sort_t::nil) {
     if (!pv) platform::say(kSorting);
-    list_t sorted;
-    while (fptr_t e = popnode(flist)) insnode(sorted, std::move(e), cfgdata.sortby);
-    flist = std::move(sorted);
+    std::vector<fptr_t> taken;
+    taken.reserve(static_cast<std::size_t>(kMaxEntries));
+    while (fptr_t e = popnode(flist)) taken.push_back(std::move(e));
+    fillist(flist, taken, cfgdata.sortby);
     if (!pv) platform::say(kSortDone);
   }
 
