@@ -55,15 +55,23 @@ bool readpiece(textreader& r, std::string& line, std::size_t room) {
   line.clear();
   while (line.size() < room) {
     if (r.pos == r.len && !fill(r)) break;
-    char c = r.buf[r.pos++];
+    // Take the run of ordinary characters at once, up to the room left.
+    const char* p = r.buf + r.pos;
+    const std::size_t limit = std::min(r.len - r.pos, room - line.size());
+    std::size_t n = 0;
+    while (n < limit && p[n] != '\r' && p[n] != '\n' && p[n] != kCtrlZ) ++n;
+    line.append(p, n);
+    r.pos += n;
+    if (n == limit) continue;
+    const char c = r.buf[r.pos++];
     if (c == '\r') continue;
     if (c == kCtrlZ) {
       r.ended = true;
       r.pos = r.len;
       break;
     }
-    line.push_back(c);
-    if (c == '\n') break;
+    line.push_back('\n');
+    break;
   }
   return !line.empty();
 }

@@ -81,7 +81,6 @@ std::string fillin(std::string_view format, std::string_view a, std::string_view
   return s;
 }
 
-char upcase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value) {
   std::size_t i = pos;

@@ -65,4 +65,4 @@ std::string_view scanword(std::string_view text, std::size_t& pos);
 // A message with its first "%s" replaced by `a` and its second by `b`.
 std::string fillin(std::string_view format, std::string_view a, std::string_view b = {});
 // Folds a-z to A-Z; nothing else changes.
-char upcase(char c);
+inline char upcase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Times areacull against the floor program on generated boards.
+
+Each timed run gets a freshly generated board (a run changes it), flushed to disk
+first with sync so that no earlier writing is paid for by the timed run. The two
+programs alternate, A B A B ..., after one warm-up pair. Timing is by GNU time
+(/usr/bin/time -v): wall clock, user + system CPU, peak resident set.
+
+usage: driver.py BUILD-DIR WORK-DIR [--pairs N] [--scaling-pairs N] [--no-scaling]
+"""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+
+
+def measure(exe, board):
+    """(wall s, cpu s, peak RSS KiB) of one run of `exe` in `board`."""
+    p = subprocess.run(["/usr/bin/time", "-v", exe], cwd=board, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, text=True)
+    out = p.stderr
+    if p.returncode != 0:
+        sys.exit(f"{exe} failed:\n{out}")
+
+    def field(name):
+        return re.search(re.escape(name) + r": (.*)", out).group(1).strip()
+
+    parts = [float(x) for x in field("Elapsed (wall clock) time (h:mm:ss or m:ss)").split(":")]
+    wall = 0.0
+    for x in parts:
+        wall = wall * 60 + x
+    cpu = float(field("User time (seconds)")) + float(field("System time (seconds)"))
+    rss = int(field("Maximum resident set size (kbytes)"))
+    return wall, cpu, rss
+
+
+def fresh(gen, work, areas, entries, seed):
+    board = os.path.join(work, "board")
+    shutil.rmtree(board, ignore_errors=True)
+    subprocess.run([gen, board, str(areas), str(entries), str(seed)], check=True)
+    subprocess.run(["sync"], check=True)
+    return board
+
+
+def compare(build, work, areas, entries, pairs, seed=1):
+    exe = {"areacull": os.path.join(build, "areacull"), "floor": os.path.join(build, "floor")}
+    gen = os.path.join(build, "genboard")
+    runs = {"areacull": [], "floor": []}
+    for i in range(pairs + 1):
+        for name in ("areacull", "floor"):
+            board = fresh(gen, work, areas, entries, seed)
+            m = measure(exe[name], board)
+            if i > 0:  # the first pair warms the caches up
+                runs[name].append(m)
+    ratio_wall = [a[0] / f[0] for a, f in zip(runs["areacull"], runs["floor"])]
+    ratio_cpu = [a[1] / max(f[1], 0.01) for a, f in zip(runs["areacull"], runs["floor"])]
+
+    def med(name, k):
+        return statistics.median(m[k] for m in runs[name])
+
+    return {
+        "wall": (med("areacull", 0), med("floor", 0)),
+        "cpu": (med("areacull", 1), med("floor", 1)),
+        "rss": (max(m[2] for m in runs["areacull"]), max(m[2] for m in runs["floor"])),
+        "ratio_wall": statistics.median(ratio_wall),
+        "ratio_cpu": statistics.median(ratio_cpu),
+        "pairs": ratio_wall,
+    }
+
+
+def row(label, r):
+    return (f"| {label} | {r['wall'][0]:.2f} | {r['wall'][1]:.2f} | {r['ratio_wall']:.2f} | "
+            f"{r['cpu'][0]:.2f} | {r['cpu'][1]:.2f} | {r['ratio_cpu']:.2f} | "
+            f"{r['rss'][0] / 1024:.1f} | {r['rss'][1] / 1024:.1f} |")
+
+
+HEAD = ("| board | areacull wall s | floor wall s | wall ratio | areacull CPU s | floor CPU s "
+        "| CPU ratio | areacull peak RSS MiB | floor peak RSS MiB |\n"
+        "|---|---|---|---|---|---|---|---|---|")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("work")
+    ap.add_argument("--pairs", type=int, default=5)
+    ap.add_argument("--scaling-pairs", type=int, default=3)
+    ap.add_argument("--no-scaling", action="store_true")
+    a = ap.parse_args()
+    a.build, a.work = os.path.abspath(a.build), os.path.abspath(a.work)
+    os.makedirs(a.work, exist_ok=True)
+    print(f"timing with GNU time (/usr/bin/time -v); {a.pairs} pairs after a warm-up pair;"
+          f" medians")
+    main_board = compare(a.build, a.work, 500, 1001, a.pairs)
+    print(HEAD)
+    print(row("500 areas x 1001 entries", main_board))
+    print("pairwise wall ratios: " + ", ".join(f"{x:.2f}" for x in main_board["pairs"]))
+    ok = main_board["ratio_wall"] <= 1.3 and main_board["ratio_cpu"] <= 1.5 and \
+        main_board["rss"][0] <= 16 * 1024
+    print(f"targets (wall <= 1.3x, CPU <= 1.5x, RSS <= 16 MiB): {'met' if ok else 'NOT met'}")
+    if not a.no_scaling:
+        print(f"\nscaling ({a.scaling_pairs} pairs each):")
+        print(HEAD)
+        for n in (50, 100, 200):
+            print(row(f"{n} areas x 1001", compare(a.build, a.work, n, 1001, a.scaling_pairs)))
+        print(row("500 areas x 1001", main_board))
+        for m in (100, 300):
+            print(row(f"500 areas x {m}", compare(a.build, a.work, 500, m, a.scaling_pairs)))
+    shutil.rmtree(os.path.join(a.work, "board"), ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,153 @@
+// The benchmark's floor: only the file-system work that a run over the same board
+// cannot avoid, with the same calls of the platform layer. It reads every listing,
+// looks at every listed file once, moves (or, in deathrow, deletes) the same
+// files with the same flushes, writes each new listing with the same flushes and
+// renames, and writes the report; it formats, sorts and reports nothing else.
+//
+// usage: floor (in the board's directory, like areacull)
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/textfile.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr char kTemp[] = "AREACULL.$$$";
+
+struct listed {
+  std::string_view line;  // with its line end
+  std::string name;
+  std::int64_t kb = 0;
+  std::int64_t mtime = 0;
+  bool found = false;
+  bool fresh = false;  // listed after the uploads marker
+};
+
+bool readall(const platform::file& f, std::string& out) {
+  char buf[65536];
+  std::size_t got = 0;
+  while (!platform::readbytes(f, buf, sizeof buf, got) && got > 0) out.append(buf, got);
+  return true;
+}
+
+// The entry lines of a listing: lines that begin with a name.
+std::vector<listed> entries(const std::string& text) {
+  std::vector<listed> out;
+  std::size_t at = 0;
+  bool fresh = false;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string_view line(text.data() + at, end - at);
+    at = end;
+    if (line.rfind(" *** Today's Uploads ***", 0) == 0) fresh = true;
+    if (line.empty() || line[0] == ' ' || line[0] == '\r' || line[0] == '\t') continue;
+    listed e;
+    e.line = line;
+    e.fresh = fresh;
+    e.name = std::string(line.substr(0, line.find_first_of(" \r\n")));
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
+  platform::file listing;
+  if (platform::openfile(dir + "FILES.BBS", platform::openmode::readwrite, listing)) return;
+  platform::file temp;
+  if (platform::openfile(kTemp, platform::openmode::create, temp)) return;
+  platform::file log;
+  if (!deathrow) {
+    platform::openfile(cfgdata.deathrowdir + "FILES.BBS", platform::openmode::update, log);
+  }
+  std::string text;
+  readall(listing, text);
+  std::vector<listed> all = entries(text);
+  std::int64_t kb = 0;
+  platform::fileinfo info;
+  std::int64_t accepted = 0;
+  for (listed& e : all) {
+    // A run looks no further than its entry bound; the rest is carried unread.
+    if (accepted == 1001) {
+      e.found = true;
+      continue;
+    }
+    if (platform::statpath(dir + e.name, info) || !info.regular) continue;
+    ++accepted;
+    if (e.fresh && cfgdata.touchdate == 1) platform::stamppath(dir + e.name, platform::now());
+    e.found = true;
+    e.kb = std::max<std::int64_t>(1, info.length / 1024);
+    e.mtime = info.mtime;
+    kb += e.kb;
+  }
+  if (limit > 0 && kb > limit) {
+    std::vector<listed*> order;
+    for (listed& e : all) {
+      if (e.found && e.mtime != 0) order.push_back(&e);
+    }
+    std::sort(order.begin(), order.end(),
+              [](const listed* a, const listed* b) { return a->mtime < b->mtime; });
+    std::int64_t culled = 0;
+    for (listed* e : order) {
+      if (kb <= limit || culled >= cfgdata.maxkill) break;
+      ++culled;
+      kb -= e->kb;
+      e->found = false;
+      if (deathrow) {
+        platform::removefile(dir + e->name);
+        continue;
+      }
+      std::int64_t end = 0;
+      platform::seekend(log, end);
+      platform::writebytes(log, e->line);
+      platform::syncfile(log);
+      platform::renamenoreplace(dir + e->name, cfgdata.deathrowdir + e->name);
+      platform::syncdir(cfgdata.deathrowdir);
+      platform::syncdir(dir);
+    }
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (const listed& e : all) {
+    if (e.found) out.append(e.line);
+  }
+  platform::writebytes(temp, out);
+  platform::syncfile(temp);
+  platform::closefile(temp);
+  platform::closefile(listing);
+  platform::closefile(log);
+  const std::string staged = dir + kTemp;
+  platform::renamereplace(kTemp, staged);
+  platform::removefile(dir + "FILES.BAK");
+  platform::linkfile(dir + "FILES.BBS", dir + "FILES.BAK");
+  platform::renamereplace(staged, dir + "FILES.BBS");
+  platform::syncdir(dir);
+}
+
+}  // namespace
+
+int main() {
+  platform::file f;
+  if (platform::openfile("CONFIG.AC", platform::openmode::read, f)) {
+    std::fprintf(stderr, "floor: no CONFIG.AC here\n");
+    return 3;
+  }
+  platform::textreader r;
+  platform::readfrom(r, f);
+  loadconfig(r, cfgdata);
+  for (std::size_t i = 0; i < cfgdata.dirlst.size(); ++i) {
+    pass(cfgdata.dirlst[i], cfgdata.lmtlst[i], false);
+  }
+  pass(cfgdata.deathrowdir, cfgdata.deathrowlmt, true);
+  platform::file report;
+  if (platform::openfile(cfgdata.report, platform::openmode::create, report)) return 3;
+  platform::writebytes(report, "report\r\n");
+  platform::closefile(report);
+  return 0;
+}
