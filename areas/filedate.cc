@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "areas/areas.h"
 
 namespace {
@@ -22,7 +24,15 @@ std::int64_t daysfrom(const platform::civil& today, const platform::civil& file)
 
 std::int64_t daysaged(std::int64_t year, int month, int day) {
   platform::civil file{year, month, day};
-  return daysfrom(platform::localdate(platform::now()), file);
+  // Today's date is looked up again only when the clock has moved on a second.
+  static std::int64_t seen = INT64_MIN;
+  static platform::civil today;
+  const std::int64_t t = platform::now();
+  if (t != seen) {
+    today = platform::localdate(t);
+    seen = t;
+  }
+  return daysfrom(today, file);
 }
 
 std::int64_t fileage(std::int64_t mtime) {

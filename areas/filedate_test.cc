@@ -28,7 +28,9 @@ TEST(FileDate, CalendarDays) {
   for (const auto& c : cases) EXPECT_EQ(daysfrom(c.today, c.file), c.want) << c.name;
 }
 
-// Sets the local time zone for one test and restores the previous one.
+#ifndef _WIN32
+// Sets the local time zone for one test and restores the previous one. Windows
+// takes its zone from the system, not from TZ, so these cases run on POSIX only.
 struct zone {
   std::string old;
   bool had;
@@ -89,6 +91,8 @@ TEST(FileDate, LocalDatesUnderZoneRules) {
     EXPECT_EQ(daysfrom(c.today, file), c.want) << c.name;
   }
 }
+
+#endif
 
 TEST(FileDate, AgesOfRealFiles) {
   testing_board::scratch dir;

@@ -43,11 +43,20 @@ bool unsafename(std::string_view name) {
   return name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
 }
 
-// The area's file names by their case-folded spelling, read at most once a pass.
+// The area's file names, read at most once a pass, when a listed name is missing.
 struct dirindex {
   bool loaded = false;
-  std::vector<std::pair<std::string, std::string>> names;  // (folded, real), sorted
+  std::vector<std::string> names;
 };
+
+// Whether two names differ only in the case of a-z.
+bool samefolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && upcase(a[i]) != upcase(b[i])) return false;
+  }
+  return true;
+}
 
 std::string folded(std::string_view name) {
   std::string f(name);
@@ -63,10 +72,12 @@ bool isplain(const std::string& path, platform::fileinfo& info) {
 
 // Finds `name` in `dir`: the name as listed, or else a file whose name differs
 // only in the case of a-z, the first in byte order. Only plain files count.
+// `path` is scratch space, kept by the caller so that it is allocated once.
 bool findfile(const std::string& dir, const std::string& name, dirindex& index,
-              platform::fileinfo& info, std::string& real) {
+              platform::fileinfo& info, std::string& real, std::string& path) {
   if (unsafename(name)) return false;
-  std::error_code ec = platform::statpath(dir + name, info);
+  path.assign(dir).append(name);
+  std::error_code ec = platform::statpath(path, info);
   if (!ec && info.regular) {
     real = name;
     return true;
@@ -74,18 +85,19 @@ bool findfile(const std::string& dir, const std::string& name, dirindex& index,
   if (ec != std::errc::no_such_file_or_directory) return false;
   if (!index.loaded) {
     index.loaded = true;
-    std::vector<std::string> all;
-    platform::listdir(dir, all);
-    index.names.reserve(all.size());
-    for (std::string& n : all) index.names.emplace_back(folded(n), std::move(n));
-    std::sort(index.names.begin(), index.names.end());
+    platform::listdir(dir, index.names);
   }
-  const std::string key = folded(name);
-  auto it = std::lower_bound(index.names.begin(), index.names.end(),
-                             std::make_pair(key, std::string()));
-  for (; it != index.names.end() && it->first == key; ++it) {
-    if (it->second != name && isplain(dir + it->second, info)) {
-      real = it->second;
+  // Misses are few, so a scan of the names beats sorting them.
+  std::vector<const std::string*> found;
+  for (const std::string& n : index.names) {
+    if (n != name && samefolded(n, name)) found.push_back(&n);
+  }
+  std::sort(found.begin(), found.end(),
+            [](const std::string* a, const std::string* b) { return *a < *b; });
+  for (const std::string* n : found) {
+    path.assign(dir).append(*n);
+    if (isplain(path, info)) {
+      real = *n;
       return true;
     }
   }
@@ -268,6 +280,7 @@ void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
   }
 
   dirindex index;
+  std::string path;          // scratch for the paths of listed files
   std::vector<fptr_t> read;  // the accepted entries in listing order, for flist
   read.reserve(static_cast<std::size_t>(kMaxEntries));
   while (more && fbinfo.files < kMaxEntries) {
@@ -287,7 +300,7 @@ void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
     parseentry(line, cfgdata, e->name, e->desc, n);
     if (e->name.empty()) continue;
     const bool moved = pv && deathrow && findmoved(*pv, e->name, true, info, e->file);
-    if (!moved && !findfile(dir, e->name, index, info, e->file) &&
+    if (!moved && !findfile(dir, e->name, index, info, e->file, path) &&
         !(pv && deathrow && !unsafename(e->name) &&
           findmoved(*pv, e->name, false, info, e->file))) {
       platform::say(fillin(pv ? kPvMissing : kMissing, e->name));
@@ -298,7 +311,7 @@ void areapass(const std::string& dir, std::int64_t size, preview_t* pv) {
       fbinfo.upld = satadd(fbinfo.upld, 1);
       if (cfgdata.touchdate == 1) {
         stamped = true;
-        const std::string path = dir + e->file;
+        path.assign(dir).append(e->file);
         if (!pv && !touchdate(path)) platform::statpath(path, info);
       }
     }

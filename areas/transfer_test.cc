@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -9,27 +8,10 @@
 
 namespace {
 
+using testing_board::capture;
 using testing_board::exists;
 using testing_board::readfile;
 using testing_board::writefile;
-
-// Captures what the program says on standard output during one call.
-struct capture {
-  int saved = -1;
-  std::string path;
-  explicit capture(const std::string& dir) : path(dir + "stdout") {
-    fflush(stdout);
-    saved = dup(1);
-    platform::file f;
-    platform::openfile(path, platform::openmode::create, f);
-    dup2(f.fd, 1);
-  }
-  std::string done() {
-    dup2(saved, 1);
-    close(saved);
-    return readfile(path);
-  }
-};
 
 fl_t entry(const std::string& name, const std::string& desc) {
   fl_t e;

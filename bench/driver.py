@@ -7,6 +7,7 @@ programs alternate, A B A B ..., after one warm-up pair. Timing is by GNU time
 (/usr/bin/time -v): wall clock, user + system CPU, peak resident set.
 
 usage: driver.py BUILD-DIR WORK-DIR [--pairs N] [--scaling-pairs N] [--no-scaling]
+                 [--areas N] [--entries M]
 """
 
 import argparse
@@ -90,14 +91,16 @@ def main():
     ap.add_argument("--pairs", type=int, default=5)
     ap.add_argument("--scaling-pairs", type=int, default=3)
     ap.add_argument("--no-scaling", action="store_true")
+    ap.add_argument("--areas", type=int, default=500, help="areas of the main board")
+    ap.add_argument("--entries", type=int, default=1001, help="entries per area of the main board")
     a = ap.parse_args()
     a.build, a.work = os.path.abspath(a.build), os.path.abspath(a.work)
     os.makedirs(a.work, exist_ok=True)
     print(f"timing with GNU time (/usr/bin/time -v); {a.pairs} pairs after a warm-up pair;"
           f" medians")
-    main_board = compare(a.build, a.work, 500, 1001, a.pairs)
+    main_board = compare(a.build, a.work, a.areas, a.entries, a.pairs)
     print(HEAD)
-    print(row("500 areas x 1001 entries", main_board))
+    print(row(f"{a.areas} areas x {a.entries} entries", main_board))
     print("pairwise wall ratios: " + ", ".join(f"{x:.2f}" for x in main_board["pairs"]))
     ok = main_board["ratio_wall"] <= 1.3 and main_board["ratio_cpu"] <= 1.5 and \
         main_board["rss"][0] <= 16 * 1024

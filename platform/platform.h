@@ -12,15 +12,23 @@
 
 namespace platform {
 
+#ifdef _WIN32
+using handle_t = void*;  // a Win32 HANDLE
+inline const handle_t kNoHandle = nullptr;
+#else
+using handle_t = int;  // a file descriptor
+inline constexpr handle_t kNoHandle = -1;
+#endif
+
 // An open file, closed when it goes out of scope. Writers call closefile() to see
 // whether the close succeeded; the destructor only closes what is still open.
 struct file {
-  int fd = -1;
+  handle_t fd = kNoHandle;
   file() = default;
-  explicit file(int d) : fd(d) {}
+  explicit file(handle_t d) : fd(d) {}
   file(const file&) = delete;
   file& operator=(const file&) = delete;
-  file(file&& other) noexcept : fd(other.fd) { other.fd = -1; }
+  file(file&& other) noexcept : fd(other.fd) { other.fd = kNoHandle; }
   file& operator=(file&& other) noexcept;
   ~file();
 };

@@ -17,7 +17,7 @@ namespace platform {
 struct textreader {
   const file* source = nullptr;
   std::string_view memory;
-  char buf[16384];
+  char buf[65536];
   std::size_t pos = 0;
   std::size_t len = 0;
   bool ended = false;  // end of data (end of file or Ctrl-Z) reached

@@ -1,17 +1,28 @@
 #include "tests/board.h"
 
-#include <fcntl.h>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <process.h>
+#include <stdlib.h>
+#else
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+
+#include "platform/platform.h"
 
 namespace testing_board {
 
@@ -20,8 +31,17 @@ namespace fs = std::filesystem;
 scratch::scratch() : scratch(fs::temp_directory_path().string()) {}
 
 scratch::scratch(const std::string& parent) {
+#ifdef _WIN32
+  std::random_device rd;
+  for (int tries = 0; tries < 100 && path.empty(); ++tries) {
+    const std::string p = parent + "/areacull-test-" + std::to_string(rd());
+    std::error_code ec;
+    if (fs::create_directory(p, ec) && !ec) path = p + "/";
+  }
+#else
   std::string pattern = parent + "/areacull-test-XXXXXX";
   if (char* made = ::mkdtemp(pattern.data())) path = std::string(made) + "/";
+#endif
 }
 
 scratch::~scratch() {
@@ -44,8 +64,8 @@ std::string readfile(const std::string& path) {
 }
 
 bool exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
 void makedir(const std::string& path) {
@@ -54,26 +74,23 @@ void makedir(const std::string& path) {
 }
 
 void setage(const std::string& path, int days) {
-  struct timespec ts[2];
-  ::clock_gettime(CLOCK_REALTIME, &ts[0]);
   // Noon of the day keeps a day's age clear of midnight and of clock changes.
-  time_t now = ts[0].tv_sec;
-  struct tm tm;
-  ::localtime_r(&now, &tm);
+  std::time_t now = std::time(nullptr);
+  std::tm tm = *std::localtime(&now);
   tm.tm_hour = 12;
   tm.tm_min = 0;
   tm.tm_sec = 0;
   tm.tm_mday -= days;
   tm.tm_isdst = -1;
-  ts[0].tv_sec = ts[1].tv_sec = ::mktime(&tm);
-  ts[0].tv_nsec = ts[1].tv_nsec = 0;
-  ::utimensat(AT_FDCWD, path.c_str(), ts, 0);
+  const std::int64_t t = static_cast<std::int64_t>(std::mktime(&tm));
+  platform::file f;
+  if (!platform::openfile(path, platform::openmode::readwrite, f)) platform::settimes(f, t, t);
 }
 
 std::int64_t mtimeof(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return -1;
-  return st.st_mtime;
+  platform::fileinfo info;
+  if (platform::statpath(path, info)) return -1;
+  return info.mtime;
 }
 
 std::vector<std::string> listtree(const std::string& dir) {
@@ -88,21 +105,69 @@ std::vector<std::string> listtree(const std::string& dir) {
 }
 
 std::uint64_t deviceof(const std::string& path) {
+#ifdef _WIN32
+  // Tests across file systems use POSIX mount points; here all is one.
+  (void)path;
+  return 0;
+#else
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return 0;
   return st.st_dev;
+#endif
+}
+
+std::string quote(const std::string& path) {
+#ifdef _WIN32
+  return "\"" + path + "\"";
+#else
+  return "'" + path + "'";
+#endif
 }
 
 int runin(const std::string& dir, const std::string& command, std::string& output) {
-  std::string full = "cd '" + dir + "' && " + command + " 2>&1";
+#ifdef _WIN32
+  std::string full = "cd /d " + quote(dir) + " && " + command + " 2>&1";
+  FILE* p = ::_popen(full.c_str(), "rb");
+#else
+  std::string full = "cd " + quote(dir) + " && " + command + " 2>&1";
   FILE* p = ::popen(full.c_str(), "r");
+#endif
   if (p == nullptr) return -1;
   output.clear();
   char buf[4096];
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
+#ifdef _WIN32
+  return ::_pclose(p);
+#else
   int status = ::pclose(p);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+capture::capture(const std::string& dir) : path(dir + "stdout") {
+  std::fflush(stdout);
+  platform::file f;
+  platform::openfile(path, platform::openmode::create, f);
+#ifdef _WIN32
+  saved = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  ::SetStdHandle(STD_OUTPUT_HANDLE, f.fd);
+  f.fd = platform::kNoHandle;  // closed in done()
+#else
+  saved = ::dup(1);
+  ::dup2(f.fd, 1);
+#endif
+}
+
+std::string capture::done() {
+#ifdef _WIN32
+  ::CloseHandle(::GetStdHandle(STD_OUTPUT_HANDLE));
+  ::SetStdHandle(STD_OUTPUT_HANDLE, saved);
+#else
+  ::dup2(saved, 1);
+  ::close(saved);
+#endif
+  return readfile(path);
 }
 
 }  // namespace testing_board

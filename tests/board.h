@@ -31,7 +31,23 @@ std::int64_t mtimeof(const std::string& path);
 std::vector<std::string> listtree(const std::string& dir);
 // The device of a path, to tell whether two paths share a file system.
 std::uint64_t deviceof(const std::string& path);
+// `path` quoted for the command interpreter of `runin`.
+std::string quote(const std::string& path);
 // Runs `command` with `dir` as current directory; the exit status, or -1.
 int runin(const std::string& dir, const std::string& command, std::string& output);
+
+// Captures what the program says on standard output from its making until done().
+struct capture {
+  std::string path;
+  explicit capture(const std::string& dir);
+  std::string done();
+  capture(const capture&) = delete;
+  capture& operator=(const capture&) = delete;
+#ifdef _WIN32
+  void* saved = nullptr;
+#else
+  int saved = -1;
+#endif
+};
 
 }  // namespace testing_board

@@ -11,8 +11,10 @@
 //   tree        every plain file of the board afterwards: "<path> <days old>"
 // AREACULL_REGEN=1 rewrites transcript, expect/ and tree from what the runs did.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -68,7 +70,7 @@ std::string treeof(const std::string& board) {
 std::string runboard(const std::string& board, int runs, int& status) {
   std::string all, one;
   for (int i = 0; i < runs; ++i) {
-    status = testing_board::runin(board, "'" + kExe + "'", one);
+    status = testing_board::runin(board, testing_board::quote(kExe), one);
     all += one;
   }
   return all;
@@ -138,6 +140,8 @@ void simpleboard(const std::string& root, const std::string& config_tail,
 
 std::string runonce(const std::string& root, int& status) { return runboard(root, 1, status); }
 
+#ifndef _WIN32
+// Made read-only with POSIX permissions or chattr.
 TEST(Runs, ReadOnlyListingIsNotFound) {
   testing_board::scratch board(".");
   simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", "X.ZIP [ ] kept as it is\r\n");
@@ -163,6 +167,7 @@ TEST(Runs, ReadOnlyListingIsNotFound) {
   EXPECT_FALSE(testing_board::exists(board.path + "A/FILES.BAK"));
   EXPECT_FALSE(testing_board::exists(board.path + "AREACULL.$$$"));
 }
+#endif
 
 TEST(Runs, AreaOnAnotherFileSystem) {
   testing_board::scratch board(".");
@@ -348,6 +353,8 @@ TEST(Runs, SampleBoard) {
 
 namespace {
 
+#ifndef _WIN32
+// Pipes, links and POSIX shell pipelines.
 TEST(Runs, OnlyPlainFilesAreFilesOfTheArea) {
   testing_board::scratch board(".");
   testing_board::scratch outside(".");
@@ -445,6 +452,7 @@ TEST(Runs, ConcurrentRunsTakeTurns) {
   const std::string second = readfile(inturn.path + "two.log");
   EXPECT_TRUE((a == first && b == second) || (a == second && b == first)) << a << "\n--\n" << b;
 }
+#endif
 
 }  // namespace
 
@@ -507,10 +515,10 @@ TEST(Preview, NamesWhatTheRunThenDoes) {
     }
     const std::string before = snapshot(board.path);
     std::string preview;
-    EXPECT_EQ(testing_board::runin(board.path, "'" + kPreview + "'", preview), 0) << c.name;
+    EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kPreview), preview), 0) << c.name;
     EXPECT_EQ(snapshot(board.path), before) << c.name;
     std::string run;
-    testing_board::runin(board.path, "'" + kExe + "'", run);
+    testing_board::runin(board.path, testing_board::quote(kExe), run);
     EXPECT_EQ(named(preview, "   would move <", "to deathrow"),
               named(run, "   moving file <", "- done"))
         << c.name << "\n" << preview << run;
@@ -528,7 +536,7 @@ TEST(Preview, NamesWhatTheRunThenDoes) {
 TEST(Preview, MissingConfiguration) {
   testing_board::scratch board(".");
   std::string out;
-  EXPECT_EQ(testing_board::runin(board.path, "'" + kPreview + "'", out), 3);
+  EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kPreview), out), 3);
   EXPECT_NE(out.find("<CONFIG.AC> FILE NOT FOUND!!!\n"), std::string::npos) << out;
   EXPECT_TRUE(testing_board::listtree(board.path).empty());
 }
