@@ -121,9 +121,10 @@ bool tolocal(std::int64_t t, SYSTEMTIME& local) {
   FILETIME ft;
   SYSTEMTIME utc;
   if (!tofiletime(t, ft) || !::FileTimeToSystemTime(&ft, &utc)) return false;
-  DYNAMIC_TIME_ZONE_INFORMATION tz;
-  if (::GetDynamicTimeZoneInformation(&tz) == TIME_ZONE_ID_INVALID) return false;
-  return ::SystemTimeToTzSpecificLocalTimeEx(&tz, &utc, &local) != 0;
+  // The zone's rules as they stood in that year, not as they stand today.
+  TIME_ZONE_INFORMATION tz;
+  if (!::GetTimeZoneInformationForYear(utc.wYear, nullptr, &tz)) return false;
+  return ::SystemTimeToTzSpecificLocalTime(&tz, &utc, &local) != 0;
 }
 
 void fillinfo(const BY_HANDLE_FILE_INFORMATION& bh, DWORD type, fileinfo& info) {
@@ -323,6 +324,11 @@ std::error_code settimes(const file& f, std::int64_t atime, std::int64_t mtime) 
 std::error_code renamenoreplace(const std::string& from, const std::string& to) {
   std::wstring a, b;
   if (!widen(from, a) || !widen(to, b)) return nopath();
+  // A name that exists is never taken, even when it names the file itself (which
+  // Windows would rename onto itself and call success).
+  if (::GetFileAttributesW(b.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return std::make_error_code(std::errc::file_exists);
+  }
   // Without MOVEFILE_COPY_ALLOWED a move to another volume fails, and the caller
   // makes its own flushed copy that keeps the file's date.
   if (!::MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_WRITE_THROUGH)) return lasterror();

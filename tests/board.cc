@@ -50,17 +50,21 @@ scratch::~scratch() {
   fs::remove_all(path, ec);
 }
 
+// Files are made and read through the program's own platform layer, so that a
+// name reaches the file system the same way in the tests as in the program.
 void writefile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  platform::file f;
+  if (!platform::openfile(path, platform::openmode::create, f)) platform::writebytes(f, bytes);
 }
 
 std::string readfile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  platform::file f;
+  if (platform::openfile(path, platform::openmode::read, f)) return "<missing>";
+  std::string out;
+  char buf[65536];
+  std::size_t got = 0;
+  while (!platform::readbytes(f, buf, sizeof buf, got) && got > 0) out.append(buf, got);
+  return out;
 }
 
 bool exists(const std::string& path) {
@@ -126,8 +130,13 @@ std::string quote(const std::string& path) {
 
 int runin(const std::string& dir, const std::string& command, std::string& output) {
 #ifdef _WIN32
-  std::string full = "cd /d " + quote(dir) + " && " + command + " 2>&1";
-  FILE* p = ::_popen(full.c_str(), "rb");
+  // The child starts in the current directory; cmd's own cd is not relied on.
+  std::error_code ec;
+  const fs::path back = fs::current_path(ec);
+  fs::current_path(dir, ec);
+  if (ec) return -1;
+  FILE* p = ::_popen((command + " 2>&1").c_str(), "rb");
+  fs::current_path(back, ec);
 #else
   std::string full = "cd " + quote(dir) + " && " + command + " 2>&1";
   FILE* p = ::popen(full.c_str(), "r");

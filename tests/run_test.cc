@@ -9,6 +9,7 @@
 //   status      the last run's exit status (default 0)
 //   expect/     files whose bytes the board must hold afterwards
 //   tree        every plain file of the board afterwards: "<path> <days old>"
+//   posix-only  present when the board cannot exist on Windows; it says why
 // AREACULL_REGEN=1 rewrites transcript, expect/ and tree from what the runs did.
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -38,7 +39,16 @@ std::string fixture(const std::string& name) { return std::string(AREACULL_FIXTU
 
 void copytree(const std::string& from, const std::string& to) {
   std::error_code ec;
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  for (auto it = fs::recursive_directory_iterator(from, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string rel = fs::relative(it->path(), from, ec).generic_string();
+    if (it->is_directory(ec)) {
+      testing_board::makedir(to + rel);
+    } else {
+      writefile(to + rel, readfile(it->path().string()));
+    }
+  }
+  if (ec) ADD_FAILURE() << "copying " << from << " to " << to << ": " << ec.message();
 }
 
 // Creates the files a manifest names.
@@ -92,6 +102,9 @@ TEST(Runs, GoldenBoards) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string dir = fixture(name);
+#ifdef _WIN32
+    if (testing_board::exists(dir + "/posix-only")) continue;
+#endif
     testing_board::scratch board;
     copytree(dir + "/board", board.path);
     makefiles(board.path, readfile(dir + "/files") == "<missing>" ? "" : readfile(dir + "/files"));
@@ -286,7 +299,8 @@ TEST(Runs, RealListingsAsFirstRunAndManaged) {
           continue;
         }
         writefile(board.path + "A/" + name, "data");
-        created.push_back(name);
+        // Some names cannot be files on some systems (a '*' on Windows).
+        if (testing_board::exists(board.path + "A/" + name)) created.push_back(name);
       }
       int status = -1;
       const std::string transcript = runonce(board.path, status);
@@ -506,6 +520,9 @@ TEST(Preview, NamesWhatTheRunThenDoes) {
       {"no deathrow directory", fixture("no_deathrow_dir"), true},
   };
   for (const auto& c : cases) {
+#ifdef _WIN32
+    if (c.fixture && testing_board::exists(c.board + "/posix-only")) continue;
+#endif
     testing_board::scratch board(".");
     if (c.fixture) {
       copytree(c.board + "/board", board.path);
