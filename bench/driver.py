@@ -39,21 +39,21 @@ def measure(exe, board):
     return wall, cpu, rss
 
 
-def fresh(gen, work, areas, entries, seed):
+def fresh(gen, work, areas, entries, number):
     board = os.path.join(work, "board")
     shutil.rmtree(board, ignore_errors=True)
-    subprocess.run([gen, board, str(areas), str(entries), str(seed)], check=True)
+    subprocess.run([gen, board, str(areas), str(entries), str(number)], check=True)
     subprocess.run(["sync"], check=True)
     return board
 
 
-def compare(build, work, areas, entries, pairs, seed=1):
+def compare(build, work, areas, entries, pairs, number=1):
     exe = {"areacull": os.path.join(build, "areacull"), "floor": os.path.join(build, "floor")}
     gen = os.path.join(build, "genboard")
     runs = {"areacull": [], "floor": []}
     for i in range(pairs + 1):
         for name in ("areacull", "floor"):
-            board = fresh(gen, work, areas, entries, seed)
+            board = fresh(gen, work, areas, entries, number)
             m = measure(exe[name], board)
             if i > 0:  # the first pair warms the caches up
                 runs[name].append(m)

@@ -2,10 +2,10 @@
 // listed files each, sparse files of 1 KB to 4 MB dated over six years, a sysop
 // head and counters in every listing, a few missing names and new uploads per
 // area, a tenth of the areas over their limit, and a deathrow of a few thousand
-// entries over its own limit. The same seed gives the same board (dates are
+// entries over its own limit. The same board number gives the same board (dates are
 // counted back from today, so the same ages).
 //
-// usage: genboard DIR [AREAS [ENTRIES [SEED]]]
+// usage: genboard DIR [AREAS [ENTRIES [NUMBER]]]
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -138,15 +138,15 @@ bool parse(const char* text, std::uint64_t& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::uint64_t areas = 500, entries = 1001, seed = 1;
+  std::uint64_t areas = 500, entries = 1001, number = 1;
   if (argc < 2 || (argc > 2 && !parse(argv[2], areas)) || (argc > 3 && !parse(argv[3], entries)) ||
-      (argc > 4 && !parse(argv[4], seed)) || areas > 500 || entries > 9999) {
-    std::fprintf(stderr, "usage: genboard DIR [AREAS<=500 [ENTRIES<=9999 [SEED]]]\n");
+      (argc > 4 && !parse(argv[4], number)) || areas > 500 || entries > 9999) {
+    std::fprintf(stderr, "usage: genboard DIR [AREAS<=500 [ENTRIES<=9999 [NUMBER]]]\n");
     return 2;
   }
   const std::string root = std::string(argv[1]) + "/";
   const std::int64_t now = platform::now();
-  rng r{seed};
+  rng r{number};
   std::string config = "7\r\n[  ]\r\nNAME\r\n1\r\n10\r\nREPORT.TXT\r\n";
   std::string lines;
   for (std::uint64_t a = 0; a < areas; ++a) {

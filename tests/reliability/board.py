@@ -25,8 +25,8 @@ AREAS = ("A/", "B/", "C/")
 
 def _content(name):
     # Each file's bytes differ, so a swapped or truncated file is seen.
-    seed = name.encode()
-    return (seed + b":" + bytes(range(256))) * (SIZE // (len(seed) + 257) + 1)
+    stem = name.encode()
+    return (stem + b":" + bytes(range(256))) * (SIZE // (len(stem) + 257) + 1)
 
 
 def farplace():

@@ -171,8 +171,8 @@ def mutated_listing(rng, names):
     return b"".join(pieces)
 
 
-def fuzz_one(exe, seed):
-    rng = random.Random(seed)
+def fuzz_one(exe, number):
+    rng = random.Random(number)
     root = tempfile.mkdtemp(prefix="ac-fuzz-")
     fails = []
     try:
@@ -196,18 +196,18 @@ def fuzz_one(exe, seed):
             f.write(config.encode())
         status, transcript = run(exe, root)
         if status != 0:
-            fails.append(f"seed {seed}: exited {status}")
+            fails.append(f"number {number}: exited {status}")
         if SANITIZER.search(transcript):
-            fails.append(f"seed {seed}: sanitizer report:\n{transcript[-3000:]}")
+            fails.append(f"number {number}: sanitizer report:\n{transcript[-3000:]}")
         killed = {k.upper() for k in re.findall(r"killing file <([^>]*)> -done\.", transcript)}
         for d, n in created:
             here = os.path.join(root, d, n)
             there = os.path.join(root, "DR", n)
             if not os.path.exists(here) and not os.path.exists(there) and n.upper() not in killed:
-                fails.append(f"seed {seed}: {d}/{n} lost")
+                fails.append(f"number {number}: {d}/{n} lost")
         for d in ("A", "B", "DR"):
             if not os.path.exists(os.path.join(root, d, "FILES.BBS")):
-                fails.append(f"seed {seed}: {d}/FILES.BBS missing")
+                fails.append(f"number {number}: {d}/FILES.BBS missing")
         counts = (transcript.count("moving file <"), len(killed),
                   transcript.count("line skipped"))
     finally:
@@ -220,12 +220,12 @@ def main():
     fails = hostile_names(exe)
     exe = os.path.abspath(sys.argv[2])
     iterations = int(sys.argv[3]) if len(sys.argv) > 3 else 300
-    base = int(os.environ.get("AREACULL_FUZZ_SEED", "1"))
+    base = int(os.environ.get("AREACULL_FUZZ_FIRST", "1"))
     with concurrent.futures.ThreadPoolExecutor(max(2, os.cpu_count() or 2)) as pool:
         results = list(pool.map(lambda s: fuzz_one(exe, s), range(base, base + iterations)))
     bad = [f for r, _ in results for f in r]
     moves, kills, skipped = (sum(c[i] for _, c in results) for i in range(3))
-    print(f"whole-run fuzzing: {iterations} boards (seeds {base}-{base + iterations - 1}), "
+    print(f"whole-run fuzzing: {iterations} boards (numbers {base}-{base + iterations - 1}), "
           f"{moves} moves, {kills} deletions, {skipped} lines skipped, "
           f"{sum(1 for r, _ in results if r)} failed")
     fails += bad
