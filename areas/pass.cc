@@ -58,12 +58,6 @@ bool samefolded(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string folded(std::string_view name) {
-  std::string f(name);
-  for (char& c : f) c = upcase(c);
-  return f;
-}
-
 // Looks at what `path` names; only a plain file, not a link, directory, pipe or
 // device, counts as a file of the area.
 bool isplain(const std::string& path, platform::fileinfo& info) {
@@ -147,7 +141,7 @@ std::string aswouldbe(const platform::file& f, const std::string& dir, const pre
 bool findmoved(const preview_t& pv, const std::string& name, bool exact,
                platform::fileinfo& info, std::string& real) {
   for (const auto& m : pv.moved) {
-    if (exact ? m.first != name : folded(m.first) != folded(name)) continue;
+    if (exact ? m.first != name : !samefolded(m.first, name)) continue;
     if (isplain(m.second, info)) {
       real = m.first;
       return true;

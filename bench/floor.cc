@@ -29,11 +29,10 @@ struct listed {
   bool fresh = false;  // listed after the uploads marker
 };
 
-bool readall(const platform::file& f, std::string& out) {
+void readall(const platform::file& f, std::string& out) {
   char buf[65536];
   std::size_t got = 0;
   while (!platform::readbytes(f, buf, sizeof buf, got) && got > 0) out.append(buf, got);
-  return true;
 }
 
 // The entry lines of a listing: lines that begin with a name.

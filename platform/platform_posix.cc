@@ -29,6 +29,23 @@ bool badpath(const std::string& path) {
 
 const char* dirname(const std::string& dir) { return dir.empty() ? "." : dir.c_str(); }
 
+void fillinfo(const struct stat& st, fileinfo& info) {
+  info.regular = S_ISREG(st.st_mode);
+  info.length = static_cast<std::int64_t>(st.st_size);
+  info.mtime = static_cast<std::int64_t>(st.st_mtime);
+  info.volume = static_cast<std::uint64_t>(st.st_dev);
+  info.index = static_cast<std::uint64_t>(st.st_ino);
+}
+
+// The two times for futimens and utimensat: the access time left alone, the
+// last-write time set to `mtime`.
+void mtimeonly(struct timespec ts[2], std::int64_t mtime) {
+  ts[0].tv_sec = 0;
+  ts[0].tv_nsec = UTIME_OMIT;
+  ts[1].tv_sec = static_cast<time_t>(mtime);
+  ts[1].tv_nsec = 0;
+}
+
 }  // namespace
 
 file& file::operator=(file&& other) noexcept {
@@ -90,11 +107,7 @@ std::error_code closefile(file& f) {
 std::error_code statfile(const file& f, fileinfo& info) {
   struct stat st;
   if (::fstat(f.fd, &st) != 0) return lasterror();
-  info.regular = S_ISREG(st.st_mode);
-  info.length = static_cast<std::int64_t>(st.st_size);
-  info.mtime = static_cast<std::int64_t>(st.st_mtime);
-  info.volume = static_cast<std::uint64_t>(st.st_dev);
-  info.index = static_cast<std::uint64_t>(st.st_ino);
+  fillinfo(st, info);
   return ok();
 }
 
@@ -102,21 +115,14 @@ std::error_code statpath(const std::string& path, fileinfo& info) {
   if (badpath(path)) return std::make_error_code(std::errc::no_such_file_or_directory);
   struct stat st;
   if (::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return lasterror();
-  info.regular = S_ISREG(st.st_mode);
-  info.length = static_cast<std::int64_t>(st.st_size);
-  info.mtime = static_cast<std::int64_t>(st.st_mtime);
-  info.volume = static_cast<std::uint64_t>(st.st_dev);
-  info.index = static_cast<std::uint64_t>(st.st_ino);
+  fillinfo(st, info);
   return ok();
 }
 
 std::error_code stamppath(const std::string& path, std::int64_t mtime) {
   if (badpath(path)) return std::make_error_code(std::errc::no_such_file_or_directory);
   struct timespec ts[2];
-  ts[0].tv_sec = 0;
-  ts[0].tv_nsec = UTIME_OMIT;
-  ts[1].tv_sec = static_cast<time_t>(mtime);
-  ts[1].tv_nsec = 0;
+  mtimeonly(ts, mtime);
   if (::utimensat(AT_FDCWD, path.c_str(), ts, AT_SYMLINK_NOFOLLOW) != 0) return lasterror();
   return ok();
 }
@@ -182,10 +188,7 @@ std::error_code syncfile(const file& f) {
 
 std::error_code setmtime(const file& f, std::int64_t mtime) {
   struct timespec ts[2];
-  ts[0].tv_sec = 0;
-  ts[0].tv_nsec = UTIME_OMIT;
-  ts[1].tv_sec = static_cast<time_t>(mtime);
-  ts[1].tv_nsec = 0;
+  mtimeonly(ts, mtime);
   if (::futimens(f.fd, ts) != 0) return lasterror();
   return ok();
 }

@@ -139,7 +139,7 @@ class Board:
                 out[d + n] = readbytes(os.path.join(self.dirpath(d), n))
         return out
 
-    def run(self, exe, prefix=(), env=None):
+    def run(self, exe, prefix=()):
         """Runs the program in the board; (exit status, transcript)."""
         p = subprocess.run(
             list(prefix) + [exe],
@@ -147,7 +147,6 @@ class Board:
             stdout=subprocess.PIPE,
             stderr=subprocess.STDOUT,
             stdin=subprocess.DEVNULL,
-            env=env,
             timeout=120,
         )
         return p.returncode, p.stdout.decode("latin-1")

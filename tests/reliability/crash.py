@@ -61,14 +61,12 @@ def label(clean, path):
     if not (path + "/").startswith(root + "/"):
         return None
     rest = os.path.relpath(path, root)
-    if "/" not in rest:
-        return "" if rest != "." else ""
-    top = rest.split("/")[0] + "/"
-    return top
+    return rest.split("/")[0] + "/" if "/" in rest else ""
 
 
 def points(trace, clean, errors):
-    """The calls to kill or fail: (name, nth, args, area whose listing must stay)."""
+    """The calls to kill or fail: (name, nth, args, the area whose listing must stay,
+    whether the call removes a spent temporary file)."""
     out = []
     area = None
     lastop = {}  # descriptor -> the last call made on it
