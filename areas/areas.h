@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/message.h"
 #include "platform/platform.h"
 #include "platform/textfile.h"
 #include "settings/settings.h"
@@ -36,6 +37,9 @@ struct fl_t {
   std::string file;       // the name on disk, which may differ in case from `name`
   std::int64_t days = 0;  // days old, before download credit
   std::int64_t dnld = 0;  // download count
+  bool recent = false;    // listed after the uploads marker: a new upload
+  std::int64_t mtime = 0;   // the file's last write
+  std::int64_t length = 0;  // the file's bytes
 };
 
 struct list_t {
@@ -52,13 +56,17 @@ void initlist(list_t& l);
 void insnode(list_t& list, fptr_t newnode, sort_t s);
 // Unlinks and returns the first entry; null on an empty list.
 fptr_t popnode(list_t& list);
-// Makes the empty `list` what inserting `nodes` one by one in their order with
-// insnode would make, in n log n steps instead of n squared; empties `nodes`.
-void fillist(list_t& list, std::vector<fptr_t>& nodes, sort_t s);
 // Above 0 when `n1` (being inserted) belongs after `n2` under `s`.
 int snode(const fl_t& n1, const fl_t& n2, sort_t s);
 // Byte comparison with a-z folded to A-Z; a prefix sorts first.
 int namecmp(std::string_view a, std::string_view b);
+// The same orders over entries kept in one array: `seq` (indices into `entries`)
+// becomes what inserting its entries in turn with insnode would make of them, in
+// n log n steps instead of n squared.
+void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s);
+// Inserts index `i` where insnode would insert its entry.
+void insindex(const fl_t* entries, std::vector<std::uint32_t>& order, std::uint32_t i,
+              sort_t s);
 
 // ---- File dates -------------------------------------------------------------
 // Days from the file's date to today: the difference of the two calendar dates.
@@ -96,14 +104,52 @@ void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size,
 void writeentry(platform::textwriter& w, const fl_t& e);
 void writeuploads(platform::textwriter& w);
 
+// ---- Deathrow's rules --------------------------------------------------------
+// What earlier passes would have changed on the board by now. A run's passes see
+// the board itself and keep this empty; a preview fills it in as it foresees the
+// moves and the new listings, so that later passes see what a run's would.
+struct boardview_t {
+  struct arrival_t {
+    std::string dir;   // where the file would be now
+    std::string name;  // its name there
+    std::string path;  // where it still is
+  };
+  std::vector<arrival_t> arrived;
+  // Listings rewritten by then: (directory, the new listing's bytes).
+  std::vector<std::pair<std::string, std::string>> listings;
+  std::string appended;  // lines deathrow's listing would have gained, CR LF ends
+};
+
+// The length of a deathrow listing's text: what precedes the Ctrl-Z bytes at its
+// end, which would hide anything appended behind them.
+std::size_t textlength(std::string_view bytes);
+// Whether `text` (a listing's bytes up to textlength) already ends, at the start of
+// a line, with exactly `block`: what a move stopped half-way left behind.
+bool endswithblock(std::string_view text, std::string_view block);
+// The bytes a move appends to deathrow's listing for `e`, CR LF ends.
+std::string deathrowblock(const fl_t& e);
+// Deathrow's listing with the lines appended by the view's moves.
+std::string withappended(std::string bytes, std::string_view appended);
+// Whether `a` and `b` are two files holding the same bytes under the same date: the
+// copy of an interrupted move that landed before its original could be removed.
+// One file under two names (or one name written two ways) is never that.
+bool identical(const std::string& a, const std::string& b);
+// Sets `path` to where the file `dir``name` is to be looked at in the view: where
+// an arrival still is, or else that path itself. False for a file that has left.
+bool whereis(const boardview_t& view, const std::string& dir, const std::string& name,
+             std::string& path);
+// Whether moving the file at `from` into `dir` as `name` must fail: the name is
+// taken there, and not by an identical copy of it.
+bool movefails(const boardview_t& view, const std::string& from, const std::string& dir,
+               const std::string& name);
+
 // ---- Deathrow transfers ------------------------------------------------------
 // Deathrow's listing, opened by an ordinary area's pass for appending.
 struct deathlog {
   platform::file f;
   std::string path;
-  bool checked = false;    // its end has been looked at
+  bool checked = false;    // its end has been mended
   bool needbreak = false;  // its last line lacks a line end
-  std::string lastline;    // its last whole line, CR LF included
 };
 
 std::error_code opendeathlog(const std::string& path, deathlog& log);
@@ -111,8 +157,9 @@ std::error_code opendeathlog(const std::string& path, deathlog& log);
 // False, with everything as it was, when the move cannot be made.
 bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& newdir,
               deathlog& log);
-// Deletes the entry's file from deathrow; false when it could not be deleted.
-bool killfile(const fl_t& fnode);
+// Deletes the entry's file from deathrow's directory `dir`; false when it could not
+// be deleted.
+bool killfile(const fl_t& fnode, const std::string& dir);
 
 // ---- Replacing files -----------------------------------------------------------
 // Copies the file `from` to `to` (created or truncated) and flushes the copy to disk;
@@ -122,19 +169,90 @@ std::error_code copyfile(const std::string& from, const std::string& to, bool ke
 // one as `dir`FILES.BAK. FILES.BBS is never absent, whatever happens meanwhile.
 std::error_code replacelisting(const std::string& dir, const std::string& temp);
 
-// ---- The area pass -------------------------------------------------------------
-// Processes one area; a deathrow pass is told by `dir` being cfgdata.deathrowdir.
-void weedfiles(const std::string& dir, std::int64_t size);
+// ---- The area pass, in phases ------------------------------------------------
+// A run's pass is read, look up, stamp, age, decide, act, write and replace; a
+// preview's is the same with foreseen stamps and outcomes, and prints its plan.
 
-// What a preview carries from the ordinary areas to deathrow's pass: the files a run
-// would have moved there by then, and their lines.
-struct preview_t {
-  std::string appended;  // entry lines deathrow's listing would have gained
-  std::vector<std::pair<std::string, std::string>> moved;  // (name in deathrow, path now)
-  // Listings a run would have rewritten by then: (directory, new bytes).
-  std::vector<std::pair<std::string, std::string>> written;
+// One piece of the managed section as read (at most kListingRoom characters).
+struct piece_t {
+  std::size_t at = 0;  // where it starts in listing_t::text
+  std::size_t len = 0;
+  bool recent = false;    // the uploads marker stands here or above
 };
 
+// Read: a listing's bytes as the pass sees them.
+struct listing_t {
+  std::string head;             // the preserved head, whole lines
+  std::string text;             // the managed section, CR bytes dropped
+  std::vector<piece_t> pieces;  // the managed section's pieces, in order
+  std::error_code error;        // the listing could not be read to its end
+};
+
+// Splits a listing into its preserved head and its managed pieces; a deathrow
+// listing (`whole`) is all managed.
+void readlisting(platform::textreader& in, bool whole, listing_t& out);
+std::string_view piecetext(const listing_t& l, const piece_t& p);
+
+// Lines beyond the entry bound, carried over unchanged: those before the uploads
+// marker go behind the entries, those after it behind the new marker.
+struct carried_t {
+  std::string entries;
+  std::string uploads;
+};
+// The pieces from `from` on, as carried lines.
+carried_t carrypieces(const listing_t& l, std::size_t from, bool deathrow);
+
+// Look up: the accepted entries in listing order, with their files' facts.
+struct entries_t {
+  std::unique_ptr<fl_t[]> at;
+  std::size_t count = 0;
+  std::size_t room = 0;
+  std::size_t stop = 0;              // the first piece not read for entries
+  std::vector<std::string> missing;  // listed names without a file, in order
+};
+// Reading stops after this many accepted entries.
+inline constexpr std::size_t kMaxEntries = 1001;
+// Room for the entries a listing can yield; false when memory is exhausted.
+bool makeroom(const listing_t& l, entries_t& out);
+// Parses every piece and finds each listed file in `dir` as the view sees it.
+void lookup(const listing_t& l, const std::string& dir, const config_t& c,
+            const boardview_t& view, entries_t& out);
+// Age: days old, credited age and size of each entry, and the area's statistics.
+void ageentries(entries_t& es, const config_t& c, fbinfo_t& stats);
+// Adds the entry to the statistics, or takes it off.
+void addstats(fbinfo_t& fb, const fl_t& e);
+void takestats(fbinfo_t& fb, const fl_t& e);
+
+// Decide: which entries leave, in the order they are handed over.
+struct plan_t {
+  std::vector<std::uint32_t> kept;     // the area's list, front first
+  std::vector<std::uint32_t> leaving;  // culled, in the order of their transfers
+  fbinfo_t stats;                      // of the kept entries, then the transfers
+  sort_t readsort = sort_t::rage;      // the list order while reading and culling
+};
+void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t size,
+            std::int64_t maxkill, bool deathrow, plan_t& plan);
+// Takes the outcomes of the transfers (one per leaving entry): a failed one keeps
+// its line; a done one counts as moved or, in deathrow, killed.
+void settle(const entries_t& es, const std::vector<bool>& done, bool deathrow, plan_t& plan);
+// Whether the list is re-sorted into the configured order before it is written.
+bool resorts(const plan_t& plan, const config_t& c);
+// The order the new listing lists the kept entries in.
+std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan,
+                                      const config_t& c);
+
+// An ordinary area's statistics go into the run totals; deathrow adds its deletions.
+void addtotals(fbinfo_t& fb, const fbinfo_t& area, bool deathrow);
+
+// Write: the new listing's bytes, CR LF ends.
+std::string newlisting(const listing_t& l, const entries_t& es,
+                       const std::vector<std::uint32_t>& order, const fbinfo_t& stats,
+                       std::int64_t size, const carried_t& carried, bool deathrow);
+
+// ---- The entry points --------------------------------------------------------
+// Processes one area; a deathrow pass is told by `dir` being cfgdata.deathrowdir.
+void weedfiles(const std::string& dir, std::int64_t size);
 // Goes through one area as weedfiles would, with the same decisions, and prints
-// them; opens nothing for writing and changes nothing.
-void previewarea(const std::string& dir, std::int64_t size, preview_t& pv);
+// them; opens nothing for writing and changes nothing. `view` carries what the
+// earlier areas would have changed.
+void previewarea(const std::string& dir, std::int64_t size, boardview_t& view);

@@ -48,38 +48,19 @@ fptr_t popnode(list_t& list) {
   return first;
 }
 
-void fillist(list_t& list, std::vector<fptr_t>& nodes, sort_t s) {
+void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s) {
   // insnode puts a new entry before the entries it ties with, so the result is the
-  // reversed sequence sorted stably by the key alone. The sort runs on copies of
-  // the keys with the position as the tie-break, away from the scattered entries.
-  std::reverse(nodes.begin(), nodes.end());
-  const std::size_t n = nodes.size();
-  std::vector<std::uint32_t> order(n);
-  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
-  if (s == sort_t::name) {
-    std::vector<std::string> keys(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      keys[i] = nodes[i]->name;
-      for (char& c : keys[i]) c = upcase(c);
-    }
-    // Folded names compared as unsigned bytes, a prefix first: namecmp's order.
-    std::sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) {
-      const int c = keys[a].compare(keys[b]);
-      return c != 0 ? c < 0 : a < b;
-    });
-  } else if (s == sort_t::age || s == sort_t::rage) {
-    std::vector<std::int64_t> keys(n);
-    for (std::size_t i = 0; i < n; ++i) keys[i] = nodes[i]->age;
-    const bool up = s == sort_t::age;
-    std::sort(order.begin(), order.end(), [&keys, up](std::uint32_t a, std::uint32_t b) {
-      if (keys[a] != keys[b]) return up ? keys[a] < keys[b] : keys[a] > keys[b];
-      return a < b;
-    });
-  }
-  for (std::size_t i = n; i-- > 0;) {
-    fptr_t& e = nodes[order[i]];
-    e->next = std::move(list.start);
-    list.start = std::move(e);
-  }
-  nodes.clear();
+  // reversed sequence sorted stably by the key alone.
+  std::reverse(seq.begin(), seq.end());
+  if (s == sort_t::nil) return;
+  std::stable_sort(seq.begin(), seq.end(), [entries, s](std::uint32_t a, std::uint32_t b) {
+    return snode(entries[b], entries[a], s) > 0;
+  });
+}
+
+void insindex(const fl_t* entries, std::vector<std::uint32_t>& order, std::uint32_t i,
+              sort_t s) {
+  auto at = order.begin();
+  while (at != order.end() && snode(entries[i], entries[*at], s) > 0) ++at;
+  order.insert(at, i);
 }

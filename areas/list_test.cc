@@ -12,27 +12,43 @@ struct item {
   std::int64_t age;
 };
 
-// Inserts the items in order under `s`, one by one or (`bulk`) all at once; the
-// result names each entry "name#i", i being its insertion position, so ties can be
-// told apart.
-std::vector<std::string> order(const std::vector<item>& items, sort_t s, bool bulk = false) {
-  list_t l;
-  initlist(l);
-  std::vector<fptr_t> all;
+// How a sequence of entries is put in order.
+enum class fill { insnode, sortindices, insindex };
+
+// Inserts the items in order under `s` in the way `how` says; the result names each
+// entry "name#i", i being its insertion position, so ties can be told apart.
+std::vector<std::string> order(const std::vector<item>& items, sort_t s,
+                               fill how = fill::insnode) {
+  std::vector<fl_t> entries(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    fptr_t e(new fl_t);
-    e->name = items[i].name;
-    e->age = items[i].age;
-    e->desc = std::to_string(i);
-    if (bulk) {
-      all.push_back(std::move(e));
+    entries[i].name = items[i].name;
+    entries[i].age = items[i].age;
+    entries[i].desc = std::to_string(i);
+  }
+  std::vector<std::string> out;
+  if (how == fill::insnode) {
+    list_t l;
+    initlist(l);
+    for (const fl_t& e : entries) {
+      fptr_t n(new fl_t);
+      n->name = e.name;
+      n->age = e.age;
+      n->desc = e.desc;
+      insnode(l, std::move(n), s);
+    }
+    while (fptr_t e = popnode(l)) out.push_back(e->name + "#" + e->desc);
+    return out;
+  }
+  std::vector<std::uint32_t> seq;
+  for (std::uint32_t i = 0; i < entries.size(); ++i) {
+    if (how == fill::insindex) {
+      insindex(entries.data(), seq, i, s);
     } else {
-      insnode(l, std::move(e), s);
+      seq.push_back(i);
     }
   }
-  if (bulk) fillist(l, all, s);
-  std::vector<std::string> out;
-  while (fptr_t e = popnode(l)) out.push_back(e->name + "#" + e->desc);
+  if (how == fill::sortindices) sortindices(entries.data(), seq, s);
+  for (std::uint32_t i : seq) out.push_back(entries[i].name + "#" + entries[i].desc);
   return out;
 }
 
@@ -62,7 +78,8 @@ TEST(List, OrdersAndTies) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(order(c.items, c.key), c.want) << c.name;
-    EXPECT_EQ(order(c.items, c.key, true), c.want) << c.name << " (all at once)";
+    EXPECT_EQ(order(c.items, c.key, fill::sortindices), c.want) << c.name << " (all at once)";
+    EXPECT_EQ(order(c.items, c.key, fill::insindex), c.want) << c.name << " (by index)";
   }
 }
 
@@ -75,7 +92,9 @@ TEST(List, AllAtOnceEqualsOneByOne) {
     for (int round = 0; round < 50; ++round) {
       std::vector<item> items(next() % 300);
       for (item& it : items) it = {kNames[next() % 8], static_cast<std::int64_t>(next() % 7) - 3};
-      EXPECT_EQ(order(items, s, true), order(items, s)) << static_cast<int>(s) << " " << round;
+      const std::vector<std::string> want = order(items, s);
+      EXPECT_EQ(order(items, s, fill::sortindices), want) << static_cast<int>(s) << " " << round;
+      EXPECT_EQ(order(items, s, fill::insindex), want) << static_cast<int>(s) << " " << round;
     }
   }
 }

@@ -1,8 +1,5 @@
 // Files leaving an area: moved into deathrow with their listing line, or deleted
 // from deathrow.
-#include <cerrno>
-#include <cstring>
-
 #include "areas/areas.h"
 
 namespace {
@@ -18,10 +15,11 @@ constexpr char kKillDone[] = "done.\n";
 constexpr char kKillError[] = "error killing file.\n";
 // A copy across file systems is made under this name in deathrow, then renamed.
 constexpr char kCopyName[] = "AREACULL.MV$";
-constexpr char kCtrlZ = 0x1a;
+// A run's transfers see the board itself.
+const boardview_t kBoard{};
 
-// Looks at the end of deathrow's listing once: a Ctrl-Z there would hide what is
-// appended after it, and a last line without its line end would swallow the next.
+// Mends the end of deathrow's listing once: Ctrl-Z bytes there would hide what is
+// appended after them, and a last line without its line end would swallow the next.
 std::error_code checkend(deathlog& log) {
   if (log.checked) return {};
   std::int64_t length = 0;
@@ -29,26 +27,15 @@ std::error_code checkend(deathlog& log) {
   std::int64_t end = length;
   char tail[512];
   while (end > 0) {
-    std::int64_t from = end > static_cast<std::int64_t>(sizeof tail) ? end - sizeof tail : 0;
+    const std::int64_t from = end > static_cast<std::int64_t>(sizeof tail) ? end - sizeof tail : 0;
+    const std::size_t want = static_cast<std::size_t>(end - from);
     std::size_t got = 0;
-    if (std::error_code ec = platform::readat(log.f, from, tail,
-                                              static_cast<std::size_t>(end - from), got)) {
-      return ec;
-    }
-    if (got != static_cast<std::size_t>(end - from)) return std::make_error_code(std::errc::io_error);
-    std::size_t i = got;
-    while (i > 0 && tail[i - 1] == kCtrlZ) --i;
-    end = from + static_cast<std::int64_t>(i);
-    if (i > 0) {
-      log.needbreak = tail[i - 1] != '\n';
-      if (!log.needbreak) {
-        std::string_view kept(tail, i - 1);
-        std::size_t start = kept.rfind('\n');
-        if (start != std::string_view::npos || from == 0) {
-          log.lastline.assign(tail + (start == std::string_view::npos ? 0 : start + 1),
-                              tail + i);
-        }
-      }
+    if (std::error_code ec = platform::readat(log.f, from, tail, want, got)) return ec;
+    if (got != want) return std::make_error_code(std::errc::io_error);
+    const std::size_t kept = textlength(std::string_view(tail, got));
+    end = from + static_cast<std::int64_t>(kept);
+    if (kept > 0) {
+      log.needbreak = tail[kept - 1] != '\n';
       break;
     }
   }
@@ -59,52 +46,36 @@ std::error_code checkend(deathlog& log) {
   return {};
 }
 
-// Appends the entry's line; `before` receives the length to go back to.
+// Whether the listing, `length` bytes long, already ends with `block`.
+bool alreadylast(const deathlog& log, std::int64_t length, const std::string& block) {
+  if (log.needbreak || length < static_cast<std::int64_t>(block.size())) return false;
+  const std::size_t want =
+      block.size() + (length > static_cast<std::int64_t>(block.size()) ? 1 : 0);
+  std::string tail(want, '\0');
+  std::size_t got = 0;
+  if (platform::readat(log.f, length - static_cast<std::int64_t>(want), tail.data(), want, got) ||
+      got != want) {
+    return false;
+  }
+  return endswithblock(tail, block);
+}
+
+// Appends the entry's lines; `before` receives the length to go back to.
 std::error_code appendline(deathlog& log, const fl_t& e, std::int64_t& before) {
   if (std::error_code ec = checkend(log)) return ec;
   if (std::error_code ec = platform::seekend(log.f, before)) return ec;
-  std::string line;
-  for (char c : entryline(e.name, e.desc)) {
-    if (c == '\n') line.push_back('\r');
-    line.push_back(c);
-  }
+  const std::string block = deathrowblock(e);
   // A run killed between writing a line and moving its file leaves the line last;
   // the run that moves the file after all does not list it twice.
-  if (!log.needbreak && line == log.lastline) return {};
-  std::string bytes = log.needbreak ? "\r\n" + line : line;
-  std::error_code ec = platform::writebytes(log.f, bytes);
+  if (alreadylast(log, before, block)) return {};
+  std::error_code ec = platform::writebytes(log.f, log.needbreak ? "\r\n" + block : block);
   if (!ec) ec = platform::syncfile(log.f);
   if (ec) {
     platform::truncatefile(log.f, before);
     return ec;
   }
   log.needbreak = false;
-  log.lastline = std::move(line);
   return {};
-}
-
-// Whether `a` and `b` are two files holding the same bytes under the same date: the
-// copy of an interrupted move that landed before its original could be removed.
-// One file under two names (or one name written two ways) is never that.
-bool identical(const std::string& a, const std::string& b) {
-  platform::file fa, fb;
-  platform::fileinfo ia, ib;
-  if (platform::openfile(a, platform::openmode::readplain, fa) ||
-      platform::openfile(b, platform::openmode::readplain, fb) || platform::statfile(fa, ia) ||
-      platform::statfile(fb, ib) || !ia.regular || !ib.regular || ia.length != ib.length ||
-      ia.mtime != ib.mtime || (ia.volume == ib.volume && ia.index == ib.index)) {
-    return false;
-  }
-  char x[16384], y[16384];
-  for (;;) {
-    std::size_t gx = 0, gy = 0;
-    if (platform::readbytes(fa, x, sizeof x, gx) || platform::readbytes(fb, y, sizeof y, gy) ||
-        gx != gy) {
-      return false;
-    }
-    if (gx == 0) return true;
-    if (std::memcmp(x, y, gx) != 0) return false;
-  }
 }
 
 // Moves a file to another file system: a flushed copy under a temporary name, put
@@ -156,7 +127,7 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
   std::error_code ec = platform::renamenoreplace(from, to);
   if (ec == std::errc::cross_device_link) ec = moveacross(from, newdir, to);
   // An earlier run that was stopped half-way may have left the whole copy in place.
-  if (ec == std::errc::file_exists && identical(from, to)) {
+  if (ec == std::errc::file_exists && !movefails(kBoard, from, newdir, fnode.file)) {
     platform::syncdir(newdir);
     ec = platform::removefile(from);
   }
@@ -171,9 +142,9 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
   return true;
 }
 
-bool killfile(const fl_t& fnode) {
+bool killfile(const fl_t& fnode, const std::string& dir) {
   platform::say(kKilling + fnode.name + kKillingEnd);
-  if (platform::removefile(cfgdata.deathrowdir + fnode.file)) {
+  if (platform::removefile(dir + fnode.file)) {
     platform::say(kKillError);
     return false;
   }

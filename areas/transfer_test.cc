@@ -164,15 +164,13 @@ TEST(Transfer, Kill) {
   };
   for (const auto& c : cases) {
     testing_board::scratch dir;
-    cfgdata.deathrowdir = dir.path;
     if (c.present) writefile(dir.path + "OLD.ZIP", "x");
     capture out(dir.path);
-    bool killed = killfile(entry("OLD.ZIP", "[  ]\n"));
+    bool killed = killfile(entry("OLD.ZIP", "[  ]\n"), dir.path);
     EXPECT_EQ(out.done(), c.said) << c.name;
     EXPECT_EQ(killed, c.present) << c.name;
     EXPECT_FALSE(exists(dir.path + "OLD.ZIP")) << c.name;
   }
-  cfgdata.deathrowdir.clear();
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 namespace platform {
 namespace {
 
-constexpr char kCtrlZ = 0x1a;
 constexpr std::size_t kFlushAt = 1 << 16;
 
 // Refills the buffer; false at the end of the data.
@@ -88,17 +87,31 @@ void writetomemory(textwriter& w) {
   w.error.clear();
 }
 
-void put(textwriter& w, std::string_view text) {
+namespace {
+
+void appenddos(std::string& out, std::string_view text) {
   for (;;) {
     std::size_t nl = text.find('\n');
     if (nl == std::string_view::npos) {
-      w.buf.append(text);
+      out.append(text);
       break;
     }
-    w.buf.append(text.substr(0, nl));
-    w.buf.append("\r\n");
+    out.append(text.substr(0, nl));
+    out.append("\r\n");
     text.remove_prefix(nl + 1);
   }
+}
+
+}  // namespace
+
+std::string dostext(std::string_view text) {
+  std::string out;
+  appenddos(out, text);
+  return out;
+}
+
+void put(textwriter& w, std::string_view text) {
+  appenddos(w.buf, text);
   if (w.target && w.buf.size() >= kFlushAt) flush(w);
 }
 

@@ -13,6 +13,12 @@
 
 namespace platform {
 
+// The byte that ends the text of a DOS file.
+inline constexpr char kCtrlZ = 0x1a;
+
+// `text` with each "\n" turned into CR LF, as every written text file has it.
+std::string dostext(std::string_view text);
+
 // Reads a file, or text held in memory when `source` is null.
 struct textreader {
   const file* source = nullptr;

@@ -20,6 +20,7 @@ constexpr char kTitle[] = "=    AreaCull %s - File Area Maintenance Report  =\n"
 constexpr char kWrittenOn[] = "=  Written on The Owl's Roost BBS, (555) 555-0142  =\n";
 constexpr char kPrompt[] = "\nPress [Enter] To Continue:";
 constexpr char kDisplayName[] = ".ASC";
+constexpr char kFormFeed = '\f';
 constexpr char kClearScreen = 0x05;
 constexpr char kWaitKey = 0x01;
 
@@ -27,25 +28,35 @@ std::string line(const char* label, std::int64_t value, const char* unit) {
   return std::string(label) + std::to_string(value) + unit + "\n";
 }
 
-}  // namespace
-
-std::int64_t asize() {
-  std::int64_t sum = 0;
-  for (std::int64_t i = 0; i < cfgdata.numdirs; ++i) {
-    sum = satadd(sum, cfgdata.lmtlst[static_cast<std::size_t>(i)]);
-  }
-  return satadd(sum, cfgdata.deathrowlmt);
+// A report named so gets the board's display codes.
+bool fordisplay(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = upcase(c);
+  return upper.find(kDisplayName) != std::string::npos;
 }
 
-std::string reporttext() {
-  const fbinfo_t& fb = cfgdata.fb;
-  const std::int64_t areas = cfgdata.numdirs;
+// Every area's limit and deathrow's, added up.
+std::int64_t allocated(const config_t& c) {
+  std::int64_t sum = 0;
+  for (std::int64_t i = 0; i < c.numdirs; ++i) {
+    sum = satadd(sum, c.lmtlst[static_cast<std::size_t>(i)]);
+  }
+  return satadd(sum, c.deathrowlmt);
+}
+
+}  // namespace
+
+std::int64_t asize() { return allocated(cfgdata); }
+
+std::string reporttext(const config_t& c) {
+  const fbinfo_t& fb = c.fb;
+  const std::int64_t areas = c.numdirs;
   const std::string title = fillin(kTitle, AREACULL_VERSION);
-  std::string t = std::string("\f\n") + kRule + title + kRule + "\n";
+  std::string t = std::string(1, kFormFeed) + "\n" + kRule + title + kRule + "\n";
   t += line("       Number of File Areas   : ", areas, "");
   t += line("       Number of Files Online : ", fb.files, "");
   t += line("       Total Kb Used          : ", fb.size, "Kb");
-  t += line("       Total Kb Allocated     : ", asize(), "Kb");
+  t += line("       Total Kb Allocated     : ", allocated(c), "Kb");
   t += line("       Total Listed Downloads : ", fb.dnld, " Times");
   t += line("\n       Avg. Age of Files      : ", avg(fb.age, fb.files), " Days");
   t += line("       Avg. File Area Size    : ", avg(fb.size, areas), " Kilobytes");
@@ -56,8 +67,7 @@ std::string reporttext() {
   t += line("       Files Sent to Deathrow : ", fb.moves, " Files");
   t += line("       Deathrow Files Killed  : ", fb.kills, " Files");
   // The display extras follow the name as it reads once upper-cased.
-  for (char& c : cfgdata.report) c = upcase(c);
-  const bool display = cfgdata.report.find(kDisplayName) != std::string::npos;
+  const bool display = fordisplay(c.report);
   if (display) t.push_back(kClearScreen);
   t += std::string("\n") + kRule + kWrittenOn + kRule;
   if (display) {
@@ -65,6 +75,14 @@ std::string reporttext() {
     t.push_back(kWaitKey);
   }
   return t;
+}
+
+std::string withoutcodes(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != kFormFeed && c != kClearScreen && c != kWaitKey) out.push_back(c);
+  }
+  return out;
 }
 
 void report() {
@@ -78,7 +96,9 @@ void report() {
   platform::say(kWriting);
   platform::textwriter w;
   platform::writeto(w, f);
-  platform::put(w, reporttext());
+  // The name is upper-cased in the settings record, as the board software shows it.
+  for (char& ch : cfgdata.report) ch = upcase(ch);
+  platform::put(w, reporttext(cfgdata));
   std::error_code ec = platform::flush(w);
   std::error_code closed = platform::closefile(f);
   if (ec || closed) {

@@ -10,9 +10,9 @@
 namespace {
 
 TEST(Report, BoxLinesAreFiftyTwoWide) {
-  cfgdata = config_t();
-  cfgdata.report = "report.txt";
-  std::istringstream lines(reporttext());
+  config_t c;
+  c.report = "report.txt";
+  std::istringstream lines(reporttext(c));
   std::string line;
   int boxed = 0;
   while (std::getline(lines, line)) {
@@ -28,19 +28,19 @@ TEST(Report, BoxLinesAreFiftyTwoWide) {
 TEST(Report, DisplayExtrasFollowTheUpperCasedName) {
   static const struct {
     const char* name;
-    const char* upper;
     bool extras;
   } cases[] = {
-      {"news.asc", "NEWS.ASC", true},
-      {"NEWS.ASC", "NEWS.ASC", true},
-      {"report.txt", "REPORT.TXT", false},
-      {"ascii", "ASCII", false},
+      {"news.asc", true},
+      {"NEWS.ASC", true},
+      {"report.txt", false},
+      {"ascii", false},
   };
   for (const auto& c : cases) {
-    cfgdata = config_t();
-    cfgdata.report = c.name;
-    std::string t = reporttext();
-    EXPECT_EQ(cfgdata.report, c.upper) << c.name;
+    config_t settings;
+    settings.report = c.name;
+    std::string t = reporttext(settings);
+    EXPECT_EQ(settings.report, c.name) << "the settings are left alone";
+    EXPECT_EQ(withoutcodes(t).find_first_of("\f\x01\x05"), std::string::npos) << c.name;
     EXPECT_EQ(t.find('\x05') != std::string::npos, c.extras) << c.name;
     const std::string prompt = "\nPress [Enter] To Continue:\x01";
     EXPECT_EQ(t.size() >= prompt.size() && t.substr(t.size() - prompt.size()) == prompt,
@@ -50,13 +50,13 @@ TEST(Report, DisplayExtrasFollowTheUpperCasedName) {
 }
 
 TEST(Report, TotalsAndAverages) {
-  cfgdata = config_t();
-  cfgdata.report = "r";
-  cfgdata.numdirs = 3;
-  cfgdata.lmtlst = {100, -5, 0};
-  cfgdata.deathrowlmt = 50;
-  cfgdata.fb = {7, 10, 700, 71, 2, 1, 4};
-  const std::string t = reporttext();
+  config_t settings;
+  settings.report = "r";
+  settings.numdirs = 3;
+  settings.lmtlst = {100, -5, 0};
+  settings.deathrowlmt = 50;
+  settings.fb = {7, 10, 700, 71, 2, 1, 4};
+  const std::string t = reporttext(settings);
   static const struct {
     const char* line;
   } cases[] = {

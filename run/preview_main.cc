@@ -15,19 +15,14 @@ int main() {
   platform::startup();
   platform::say(fillin(kBegin, AREACULL_VERSION));
   initialize();
-  preview_t pv;
+  boardview_t view;
   for (std::int64_t i = 0; i < cfgdata.numdirs; ++i) {
     const std::size_t at = static_cast<std::size_t>(i);
-    previewarea(cfgdata.dirlst[at], cfgdata.lmtlst[at], pv);
+    previewarea(cfgdata.dirlst[at], cfgdata.lmtlst[at], view);
   }
-  previewarea(cfgdata.deathrowdir, cfgdata.deathrowlmt, pv);
-  // The report's own text, without its display codes.
-  std::string totals;
-  for (char c : reporttext()) {
-    if (c != '\f' && c != '\x01' && c != '\x05') totals.push_back(c);
-  }
+  previewarea(cfgdata.deathrowdir, cfgdata.deathrowlmt, view);
   platform::say(kTotals);
-  platform::say(totals);
+  platform::say(withoutcodes(reporttext(cfgdata)));
   platform::say("\n");
   platform::say(kEnd);
   return 0;

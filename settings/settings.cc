@@ -20,14 +20,6 @@ constexpr char kReadError[] = "<CONFIG.AC> READ ERROR!!!\n";
 constexpr char kDone[] = "done\n";
 constexpr char kReading[] = "   reading configuration file - ";
 
-bool sameword(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upcase(a[i]) != upcase(b[i])) return false;
-  }
-  return true;
-}
-
 // Line 2: a single opening character, the blanks that follow it, and the closing
 // character after them. Anything else turns counters off.
 void setbraces(std::string_view line, config_t& c) {
@@ -54,9 +46,9 @@ void setbraces(std::string_view line, config_t& c) {
 sort_t sortword(std::string_view line) {
   std::size_t pos = 0;
   std::string_view w = scanword(line, pos);
-  if (sameword(w, "NAME")) return sort_t::name;
-  if (sameword(w, "AGE")) return sort_t::age;
-  if (sameword(w, "RAGE")) return sort_t::rage;
+  if (samefolded(w, "NAME")) return sort_t::name;
+  if (samefolded(w, "AGE")) return sort_t::age;
+  if (samefolded(w, "RAGE")) return sort_t::rage;
   return sort_t::nil;
 }
 
@@ -67,20 +59,17 @@ void setint(std::string_view line, std::int64_t& field) {
 
 }  // namespace
 
+bool samefolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upcase(a[i]) != upcase(b[i])) return false;
+  }
+  return true;
+}
+
 bool isspacechar(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-
-std::string fillin(std::string_view format, std::string_view a, std::string_view b) {
-  std::string s(format);
-  std::size_t at = s.find("%s");
-  if (at == std::string::npos) return s;
-  s.replace(at, 2, a);
-  at = s.find("%s", at + a.size());
-  if (at != std::string::npos) s.replace(at, 2, b);
-  return s;
-}
-
 
 bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value) {
   std::size_t i = pos;

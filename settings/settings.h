@@ -62,7 +62,7 @@ bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value);
 // Skips white space at `pos`, then takes the run of characters up to the next
 // white space (empty at the end of the text).
 std::string_view scanword(std::string_view text, std::size_t& pos);
-// A message with its first "%s" replaced by `a` and its second by `b`.
-std::string fillin(std::string_view format, std::string_view a, std::string_view b = {});
 // Folds a-z to A-Z; nothing else changes.
 inline char upcase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// Whether two texts differ at most in the case of a-z.
+bool samefolded(std::string_view a, std::string_view b);

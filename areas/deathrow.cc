@@ -1,0 +1,73 @@
+// Deathrow's rules, written once for the run's transfers and a preview's foresight:
+// how its listing ends, what a move appends to it, when a name there is taken.
+#include <cstring>
+
+#include "areas/areas.h"
+
+std::size_t textlength(std::string_view bytes) {
+  std::size_t n = bytes.size();
+  while (n > 0 && bytes[n - 1] == platform::kCtrlZ) --n;
+  return n;
+}
+
+bool endswithblock(std::string_view text, std::string_view block) {
+  if (block.empty() || text.size() < block.size()) return false;
+  const std::size_t at = text.size() - block.size();
+  return text.substr(at) == block && (at == 0 || text[at - 1] == '\n');
+}
+
+std::string deathrowblock(const fl_t& e) { return platform::dostext(entryline(e.name, e.desc)); }
+
+std::string withappended(std::string bytes, std::string_view appended) {
+  if (appended.empty()) return bytes;
+  bytes.resize(textlength(bytes));
+  if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+  bytes.append(appended);
+  return bytes;
+}
+
+bool identical(const std::string& a, const std::string& b) {
+  platform::file fa, fb;
+  platform::fileinfo ia, ib;
+  if (platform::openfile(a, platform::openmode::readplain, fa) ||
+      platform::openfile(b, platform::openmode::readplain, fb) || platform::statfile(fa, ia) ||
+      platform::statfile(fb, ib) || !ia.regular || !ib.regular || ia.length != ib.length ||
+      ia.mtime != ib.mtime || (ia.volume == ib.volume && ia.index == ib.index)) {
+    return false;
+  }
+  char x[16384], y[16384];
+  for (;;) {
+    std::size_t gx = 0, gy = 0;
+    if (platform::readbytes(fa, x, sizeof x, gx) || platform::readbytes(fb, y, sizeof y, gy) ||
+        gx != gy) {
+      return false;
+    }
+    if (gx == 0) return true;
+    if (std::memcmp(x, y, gx) != 0) return false;
+  }
+}
+
+bool whereis(const boardview_t& view, const std::string& dir, const std::string& name,
+             std::string& path) {
+  path.assign(dir).append(name);
+  bool left = false;
+  for (const auto& a : view.arrived) {
+    if (a.dir == dir && a.name == name) {
+      path = a.path;
+      return true;
+    }
+    if (a.path == path) left = true;
+  }
+  return !left;
+}
+
+bool movefails(const boardview_t& view, const std::string& from, const std::string& dir,
+               const std::string& name) {
+  std::string to;
+  if (!whereis(view, dir, name, to)) return false;
+  platform::fileinfo info;
+  if (std::error_code ec = platform::statpath(to, info)) {
+    return ec != std::errc::no_such_file_or_directory;
+  }
+  return !identical(from, to);
+}

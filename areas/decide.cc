@@ -1,0 +1,66 @@
+// The decide phase: the area's list in its reading order, the entries culled from
+// its front while the area is over its limit, and what the transfers' outcomes make
+// of the plan.
+#include <algorithm>
+
+#include "areas/areas.h"
+
+void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t size,
+            std::int64_t maxkill, bool deathrow, plan_t& plan) {
+  // Oldest credited age first, so the cull takes those; deathrow's listing order
+  // reversed, so its cull takes the lines appended last.
+  plan = plan_t{};
+  plan.readsort = deathrow ? sort_t::nil : sort_t::rage;
+  plan.stats = stats;
+  plan.kept.resize(es.count);
+  for (std::size_t i = 0; i < es.count; ++i) plan.kept[i] = static_cast<std::uint32_t>(i);
+  sortindices(es.at.get(), plan.kept, plan.readsort);
+  if (size <= 0 || plan.stats.size <= size) return;
+  std::size_t culled = 0;
+  while (plan.stats.size > size && static_cast<std::int64_t>(culled) < maxkill &&
+         culled < plan.kept.size()) {
+    takestats(plan.stats, es.at[plan.kept[culled]]);
+    ++culled;
+  }
+  // The culled are handed over in the reverse of their culling.
+  plan.leaving.assign(plan.kept.rbegin() + static_cast<std::ptrdiff_t>(plan.kept.size() - culled),
+                      plan.kept.rend());
+  plan.kept.erase(plan.kept.begin(), plan.kept.begin() + static_cast<std::ptrdiff_t>(culled));
+}
+
+void settle(const entries_t& es, const std::vector<bool>& done, bool deathrow, plan_t& plan) {
+  for (std::size_t k = 0; k < plan.leaving.size() && k < done.size(); ++k) {
+    const std::uint32_t i = plan.leaving[k];
+    if (done[k]) {
+      std::int64_t& count = deathrow ? plan.stats.kills : plan.stats.moves;
+      count = satadd(count, 1);
+      continue;
+    }
+    // The file stayed where it was, so its line stays in its listing.
+    addstats(plan.stats, es.at[i]);
+    insindex(es.at.get(), plan.kept, i, plan.readsort);
+  }
+}
+
+bool resorts(const plan_t& plan, const config_t& c) {
+  return c.sortby != plan.readsort && c.sortby != sort_t::nil;
+}
+
+std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan,
+                                      const config_t& c) {
+  std::vector<std::uint32_t> order = plan.kept;
+  if (resorts(plan, c)) sortindices(es.at.get(), order, c.sortby);
+  return order;
+}
+
+void addtotals(fbinfo_t& fb, const fbinfo_t& area, bool deathrow) {
+  fb.kills = satadd(fb.kills, area.kills);
+  if (deathrow) return;
+  fb.size = satadd(fb.size, area.size);
+  fb.files = satadd(fb.files, area.files);
+  fb.age = satadd(fb.age, area.age);
+  fb.dnld = satadd(fb.dnld, area.dnld);
+  fb.moves = satadd(fb.moves, area.moves);
+  fb.upld = satadd(fb.upld, area.upld);
+}
+

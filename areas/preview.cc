@@ -1,0 +1,154 @@
+// A preview's pass over one area: the run's phases on the same data, with the stamps
+// and the transfers' outcomes foreseen instead of made, and the plan printed.
+#include <algorithm>
+
+#include "areas/areas.h"
+
+namespace {
+
+constexpr char kNotFound[] = "   <%s> cannot be opened: the run would skip this area\n";
+constexpr char kNoMemory[] = "memory allocation error: out of memory!\n";
+constexpr char kMissing[] = "   would drop the line of <%s>: no such file in the area\n";
+constexpr char kMove[] = "   would move <%s> to deathrow\n";
+constexpr char kMoveFails[] = "   would keep <%s>: deathrow already holds a file of that name\n";
+constexpr char kKill[] = "   would delete <%s>\n";
+constexpr char kTable[] = "   NAME            DAYS OLD   CREDITED       SIZE  DOWNLOADS\n";
+constexpr char kStats[] = "   the new listing's statistics line:\n  ";
+constexpr char kCarried[] = "   %s lines beyond the entry bound would be carried unchanged\n";
+
+// Right-aligns `v` in `width` columns.
+std::string column(std::int64_t v, std::size_t width) {
+  std::string s = std::to_string(v);
+  return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
+}
+
+// One row of the table of entries.
+std::string previewrow(const fl_t& e) {
+  std::string name = e.name;
+  if (name.size() < 13) name.append(13 - name.size(), ' ');
+  return "   " + name + column(e.days, 11) + column(e.age, 11) + column(e.size, 9) + "Kb" +
+         column(e.dnld, 11) + "\n";
+}
+
+// A listing's bytes as a pass would read them at its turn in the run: as an earlier
+// pass rewrote it, or as it is on disk (nothing when it cannot be read).
+std::string listingbytes(const boardview_t& view, const std::string& dir) {
+  for (auto it = view.listings.rbegin(); it != view.listings.rend(); ++it) {
+    if (it->first == dir) return it->second;
+  }
+  std::string bytes;
+  platform::file f;
+  if (platform::openfile(dir + kListingName, platform::openmode::read, f)) return bytes;
+  char buf[65536];
+  std::size_t got = 0;
+  while (!platform::readbytes(f, buf, sizeof buf, got) && got > 0) bytes.append(buf, got);
+  return bytes;
+}
+
+// Deathrow's listing as the run's transfers would find it by now.
+std::string deathrowlisting(const boardview_t& view, const std::string& deathrowdir) {
+  return withappended(listingbytes(view, deathrowdir), view.appended);
+}
+
+// The stamps a run gives new uploads: the current date.
+void foreseestamps(entries_t& es, const config_t& c) {
+  if (c.touchdate != 1) return;
+  for (std::size_t i = 0; i < es.count; ++i) {
+    if (es.at[i].recent) es.at[i].mtime = platform::now();
+  }
+}
+
+// What the run's transfers would do, said and recorded in the view.
+std::vector<bool> foreseetransfers(const entries_t& es, const plan_t& plan,
+                                   const std::string& dir, const config_t& c, bool deathrow,
+                                   boardview_t& view) {
+  std::vector<bool> done;
+  std::string from;
+  for (std::uint32_t i : plan.leaving) {
+    const fl_t& e = es.at[i];
+    if (deathrow) {
+      platform::say(fillin(kKill, e.name));
+      done.push_back(true);
+      continue;
+    }
+    whereis(view, dir, e.file, from);
+    if (movefails(view, from, c.deathrowdir, e.file)) {
+      platform::say(fillin(kMoveFails, e.name));
+      done.push_back(false);
+      continue;
+    }
+    platform::say(fillin(kMove, e.name));
+    const std::string block = deathrowblock(e);
+    const std::string text = deathrowlisting(view, c.deathrowdir);
+    if (!endswithblock(std::string_view(text).substr(0, textlength(text)), block)) {
+      view.appended += block;
+    }
+    view.arrived.push_back(boardview_t::arrival_t{c.deathrowdir, e.file, from});
+    done.push_back(true);
+  }
+  return done;
+}
+
+// The table of the entries in the order the new listing has them, and its header.
+void printplan(const entries_t& es, const std::vector<std::uint32_t>& order,
+               const plan_t& plan, const carried_t& carried, std::int64_t size) {
+  platform::say(kTable);
+  for (std::uint32_t i : order) platform::say(previewrow(es.at[i]));
+  const std::size_t lines =
+      static_cast<std::size_t>(std::count(carried.entries.begin(), carried.entries.end(), '\n') +
+                               std::count(carried.uploads.begin(), carried.uploads.end(), '\n'));
+  if (lines > 0) platform::say(fillin(kCarried, std::to_string(lines)));
+  const fbinfo_t& s = plan.stats;
+  platform::say(kStats);
+  platform::say(statsline(s.files, s.size, size, avg(s.age, s.files), s.dnld));
+}
+
+}  // namespace
+
+void previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
+  const config_t& c = cfgdata;
+  const bool deathrow = &dir == &cfgdata.deathrowdir;
+  platform::say("\n   *** " + dir + " ***\n");
+  const std::string listpath = dir + kListingName;
+  platform::file f;
+  platform::fileinfo info;
+  if (platform::openfile(listpath, platform::openmode::read, f) ||
+      platform::statfile(f, info) || !info.regular) {
+    platform::say(fillin(kNotFound, listpath));
+    return;
+  }
+  std::vector<std::string> names;
+  if (!deathrow && platform::listdir(c.deathrowdir, names)) {
+    platform::say(fillin(kNotFound, c.deathrowdir + kListingName));
+    return;
+  }
+  const std::string bytes =
+      dir == c.deathrowdir ? deathrowlisting(view, dir) : listingbytes(view, dir);
+  platform::textreader in;
+  platform::readfrom(in, bytes);
+  listing_t listing;
+  readlisting(in, deathrow, listing);
+  entries_t es;
+  if (!makeroom(listing, es)) {
+    platform::say(kNoMemory);
+    return;
+  }
+  lookup(listing, dir, c, view, es);
+  for (const std::string& name : es.missing) platform::say(fillin(kMissing, name));
+  foreseestamps(es, c);
+  fbinfo_t stats;
+  ageentries(es, c, stats);
+
+  plan_t plan;
+  decide(es, stats, size, c.maxkill, deathrow, plan);
+  settle(es, foreseetransfers(es, plan, dir, c, deathrow, view), deathrow, plan);
+  const std::vector<std::uint32_t> order = writeorder(es, plan, c);
+  const carried_t carried = carrypieces(listing, es.stop, deathrow);
+  printplan(es, order, plan, carried, size);
+
+  view.listings.emplace_back(dir, newlisting(listing, es, order, plan.stats, size, carried,
+                                             deathrow));
+  // A pass over deathrow's directory took in the lines appended so far.
+  if (dir == c.deathrowdir) view.appended.clear();
+  addtotals(cfgdata.fb, plan.stats, deathrow);
+}
