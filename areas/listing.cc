@@ -19,11 +19,7 @@ constexpr std::size_t kTextRoom = 80;  // a description is cut to this
 constexpr std::size_t kNameWidth = 12;
 
 bool startswithnocase(std::string_view line, std::string_view prefix) {
-  if (line.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (upcase(line[i]) != upcase(prefix[i])) return false;
-  }
-  return true;
+  return line.size() >= prefix.size() && samefolded(line.substr(0, prefix.size()), prefix);
 }
 
 bool samechar(char a, char b) { return upcase(a) == upcase(b); }

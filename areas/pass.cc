@@ -99,7 +99,7 @@ void putinplace(const std::string& dir, const std::string& listpath, const std::
   platform::closefile(files.log.f);
   if (ec) {
     platform::say(fillin(kWriteError, ec.message()));
-    platform::removefile(kTempName);
+    droptemp(files);
   } else if ((ec = replacelisting(dir, kTempName))) {
     platform::say(fillin(kReplaceError, listpath, ec.message()));
   }

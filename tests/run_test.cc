@@ -91,49 +91,113 @@ int intfile(const std::string& path, int fallback) {
   return s == "<missing>" ? fallback : std::atoi(s.c_str());
 }
 
-TEST(Runs, GoldenBoards) {
-  const bool regen = std::getenv("AREACULL_REGEN") != nullptr;
+std::vector<std::string> goldenboards() {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(AREACULL_FIXTURES)) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(AREACULL_FIXTURES, ec)) {
     if (e.is_directory()) names.push_back(e.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  ASSERT_FALSE(names.empty());
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    const std::string dir = fixture(name);
+  return names;
+}
+
+// A golden board laid out in a scratch directory; false when it cannot exist here.
+bool layout(const std::string& name, const std::string& root) {
+  const std::string dir = fixture(name);
 #ifdef _WIN32
-    if (testing_board::exists(dir + "/posix-only")) continue;
+  if (testing_board::exists(dir + "/posix-only")) return false;
 #endif
-    testing_board::scratch board;
-    copytree(dir + "/board", board.path);
-    makefiles(board.path, readfile(dir + "/files") == "<missing>" ? "" : readfile(dir + "/files"));
-    int status = -1;
-    const std::string transcript = runboard(board.path, intfile(dir + "/runs", 1), status);
-    const std::string tree = treeof(board.path);
-    if (regen) {
-      writefile(dir + "/transcript", transcript);
-      writefile(dir + "/tree", tree);
-      if (status != 0) writefile(dir + "/status", std::to_string(status) + "\n");
-      std::error_code ec;
-      fs::remove_all(dir + "/expect", ec);
-      for (const std::string& p : testing_board::listtree(board.path)) {
-        // Data files made from the manifest are all 'z'; everything else is text.
-        const std::string bytes = readfile(board.path + p);
-        if (bytes.find_first_not_of('z') == std::string::npos) continue;
-        testing_board::makedir(fs::path(dir + "/expect/" + p).parent_path().string());
-        writefile(dir + "/expect/" + p, bytes);
-      }
-      continue;
+  copytree(dir + "/board", root);
+  const std::string files = readfile(dir + "/files");
+  makefiles(root, files == "<missing>" ? "" : files);
+  return true;
+}
+
+class Golden : public testing::TestWithParam<std::string> {};
+
+TEST_P(Golden, RunMatches) {
+  const bool regen = std::getenv("AREACULL_REGEN") != nullptr;
+  const std::string dir = fixture(GetParam());
+  testing_board::scratch board;
+  if (!layout(GetParam(), board.path)) GTEST_SKIP() << readfile(dir + "/posix-only");
+  int status = -1;
+  const std::string transcript = runboard(board.path, intfile(dir + "/runs", 1), status);
+  const std::string tree = treeof(board.path);
+  if (regen) {
+    writefile(dir + "/transcript", transcript);
+    writefile(dir + "/tree", tree);
+    if (status != 0) writefile(dir + "/status", std::to_string(status) + "\n");
+    std::error_code ec;
+    fs::remove_all(dir + "/expect", ec);
+    for (const std::string& p : testing_board::listtree(board.path)) {
+      // Data files made from the manifest are all 'z'; everything else is text.
+      const std::string bytes = readfile(board.path + p);
+      if (bytes.find_first_not_of('z') == std::string::npos) continue;
+      testing_board::makedir(fs::path(dir + "/expect/" + p).parent_path().string());
+      writefile(dir + "/expect/" + p, bytes);
     }
-    EXPECT_EQ(status, intfile(dir + "/status", 0));
-    EXPECT_EQ(transcript, readfile(dir + "/transcript"));
-    EXPECT_EQ(tree, readfile(dir + "/tree"));
-    for (const std::string& p : testing_board::listtree(dir + "/expect")) {
-      EXPECT_EQ(readfile(board.path + p), readfile(dir + "/expect/" + p)) << p;
-    }
+    return;
+  }
+  EXPECT_EQ(status, intfile(dir + "/status", 0));
+  EXPECT_EQ(transcript, readfile(dir + "/transcript"));
+  EXPECT_EQ(tree, readfile(dir + "/tree"));
+  for (const std::string& p : testing_board::listtree(dir + "/expect")) {
+    EXPECT_EQ(readfile(board.path + p), readfile(dir + "/expect/" + p)) << p;
   }
 }
+
+// Goes through the board in `root` as areacull-preview does, in this process, and
+// returns every listing it foresees: (listing path, bytes), the last for each.
+std::vector<std::pair<std::string, std::string>> foresee(const std::string& root) {
+  platform::textreader r;
+  const std::string config = readfile(root + "CONFIG.AC");
+  platform::readfrom(r, config);
+  cfgdata = config_t();
+  loadconfig(r, cfgdata);
+  std::error_code ec;
+  const fs::path back = fs::current_path(ec);
+  fs::current_path(root, ec);
+  boardview_t view;
+  testing_board::scratch aside;
+  {
+    testing_board::capture quiet(aside.path);
+    for (std::size_t i = 0; i < cfgdata.dirlst.size(); ++i) {
+      previewarea(cfgdata.dirlst[i], cfgdata.lmtlst[i], view);
+    }
+    previewarea(cfgdata.deathrowdir, cfgdata.deathrowlmt, view);
+    quiet.done();
+  }
+  fs::current_path(back, ec);
+  std::vector<std::pair<std::string, std::string>> last;
+  for (const auto& [dir, bytes] : view.listings) {
+    const std::string path = dir + kListingName;
+    auto it = std::find_if(last.begin(), last.end(), [&](const auto& l) { return l.first == path; });
+    if (it == last.end()) {
+      last.emplace_back(path, bytes);
+    } else {
+      it->second = bytes;
+    }
+  }
+  cfgdata = config_t();
+  return last;
+}
+
+TEST_P(Golden, PreviewForeseesTheListings) {
+  testing_board::scratch board;
+  if (!layout(GetParam(), board.path)) GTEST_SKIP();
+  if (!testing_board::exists(board.path + "CONFIG.AC")) GTEST_SKIP() << "nothing to foresee";
+  const auto foreseen = foresee(board.path);
+  int status = -1;
+  const std::string transcript = runboard(board.path, 1, status);
+  for (const auto& [path, bytes] : foreseen) {
+    EXPECT_EQ(readfile(board.path + path), bytes) << path << "\n" << transcript;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, Golden, testing::ValuesIn(goldenboards()),
+                         [](const testing::TestParamInfo<std::string>& board) {
+                           return board.param;
+                         });
 
 }  // namespace
 

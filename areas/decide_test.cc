@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "areas/areas.h"
+
+namespace {
+
+struct item {
+  const char* name;
+  std::int64_t days;  // days old
+  std::int64_t dnld;
+  std::int64_t kb;
+};
+
+entries_t entriesof(const std::vector<item>& items, std::int64_t dfactor, fbinfo_t& stats) {
+  entries_t es;
+  es.room = items.size();
+  es.at.reset(new fl_t[es.room]);
+  stats = fbinfo_t{};
+  for (const item& it : items) {
+    fl_t& e = es.at[es.count++];
+    e.name = it.name;
+    e.days = it.days;
+    e.dnld = it.dnld;
+    e.age = it.days - it.dnld * dfactor;
+    e.size = it.kb;
+    addstats(stats, e);
+  }
+  return es;
+}
+
+std::vector<std::string> names(const entries_t& es, const std::vector<std::uint32_t>& order) {
+  std::vector<std::string> out;
+  for (std::uint32_t i : order) out.push_back(es.at[i].name);
+  return out;
+}
+
+TEST(Decide, CullPlan) {
+  static const struct {
+    const char* name;
+    std::vector<item> items;
+    std::int64_t size;
+    std::int64_t maxkill;
+    bool deathrow;
+    std::vector<std::string> leaving;  // in the order of their transfers
+    std::vector<std::string> kept;
+    std::int64_t keptkb;
+  } cases[] = {
+      {"under the limit", {{"A", 9, 0, 2}, {"B", 1, 0, 2}}, 10, 5, false, {}, {"A", "B"}, 4},
+      {"exactly at the limit", {{"A", 9, 0, 5}, {"B", 1, 0, 5}}, 10, 5, false, {}, {"A", "B"}, 10},
+      {"no limit", {{"A", 9, 0, 50}}, 0, 5, false, {}, {"A"}, 50},
+      {"oldest first, handed over newest-culled first",
+       {{"A", 30, 0, 4}, {"B", 20, 0, 4}, {"C", 10, 0, 4}}, 5, 5, false, {"B", "A"}, {"C"}, 4},
+      {"downloads make a file younger", {{"A", 30, 15, 4}, {"B", 20, 0, 4}}, 5, 5, false, {"B"},
+       {"A"}, 4},
+      {"a tie culls the later listed first", {{"A", 7, 0, 4}, {"B", 7, 0, 4}}, 5, 5, false, {"B"},
+       {"A"}, 4},
+      {"maxkill stops the cull", {{"A", 30, 0, 4}, {"B", 20, 0, 4}, {"C", 10, 0, 4}}, 1, 1, false,
+       {"A"}, {"B", "C"}, 8},
+      {"maxkill zero", {{"A", 30, 0, 4}}, 1, 0, false, {}, {"A"}, 4},
+      {"deathrow culls what was listed last",
+       {{"A", 1, 0, 4}, {"B", 90, 0, 4}, {"C", 50, 0, 4}}, 5, 5, true, {"B", "C"}, {"A"}, 4},
+  };
+  for (const auto& c : cases) {
+    fbinfo_t stats;
+    const entries_t es = entriesof(c.items, 1, stats);
+    plan_t plan;
+    decide(es, stats, c.size, c.maxkill, c.deathrow, plan);
+    EXPECT_EQ(names(es, plan.leaving), c.leaving) << c.name;
+    EXPECT_EQ(names(es, plan.kept), c.kept) << c.name;
+    EXPECT_EQ(plan.stats.size, c.keptkb) << c.name;
+    EXPECT_EQ(plan.stats.files, static_cast<std::int64_t>(c.kept.size())) << c.name;
+  }
+}
+
+TEST(Decide, OutcomesAndOrder) {
+  static const struct {
+    const char* name;
+    std::vector<bool> done;  // for the leaving B, then A
+    sort_t sortby;
+    std::vector<std::string> written;
+    std::int64_t files;
+    std::int64_t moves;
+  } cases[] = {
+      {"both moved", {true, true}, sort_t::name, {"C"}, 1, 2},
+      {"a failed move keeps its line in its place", {false, true}, sort_t::rage, {"B", "C"}, 2, 1},
+      {"both failed, re-sorted by name", {false, false}, sort_t::name, {"A", "B", "C"}, 3, 0},
+      {"youngest first", {false, false}, sort_t::age, {"C", "B", "A"}, 3, 0},
+      {"nil keeps the reading order", {false, false}, sort_t::nil, {"A", "B", "C"}, 3, 0},
+  };
+  for (const auto& c : cases) {
+    fbinfo_t stats;
+    const entries_t es = entriesof({{"B", 20, 0, 4}, {"A", 30, 0, 4}, {"C", 10, 0, 4}}, 1, stats);
+    plan_t plan;
+    decide(es, stats, 5, 5, false, plan);
+    ASSERT_EQ(names(es, plan.leaving), (std::vector<std::string>{"B", "A"})) << c.name;
+    settle(es, c.done, false, plan);
+    config_t cfg;
+    cfg.sortby = c.sortby;
+    EXPECT_EQ(names(es, writeorder(es, plan, cfg)), c.written) << c.name;
+    EXPECT_EQ(plan.stats.files, c.files) << c.name;
+    EXPECT_EQ(plan.stats.size, 4 * c.files) << c.name;
+    EXPECT_EQ(plan.stats.moves, c.moves) << c.name;
+  }
+}
+
+}  // namespace
