@@ -44,7 +44,9 @@ TEST(ReadArea, HeadAndPieces) {
       {"a long head line stays whole", long200 + "\r\n" + kMark, false, long200 + "\n", {}},
       {"a long managed line comes in pieces", kMark + long200 + "\r\n", false, "",
        {long200.substr(0, 131), long200.substr(131) + "\n"}},
-      {"Ctrl-Z ends the text", kMark + "A.ZIP a\r\n\x1a" "B.ZIP b\r\n", false, "", {"A.ZIP a\n"}},
+      {"Ctrl-Z ends the text", kMark + "A.ZIP a\r\n\x1a\r\n", false, "", {"A.ZIP a\n"}},
+      {"a stray Ctrl-Z is dropped", kMark + "A.ZIP a\r\n\x1a" "B.ZIP b\r\n", false, "",
+       {"A.ZIP a\n", "B.ZIP b\n"}},
       {"empty listing", "", false, "", {}},
   };
   for (const auto& c : cases) {

@@ -8,71 +8,82 @@ namespace {
 
 constexpr std::size_t kFlushAt = 1 << 16;
 
-// Refills the buffer; false at the end of the data.
-bool fill(textreader& r) {
-  if (r.ended) return false;
+// What may follow the Ctrl-Z that ends a text.
+bool trailing(char c) {
+  return c == kCtrlZ || c == '\0' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
+}
+
+void settext(textreader& r, std::string_view bytes) {
+  r.data = bytes.substr(0, textend(bytes));
   r.pos = 0;
-  r.len = 0;
-  if (r.source == nullptr) {
-    std::size_t n = std::min(r.memory.size(), sizeof r.buf);
-    std::memcpy(r.buf, r.memory.data(), n);
-    r.memory.remove_prefix(n);
-    r.len = n;
-  } else {
-    std::error_code ec = readbytes(*r.source, r.buf, sizeof r.buf, r.len);
-    if (ec) {
-      r.error = ec;
-      r.len = 0;
-    }
-  }
-  if (r.len == 0) {
-    r.ended = true;
-    return false;
-  }
-  return true;
+  r.cronly = cronly(r.data);
 }
 
 }  // namespace
 
+std::size_t textend(std::string_view bytes) {
+  std::size_t end = bytes.size();
+  for (std::size_t i = bytes.size(); i > 0 && trailing(bytes[i - 1]); --i) {
+    if (bytes[i - 1] == kCtrlZ) end = i - 1;
+  }
+  return end;
+}
+
+bool cronly(std::string_view text) {
+  return text.find('\r') != std::string_view::npos && text.find('\n') == std::string_view::npos;
+}
+
 void readfrom(textreader& r, const file& f) {
-  r.source = &f;
-  r.memory = {};
-  r.pos = r.len = 0;
-  r.ended = false;
+  r.owned.clear();
   r.error.clear();
+  char buf[65536];
+  for (;;) {
+    std::size_t got = 0;
+    if (std::error_code ec = readbytes(f, buf, sizeof buf, got)) {
+      r.error = ec;
+      break;
+    }
+    if (got == 0) break;
+    r.owned.append(buf, got);
+  }
+  settext(r, r.owned);
 }
 
 void readfrom(textreader& r, std::string_view text) {
-  r.source = nullptr;
-  r.memory = text;
-  r.pos = r.len = 0;
-  r.ended = false;
+  r.owned.clear();
   r.error.clear();
+  settext(r, text);
+}
+
+void endatctrlz(textreader& r) {
+  const std::size_t at = r.data.find(kCtrlZ);
+  if (at != std::string_view::npos) r.data = r.data.substr(0, at);
+  r.cronly = cronly(r.data);
 }
 
 bool readpiece(textreader& r, std::string& line, std::size_t room) {
   line.clear();
-  while (line.size() < room) {
-    if (r.pos == r.len && !fill(r)) break;
+  const char eol = r.cronly ? '\r' : '\n';
+  while (line.size() < room && r.pos < r.data.size()) {
     // Take the run of ordinary characters at once, up to the room left.
-    const char* p = r.buf + r.pos;
-    const std::size_t limit = std::min(r.len - r.pos, room - line.size());
+    const char* p = r.data.data() + r.pos;
+    const std::size_t limit = std::min(r.data.size() - r.pos, room - line.size());
     std::size_t n = 0;
     while (n < limit && p[n] != '\r' && p[n] != '\n' && p[n] != kCtrlZ) ++n;
     line.append(p, n);
     r.pos += n;
     if (n == limit) continue;
-    const char c = r.buf[r.pos++];
-    if (c == '\r') continue;
-    if (c == kCtrlZ) {
-      r.ended = true;
-      r.pos = r.len;
+    const char c = r.data[r.pos++];
+    if (c == eol) {
+      line.push_back('\n');
       break;
     }
-    line.push_back('\n');
-    break;
   }
   return !line.empty();
+}
+
+bool readline(textreader& r, std::string& line) {
+  return readpiece(r, line, std::string::npos);
 }
 
 void writeto(textwriter& w, const file& f) {

@@ -1,7 +1,8 @@
-// DOS text files. Reading drops every CR byte and stops at the first 0x1A (Ctrl-Z);
-// lines come back in pieces of at most a given length, line end included. Writing
-// turns every line end into CR LF. Other bytes, NUL and code page 437 among them,
-// pass through untouched.
+// DOS text files. Reading drops every CR byte (a file with CR bytes and no LF at all
+// ends its lines with CR, as old Macintosh editors wrote them) and stops at the
+// Ctrl-Z that ends the text; lines come back whole or in pieces of at most a given
+// length, line end included. Writing turns every line end into CR LF. Other bytes,
+// NUL and code page 437 among them, pass through untouched.
 #pragma once
 
 #include <cstddef>
@@ -19,23 +20,33 @@ inline constexpr char kCtrlZ = 0x1a;
 // `text` with each "\n" turned into CR LF, as every written text file has it.
 std::string dostext(std::string_view text);
 
-// Reads a file, or text held in memory when `source` is null.
+// Where the text of a DOS file ends: at the first Ctrl-Z that nothing but Ctrl-Z,
+// NUL, CR, LF, blank or TAB bytes follows; the whole length when there is none.
+// Any other Ctrl-Z is a stray byte and is dropped when read.
+std::size_t textend(std::string_view bytes);
+// Whether a text ends its lines with CR alone: it holds CR bytes and no LF.
+bool cronly(std::string_view text);
+
+// Reads a file's text, or text held in memory.
 struct textreader {
-  const file* source = nullptr;
-  std::string_view memory;
-  char buf[65536];
+  std::string owned;      // a file's bytes, read whole
+  std::string_view data;  // the text, up to where it ends
   std::size_t pos = 0;
-  std::size_t len = 0;
-  bool ended = false;  // end of data (end of file or Ctrl-Z) reached
+  bool cronly = false;  // CR alone ends a line; otherwise CR bytes are dropped
   std::error_code error;
 };
 
 void readfrom(textreader& r, const file& f);
 void readfrom(textreader& r, std::string_view text);
 
+// Makes the first Ctrl-Z end the text, stray or not, as settings files have it.
+void endatctrlz(textreader& r);
+
 // Reads the next piece of a line into `line`: up to and including its line end, but
 // never more than `room` characters. False when nothing is left to read.
 bool readpiece(textreader& r, std::string& line, std::size_t room);
+// Reads the next whole line, however long.
+bool readline(textreader& r, std::string& line);
 
 // Buffered writer; the first error sticks and later writes are skipped.
 struct textwriter {

@@ -27,8 +27,14 @@ TEST(TextReader, DosTextRules) {
   } cases[] = {
       {"crlf becomes lf", "a\r\nb\r\n", 10, {"a\n", "b\n"}},
       {"lone cr dropped", "a\rb\n", 10, {"ab\n"}},
-      {"ctrl-z ends the data", "a\n\x1a" "b\n", 10, {"a\n"}},
-      {"ctrl-z mid line", "ab\x1a" "cd\n", 10, {"ab"}},
+      {"ctrl-z ends the text", "a\n\x1a", 10, {"a\n"}},
+      {"ctrl-z and blank bytes end the text", std::string("a\n\x1a\r\n \t\0\x1a\n", 11), 10,
+       {"a\n"}},
+      {"ctrl-z before more lines is dropped", "a\n\x1a" "b\n", 10, {"a\n", "b\n"}},
+      {"ctrl-z mid line is dropped", "ab\x1a" "cd\n", 10, {"abcd\n"}},
+      {"the first ctrl-z of the trailing run ends it", "a\x1a" "b\x1a\r\n\x1a", 10, {"ab"}},
+      {"cr only: cr ends lines", "a\rb\r\rc", 10, {"a\n", "b\n", "\n", "c"}},
+      {"cr and lf: cr dropped", "a\rb\r\n", 10, {"ab\n"}},
       {"last line without end", "a\nb", 10, {"a\n", "b"}},
       {"empty lines kept", "\n\n", 10, {"\n", "\n"}},
       {"long line in pieces", "abcdefg\n", 3, {"abc", "def", "g\n"}},
@@ -41,6 +47,29 @@ TEST(TextReader, DosTextRules) {
   for (const auto& c : cases) {
     EXPECT_EQ(pieces(c.text, c.room), c.want) << c.name;
   }
+}
+
+TEST(TextReader, WholeLines) {
+  std::string text = std::string(300, 'x') + "\r\nend";
+  platform::textreader r;
+  platform::readfrom(r, text);
+  std::string line;
+  ASSERT_TRUE(platform::readline(r, line));
+  EXPECT_EQ(line, std::string(300, 'x') + "\n");
+  ASSERT_TRUE(platform::readline(r, line));
+  EXPECT_EQ(line, "end");
+  EXPECT_FALSE(platform::readline(r, line));
+}
+
+TEST(TextReader, WhereTheTextEnds) {
+  static const struct {
+    std::string bytes;
+    std::size_t end;
+  } cases[] = {
+      {"", 0}, {"a\r\n", 3}, {"a\r\n\x1a", 3}, {"a\r\n\x1a\r\n", 3}, {"a\x1a" "b", 3},
+      {"a\x1a" "b\x1a\x1a", 3}, {"\x1a", 0}, {std::string("a\0\x1a", 3), 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::textend(c.bytes), c.end) << c.bytes;
 }
 
 TEST(TextReader, PiecesAcrossBufferRefills) {

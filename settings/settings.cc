@@ -108,6 +108,8 @@ std::string_view scanword(std::string_view text, std::size_t& pos) {
 }
 
 void loadconfig(platform::textreader& r, config_t& c) {
+  // Settings end at the first Ctrl-Z, whatever follows it.
+  platform::endatctrlz(r);
   std::string line;
   if (!platform::readpiece(r, line, kConfigRoom)) return;
   setint(line, c.dfactor);
