@@ -29,7 +29,7 @@ using fptr_t = std::unique_ptr<fl_t>;
 
 // One listing line that names an existing file.
 struct fl_t {
-  std::string name;       // as the listing gives it, at most 13 characters
+  std::string name;       // as the listing gives it (without quotes)
   std::string desc;       // counter field, description and line end
   std::int64_t age = 0;   // credited age: days old less downloads times dfactor
   std::int64_t size = 0;  // kilobytes, at least 1
@@ -38,6 +38,8 @@ struct fl_t {
   std::int64_t days = 0;  // days old, before download credit
   std::int64_t dnld = 0;  // download count
   bool recent = false;    // listed after the uploads marker: a new upload
+  bool quoted = false;    // the listing gives the name in double quotes
+  std::string more;       // its continuation lines, each with its line end
   std::int64_t mtime = 0;   // the file's last write
   std::int64_t length = 0;  // the file's bytes
 };
@@ -83,19 +85,32 @@ std::error_code touchdate(const std::string& path);
 inline constexpr char kListingName[] = "FILES.BBS";
 inline constexpr char kBackupName[] = "FILES.BAK";
 inline constexpr char kTempName[] = "AREACULL.$$$";
-// A listing line is read in pieces of at most this many characters, line end included.
-inline constexpr std::size_t kListingRoom = 131;
+// A copy across file systems is made under this name in deathrow, then renamed.
+inline constexpr char kCopyName[] = "AREACULL.MV$";
+// The backup is made under this name when the file system has no hard links.
+inline constexpr char kBackupCopyName[] = "AREACULL.BK$";
+// A listed name is cut to this many characters unless its file has the whole word.
+inline constexpr std::size_t kNameRoom = 13;
 
 bool ismarker(std::string_view line);
 bool isuploads(std::string_view line);
+// Whether a line is one more line of the entry above it: led by a blank or TAB,
+// holding something else too, and neither marker.
+bool iscontinuation(std::string_view line);
+// How a line names its file: its first word cut to kNameRoom characters, its whole
+// first word, or the text between a pair of double quotes that leads the line.
+enum class naming { cut, whole, quoted };
 // Splits one listing line into the entry's name, its text and its download count;
-// an empty name means the line is no entry.
+// an empty name means the line is no entry (or does not name a file `how` says).
 void parseentry(std::string_view line, const config_t& c, std::string& name,
-                std::string& desc, std::int64_t& count);
+                std::string& desc, std::int64_t& count, naming how = naming::cut);
 // The count a text's counter field carries, read after its opening character.
 std::int64_t countof(std::string_view desc);
 // "%-12s %s" as one whole line.
 std::string entryline(std::string_view name, std::string_view desc);
+// The entry's lines as a listing holds them: its entry line, the name in quotes
+// where the listing quoted it, then its continuation lines.
+std::string entrytext(const fl_t& e);
 // The statistics line below the marker line.
 std::string statsline(std::int64_t files, std::int64_t size, std::int64_t limit,
                       std::int64_t avgage, std::int64_t dnld);
@@ -120,14 +135,12 @@ struct boardview_t {
   std::string appended;  // lines deathrow's listing would have gained, CR LF ends
 };
 
-// The length of a deathrow listing's text: what precedes the Ctrl-Z bytes at its
-// end, which would hide anything appended behind them.
-std::size_t textlength(std::string_view bytes);
-// Whether `text` (a listing's bytes up to textlength) already ends, at the start of
-// a line, with exactly `block`: what a move stopped half-way left behind.
+// Whether `text` (a listing's bytes up to where its text ends) already ends, at the
+// start of a line, with exactly `block`: what a move stopped half-way left behind.
 bool endswithblock(std::string_view text, std::string_view block);
-// The bytes a move appends to deathrow's listing for `e`, CR LF ends.
-std::string deathrowblock(const fl_t& e);
+// The bytes a move appends to deathrow's listing for `e`: CR LF ends, or CR alone
+// in a listing that ends its lines so.
+std::string deathrowblock(const fl_t& e, bool cronly);
 // Deathrow's listing with the lines appended by the view's moves.
 std::string withappended(std::string bytes, std::string_view appended);
 // Whether `a` and `b` are two files holding the same bytes under the same date: the
@@ -150,6 +163,7 @@ struct deathlog {
   std::string path;
   bool checked = false;    // its end has been mended
   bool needbreak = false;  // its last line lacks a line end
+  bool cronly = false;     // it ends its lines with CR alone
 };
 
 std::error_code opendeathlog(const std::string& path, deathlog& log);
@@ -173,8 +187,8 @@ std::error_code replacelisting(const std::string& dir, const std::string& temp);
 // A run's pass is read, look up, stamp, age, decide, act, write and replace; a
 // preview's is the same with foreseen stamps and outcomes, and prints its plan.
 
-// One piece of the managed section as read (at most kListingRoom characters).
-struct piece_t {
+// One whole line of the managed section as read.
+struct line_t {
   std::size_t at = 0;  // where it starts in listing_t::text
   std::size_t len = 0;
   bool recent = false;    // the uploads marker stands here or above
@@ -184,14 +198,14 @@ struct piece_t {
 struct listing_t {
   std::string head;             // the preserved head, whole lines
   std::string text;             // the managed section, CR bytes dropped
-  std::vector<piece_t> pieces;  // the managed section's pieces, in order
+  std::vector<line_t> lines;    // the managed section's lines, in order
   std::error_code error;        // the listing could not be read to its end
 };
 
-// Splits a listing into its preserved head and its managed pieces; a deathrow
+// Splits a listing into its preserved head and its managed lines; a deathrow
 // listing (`whole`) is all managed.
 void readlisting(platform::textreader& in, bool whole, listing_t& out);
-std::string_view piecetext(const listing_t& l, const piece_t& p);
+std::string_view linetext(const listing_t& l, const line_t& p);
 
 // Lines beyond the entry bound, carried over unchanged: those before the uploads
 // marker go behind the entries, those after it behind the new marker.
@@ -199,22 +213,31 @@ struct carried_t {
   std::string entries;
   std::string uploads;
 };
-// The pieces from `from` on, as carried lines.
-carried_t carrypieces(const listing_t& l, std::size_t from, bool deathrow);
+// The lines from `from` on, as carried lines.
+carried_t carrylines(const listing_t& l, std::size_t from, bool deathrow);
+
+// A listed line the look-up drops, and why.
+struct dropped_t {
+  enum class why { missing, duplicate, reserved };
+  why reason = why::missing;
+  std::string name;  // as listed
+};
 
 // Look up: the accepted entries in listing order, with their files' facts.
 struct entries_t {
   std::unique_ptr<fl_t[]> at;
   std::size_t count = 0;
   std::size_t room = 0;
-  std::size_t stop = 0;              // the first piece not read for entries
-  std::vector<std::string> missing;  // listed names without a file, in order
+  std::size_t stop = 0;              // the first line not read for entries
+  std::vector<dropped_t> dropped;    // lines dropped with a message, in order
 };
+// The program's own files, never entries of a listing.
+bool isreserved(std::string_view name);
 // Reading stops after this many accepted entries.
 inline constexpr std::size_t kMaxEntries = 1001;
 // Room for the entries a listing can yield; false when memory is exhausted.
 bool makeroom(const listing_t& l, entries_t& out);
-// Parses every piece and finds each listed file in `dir` as the view sees it.
+// Parses every line and finds each listed file in `dir` as the view sees it.
 void lookup(const listing_t& l, const std::string& dir, const config_t& c,
             const boardview_t& view, entries_t& out);
 // Age: days old, credited age and size of each entry, and the area's statistics.

@@ -4,24 +4,28 @@
 
 #include "areas/areas.h"
 
-std::size_t textlength(std::string_view bytes) {
-  std::size_t n = bytes.size();
-  while (n > 0 && bytes[n - 1] == platform::kCtrlZ) --n;
-  return n;
-}
-
 bool endswithblock(std::string_view text, std::string_view block) {
   if (block.empty() || text.size() < block.size()) return false;
   const std::size_t at = text.size() - block.size();
-  return text.substr(at) == block && (at == 0 || text[at - 1] == '\n');
+  // The block's own last byte is the listing's line end.
+  return text.substr(at) == block && (at == 0 || text[at - 1] == block.back());
 }
 
-std::string deathrowblock(const fl_t& e) { return platform::dostext(entryline(e.name, e.desc)); }
+std::string deathrowblock(const fl_t& e, bool cronly) {
+  const std::string text = entrytext(e);
+  if (!cronly) return platform::dostext(text);
+  std::string block = text;
+  for (char& c : block) {
+    if (c == '\n') c = '\r';
+  }
+  return block;
+}
 
 std::string withappended(std::string bytes, std::string_view appended) {
   if (appended.empty()) return bytes;
-  bytes.resize(textlength(bytes));
-  if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+  bytes.resize(platform::textend(bytes));
+  const bool cr = platform::cronly(bytes);
+  if (!bytes.empty() && bytes.back() != (cr ? '\r' : '\n')) bytes += cr ? "\r" : "\r\n";
   bytes.append(appended);
   return bytes;
 }

@@ -32,7 +32,7 @@ TEST(Deathrow, HowTheListingEnds) {
   for (const auto& c : cases) {
     const std::string view = withappended(c.bytes, c.appended);
     EXPECT_EQ(view, c.withappended) << c.name;
-    EXPECT_EQ(endswithblock(std::string_view(view).substr(0, textlength(view)), c.block), c.endswith)
+    EXPECT_EQ(endswithblock(std::string_view(view).substr(0, platform::textend(view)), c.block), c.endswith)
         << c.name;
   }
 }

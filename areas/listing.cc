@@ -14,7 +14,6 @@ constexpr char kMarkerLine[] =
 constexpr char kRuleLine[] =
     " ---------------------------------------------------------------------\n\n";
 constexpr char kUploadsLine[] = "\n *** Today's Uploads ***\n";
-constexpr std::size_t kNameRoom = 13;  // a listed name is cut to this
 constexpr std::size_t kTextRoom = 80;  // a description is cut to this
 constexpr std::size_t kNameWidth = 12;
 
@@ -55,28 +54,20 @@ std::int64_t countof(std::string_view desc) {
   return n;
 }
 
-void parseentry(std::string_view line, const config_t& c, std::string& name,
-                std::string& desc, std::int64_t& count) {
-  name.clear();
-  desc.clear();
-  count = 0;
-  if (line.empty() || line[0] == ' ') return;
-  std::size_t pos = 0;
-  std::string_view word = scanword(line, pos);
-  if (word.size() > kNameRoom) word = word.substr(0, kNameRoom);
-  name = std::string(word);
-  if (name.empty()) return;
+namespace {
 
-  std::string_view text = line.substr(static_cast<std::size_t>(word.data() - line.data()) +
-                                      word.size());
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-
+// The text behind the name: its counter field, if it has one, brought to the
+// standard width, and the description cut to kTextRoom characters.
+void parsetext(std::string_view text, const config_t& c, std::string& desc,
+               std::int64_t& count) {
   const bool counters = !c.lbrace.empty() && !c.rbrace.empty();
   const char lb = counters ? c.lbrace[0] : 0;
   const char rb = counters ? c.rbrace[0] : 0;
-  const std::size_t field = counters && !text.empty() && samechar(text[0], lb)
-                                ? findnocase(text, rb)
-                                : std::string_view::npos;
+  std::size_t field = counters && !text.empty() && samechar(text[0], lb)
+                          ? findnocase(text, rb)
+                          : std::string_view::npos;
+  // A closing character beyond the description's room closes no field.
+  if (field != std::string_view::npos && field >= kTextRoom) field = std::string_view::npos;
   if (field == std::string_view::npos) {
     // No counter field: the empty counter goes in front of the cut description.
     desc = c.ibrace + cuttext(text, 0);
@@ -96,6 +87,38 @@ void parseentry(std::string_view line, const config_t& c, std::string& name,
   if (width > number.size() + 1) desc.append(width - number.size() - 2, ' ');
   desc += number;
   desc.append(t, findnocase(t, rb));
+}
+
+}  // namespace
+
+bool iscontinuation(std::string_view line) {
+  if (line.empty() || (line[0] != ' ' && line[0] != '\t')) return false;
+  if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return false;
+  return !ismarker(line) && !isuploads(line);
+}
+
+void parseentry(std::string_view line, const config_t& c, std::string& name,
+                std::string& desc, std::int64_t& count, naming how) {
+  name.clear();
+  desc.clear();
+  count = 0;
+  if (line.empty() || line[0] == ' ') return;
+  std::string_view rest;
+  if (how == naming::quoted) {
+    const std::size_t close = line[0] == '"' ? line.find('"', 1) : std::string_view::npos;
+    if (close == std::string_view::npos || close == 1) return;
+    name = std::string(line.substr(1, close - 1));
+    rest = line.substr(close + 1);
+  } else {
+    std::size_t pos = 0;
+    std::string_view word = scanword(line, pos);
+    if (how == naming::cut && word.size() > kNameRoom) word = word.substr(0, kNameRoom);
+    if (word.empty()) return;
+    name = std::string(word);
+    rest = line.substr(static_cast<std::size_t>(word.data() - line.data()) + word.size());
+  }
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  parsetext(rest, c, desc, count);
 }
 
 std::string entryline(std::string_view name, std::string_view desc) {
@@ -121,8 +144,13 @@ void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size,
   platform::put(w, kRuleLine);
 }
 
-void writeentry(platform::textwriter& w, const fl_t& e) {
-  platform::put(w, entryline(e.name, e.desc));
+std::string entrytext(const fl_t& e) {
+  std::string text = e.quoted ? entryline("\"" + e.name + "\"", e.desc) : entryline(e.name, e.desc);
+  text += e.more;
+  if (text.back() != '\n') text.push_back('\n');
+  return text;
 }
+
+void writeentry(platform::textwriter& w, const fl_t& e) { platform::put(w, entrytext(e)); }
 
 void writeuploads(platform::textwriter& w) { platform::put(w, kUploadsLine); }

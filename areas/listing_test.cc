@@ -174,8 +174,7 @@ TEST(Listing, RealListings) {
       platform::readfrom(r, bytes);
       std::string line;
       int entries = 0;
-      while (platform::readpiece(r, line, kListingRoom)) {
-        ASSERT_LE(line.size(), kListingRoom);
+      while (platform::readline(r, line)) {
         std::string name, desc;
         std::int64_t count = 0;
         parseentry(line, c, name, desc, count);

@@ -2,6 +2,7 @@
 // and each accepted entry aged and sized.
 #include <algorithm>
 #include <new>
+#include <unordered_set>
 
 #include "areas/areas.h"
 
@@ -67,33 +68,97 @@ bool findfile(const std::string& dir, const std::string& name, const boardview_t
 
 }  // namespace
 
+bool isreserved(std::string_view name) {
+  for (const char* own : {kListingName, kBackupName, kTempName, kCopyName, kBackupCopyName}) {
+    if (samefolded(name, own)) return true;
+  }
+  return false;
+}
+
 bool makeroom(const listing_t& l, entries_t& out) {
   out = entries_t{};
-  out.room = std::min(l.pieces.size(), kMaxEntries);
+  out.room = std::min(l.lines.size(), kMaxEntries);
   out.at.reset(new (std::nothrow) fl_t[out.room]);
   return out.at != nullptr;
 }
+
+namespace {
+
+// Whom the lines led by a blank or TAB belong to: the entry above, a line dropped
+// with its file, or no line with a name.
+enum class owner { none, entry, dropped };
+
+// What a line with a name comes to.
+enum class found { file, missing, reserved };
+
+// Parses `line` the ways it can name a file, and finds the file: in quotes, by its
+// whole first word when that is longer than a name's room, and by the cut word.
+// Missing, with the cut name in `e.name`, when no way names a file of the area.
+found findentry(std::string_view line, const std::string& dir, const config_t& c,
+                const boardview_t& view, dirindex& index, platform::fileinfo& info,
+                std::string& path, fl_t& e, std::int64_t& n) {
+  std::size_t pos = 0;
+  const bool longword = scanword(line, pos).size() > kNameRoom;
+  for (naming how : {naming::quoted, naming::whole, naming::cut}) {
+    if (how == naming::quoted && line[0] != '"') continue;
+    if (how == naming::whole && !longword) continue;
+    parseentry(line, c, e.name, e.desc, n, how);
+    if (e.name.empty()) continue;
+    if (isreserved(e.name)) return found::reserved;
+    if (findfile(dir, e.name, view, index, info, e.file, path)) {
+      e.quoted = how == naming::quoted;
+      return found::file;
+    }
+  }
+  return found::missing;
+}
+
+}  // namespace
 
 void lookup(const listing_t& l, const std::string& dir, const config_t& c,
             const boardview_t& view, entries_t& out) {
   dirindex index;
   std::string path;  // scratch for the paths of listed files
   platform::fileinfo info;
+  owner above = owner::none;
+  std::unordered_set<std::string> files;  // the names on disk taken by an entry
   std::size_t i = 0;
-  for (; i < l.pieces.size() && out.count < out.room; ++i) {
+  for (; i < l.lines.size(); ++i) {
+    const std::string_view line = linetext(l, l.lines[i]);
+    if (iscontinuation(line)) {
+      // One more line of the entry above, kept whole, or gone with its line.
+      if (above == owner::entry) {
+        std::string& more = out.at[out.count - 1].more;
+        more.append(line);
+        if (more.back() != '\n') more.push_back('\n');
+        continue;
+      }
+      if (above == owner::dropped || line[0] == ' ') continue;
+    }
+    // The bound: the last entry's own lines are read with it, nothing after.
+    if (out.count == out.room) break;
+    above = owner::none;
+    if (line.empty() || line[0] == ' ') continue;
     fl_t& e = out.at[out.count];
+    e = fl_t{};
     std::int64_t n = 0;
-    parseentry(piecetext(l, l.pieces[i]), c, e.name, e.desc, n);
+    const found f = findentry(line, dir, c, view, index, info, path, e, n);
     if (e.name.empty()) continue;
-    if (!findfile(dir, e.name, view, index, info, e.file, path)) {
-      out.missing.push_back(e.name);
+    // A file is an entry once: a second line for it goes, like a missing one's.
+    dropped_t::why reason = dropped_t::why::missing;
+    if (f == found::reserved) reason = dropped_t::why::reserved;
+    if (f == found::file && !files.insert(e.file).second) reason = dropped_t::why::duplicate;
+    if (f != found::file || reason == dropped_t::why::duplicate) {
+      out.dropped.push_back(dropped_t{reason, e.name});
+      above = owner::dropped;
       continue;
     }
-    e.recent = l.pieces[i].recent;
+    e.recent = l.lines[i].recent;
     e.dnld = n;
     e.mtime = info.mtime;
     e.length = info.length;
     ++out.count;
+    above = owner::entry;
   }
   out.stop = i;
 }

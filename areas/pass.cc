@@ -14,6 +14,8 @@ constexpr char kTempError[] = " error creating temporary file <AREACULL.$$$>\n";
 constexpr char kDeathlogError[] = " error opening <%s>";
 constexpr char kNoMemory[] = "memory allocation error: out of memory!\n";
 constexpr char kMissing[] = "   missing <%s> - line skipped\n";
+constexpr char kDuplicate[] = "   duplicate <%s> - line skipped\n";
+constexpr char kReserved[] = "   reserved <%s> - line skipped\n";
 constexpr char kAnalyzing[] = "   * analyzing:\n";
 constexpr char kSorting[] = "   sorting <FILES.BBS> - ";
 constexpr char kSortDone[] = "done\n";
@@ -131,7 +133,12 @@ void weedfiles(const std::string& dir, std::int64_t size) {
     return;
   }
   lookup(listing, dir, c, boardview_t{}, es);
-  for (const std::string& name : es.missing) platform::say(fillin(kMissing, name));
+  for (const dropped_t& d : es.dropped) {
+    const char* said = d.reason == dropped_t::why::duplicate  ? kDuplicate
+                       : d.reason == dropped_t::why::reserved ? kReserved
+                                                              : kMissing;
+    platform::say(fillin(said, d.name));
+  }
   stampuploads(es, dir, c);
   fbinfo_t stats;
   ageentries(es, c, stats);
@@ -146,7 +153,7 @@ void weedfiles(const std::string& dir, std::int64_t size) {
 
   putinplace(dir, listpath,
              newlisting(listing, es, order, plan.stats, size,
-                        carrypieces(listing, es.stop, deathrow), deathrow),
+                        carrylines(listing, es.stop, deathrow), deathrow),
              files);
   addtotals(cfgdata.fb, plan.stats, deathrow);
 }

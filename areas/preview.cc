@@ -9,10 +9,13 @@ namespace {
 constexpr char kNotFound[] = "   <%s> cannot be opened: the run would skip this area\n";
 constexpr char kNoMemory[] = "memory allocation error: out of memory!\n";
 constexpr char kMissing[] = "   would drop the line of <%s>: no such file in the area\n";
+constexpr char kDuplicate[] = "   would drop the line of <%s>: its file is listed above\n";
+constexpr char kReserved[] = "   would drop the line of <%s>: a name of the program's own files\n";
 constexpr char kMove[] = "   would move <%s> to deathrow\n";
 constexpr char kMoveFails[] = "   would keep <%s>: deathrow already holds a file of that name\n";
 constexpr char kKill[] = "   would delete <%s>\n";
-constexpr char kTable[] = "   NAME            DAYS OLD   CREDITED       SIZE  DOWNLOADS\n";
+constexpr char kTable[] =
+    "   NAME            DAYS OLD   CREDITED       SIZE  DOWNLOADS  CONTINUED\n";
 constexpr char kStats[] = "   the new listing's statistics line:\n  ";
 constexpr char kCarried[] = "   %s lines beyond the entry bound would be carried unchanged\n";
 
@@ -22,12 +25,13 @@ std::string column(std::int64_t v, std::size_t width) {
   return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
 }
 
-// One row of the table of entries.
+// One row of the table of entries: the last column counts its continuation lines.
 std::string previewrow(const fl_t& e) {
   std::string name = e.name;
   if (name.size() < 13) name.append(13 - name.size(), ' ');
+  const auto more = std::count(e.more.begin(), e.more.end(), '\n');
   return "   " + name + column(e.days, 11) + column(e.age, 11) + column(e.size, 9) + "Kb" +
-         column(e.dnld, 11) + "\n";
+         column(e.dnld, 11) + column(more, 11) + "\n";
 }
 
 // A listing's bytes as a pass would read them at its turn in the run: as an earlier
@@ -78,9 +82,10 @@ std::vector<bool> foreseetransfers(const entries_t& es, const plan_t& plan,
       continue;
     }
     platform::say(fillin(kMove, e.name));
-    const std::string block = deathrowblock(e);
     const std::string text = deathrowlisting(view, c.deathrowdir);
-    if (!endswithblock(std::string_view(text).substr(0, textlength(text)), block)) {
+    const std::string_view kept = std::string_view(text).substr(0, platform::textend(text));
+    const std::string block = deathrowblock(e, platform::cronly(kept));
+    if (!endswithblock(kept, block)) {
       view.appended += block;
     }
     view.arrived.push_back(boardview_t::arrival_t{c.deathrowdir, e.file, from});
@@ -134,7 +139,12 @@ void previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
     return;
   }
   lookup(listing, dir, c, view, es);
-  for (const std::string& name : es.missing) platform::say(fillin(kMissing, name));
+  for (const dropped_t& d : es.dropped) {
+    const char* said = d.reason == dropped_t::why::duplicate  ? kDuplicate
+                       : d.reason == dropped_t::why::reserved ? kReserved
+                                                              : kMissing;
+    platform::say(fillin(said, d.name));
+  }
   foreseestamps(es, c);
   fbinfo_t stats;
   ageentries(es, c, stats);
@@ -143,7 +153,7 @@ void previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
   decide(es, stats, size, c.maxkill, deathrow, plan);
   settle(es, foreseetransfers(es, plan, dir, c, deathrow, view), deathrow, plan);
   const std::vector<std::uint32_t> order = writeorder(es, plan, c);
-  const carried_t carried = carrypieces(listing, es.stop, deathrow);
+  const carried_t carried = carrylines(listing, es.stop, deathrow);
   printplan(es, order, plan, carried, size);
 
   view.listings.emplace_back(dir, newlisting(listing, es, order, plan.stats, size, carried,

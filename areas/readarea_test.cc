@@ -21,7 +21,7 @@ listing_t readbytes(const std::string& bytes, bool whole) {
 // The pieces as text, each marked '+' when it stands at or below the uploads marker.
 std::vector<std::string> pieces(const listing_t& l) {
   std::vector<std::string> out;
-  for (const piece_t& p : l.pieces) out.push_back((p.recent ? "+" : "") + std::string(piecetext(l, p)));
+  for (const line_t& p : l.lines) out.push_back((p.recent ? "+" : "") + std::string(linetext(l, p)));
   return out;
 }
 
@@ -32,7 +32,7 @@ TEST(ReadArea, HeadAndPieces) {
     std::string bytes;
     bool whole;  // deathrow's listing: no head
     std::string head;
-    std::vector<std::string> pieces;
+    std::vector<std::string> lines;
   } cases[] = {
       {"no marker: all head, a last line end added", "Head\r\nno end", false, "Head\nno end\n", {}},
       {"head, marker, entries", "Head\r\n" + kMark + "A.ZIP a\r\n\r\nB.ZIP b\r\n", false, "Head\n",
@@ -42,8 +42,9 @@ TEST(ReadArea, HeadAndPieces) {
       {"deathrow: the marker is a piece", kMark + "A.ZIP a\r\n", true, "",
        {" --- AreaCull 1.2b by Quill Marrow ---\n", "A.ZIP a\n"}},
       {"a long head line stays whole", long200 + "\r\n" + kMark, false, long200 + "\n", {}},
-      {"a long managed line comes in pieces", kMark + long200 + "\r\n", false, "",
-       {long200.substr(0, 131), long200.substr(131) + "\n"}},
+      {"a long managed line is one line", kMark + long200 + "\r\n", false, "", {long200 + "\n"}},
+      {"a cr-only listing", "Head\r" + kMark.substr(0, kMark.size() - 2) + "\rA.ZIP a\r", false,
+       "Head\n", {"A.ZIP a\n"}},
       {"Ctrl-Z ends the text", kMark + "A.ZIP a\r\n\x1a\r\n", false, "", {"A.ZIP a\n"}},
       {"a stray Ctrl-Z is dropped", kMark + "A.ZIP a\r\n\x1a" "B.ZIP b\r\n", false, "",
        {"A.ZIP a\n", "B.ZIP b\n"}},
@@ -52,7 +53,7 @@ TEST(ReadArea, HeadAndPieces) {
   for (const auto& c : cases) {
     const listing_t l = readbytes(c.bytes, c.whole);
     EXPECT_EQ(l.head, c.head) << c.name;
-    EXPECT_EQ(pieces(l), c.pieces) << c.name;
+    EXPECT_EQ(pieces(l), c.lines) << c.name;
     EXPECT_FALSE(l.error) << c.name;
   }
 }
@@ -66,8 +67,9 @@ TEST(ReadArea, CarriedPieces) {
     std::string entries;
     std::string uploads;
   } cases[] = {
-      {"before and after the uploads marker", kMark + "A\r\nB\r\n\r\n" + kUploads + "N\r\n", false, 1,
-       "B\n\n", "N\n"},
+      {"before and after the uploads marker, less the empty line the program wrote",
+       kMark + "A\r\nB\r\n\r\n" + kUploads + "N\r\n", false, 1, "B\n", "N\n"},
+      {"only the one empty line goes", kMark + "A\r\n\r\n\r\n" + kUploads, false, 1, "\n", ""},
       {"from below the marker", kMark + "A\r\n" + kUploads + "N\r\nM\r\n", false, 3, "", "M\n"},
       {"nothing left", kMark + "A\r\n", false, 1, "", ""},
       {"deathrow keeps an uploads line as a line", kUploads + "A\r\n", true, 0,
@@ -76,7 +78,7 @@ TEST(ReadArea, CarriedPieces) {
   };
   for (const auto& c : cases) {
     const listing_t l = readbytes(c.bytes, c.whole);
-    const carried_t rest = carrypieces(l, c.from, c.whole);
+    const carried_t rest = carrylines(l, c.from, c.whole);
     EXPECT_EQ(rest.entries, c.entries) << c.name;
     EXPECT_EQ(rest.uploads, c.uploads) << c.name;
   }

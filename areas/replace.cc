@@ -4,9 +4,6 @@
 
 namespace {
 
-// The backup is made under this name when the file system has no hard links.
-constexpr char kBackupTemp[] = "AREACULL.BK$";
-
 bool isnotfound(const std::error_code& ec) {
   return ec == std::errc::no_such_file_or_directory;
 }
@@ -21,7 +18,7 @@ std::error_code keepbackup(const std::string& dir) {
   ec = platform::linkfile(bbs, bak);
   if (!ec || ec == std::errc::file_exists) return ec;
   // No hard links here: a flushed copy instead.
-  const std::string temp = dir + kBackupTemp;
+  const std::string temp = dir + kBackupCopyName;
   ec = copyfile(bbs, temp, true);
   if (!ec) ec = platform::renamereplace(temp, bak);
   if (ec) platform::removefile(temp);

@@ -13,34 +13,33 @@ constexpr char kKilling[] = "   killing file <";
 constexpr char kKillingEnd[] = "> -";
 constexpr char kKillDone[] = "done.\n";
 constexpr char kKillError[] = "error killing file.\n";
-// A copy across file systems is made under this name in deathrow, then renamed.
-constexpr char kCopyName[] = "AREACULL.MV$";
 // A run's transfers see the board itself.
 const boardview_t kBoard{};
 
-// Mends the end of deathrow's listing once: Ctrl-Z bytes there would hide what is
-// appended after them, and a last line without its line end would swallow the next.
+// Mends the end of deathrow's listing once: a Ctrl-Z that ends its text would hide
+// what is appended after it, and a last line without its line end would swallow
+// the next. Lines appended to a listing that ends its lines with CR alone do so too.
 std::error_code checkend(deathlog& log) {
   if (log.checked) return {};
   std::int64_t length = 0;
   if (std::error_code ec = platform::seekend(log.f, length)) return ec;
-  std::int64_t end = length;
-  char tail[512];
-  while (end > 0) {
-    const std::int64_t from = end > static_cast<std::int64_t>(sizeof tail) ? end - sizeof tail : 0;
-    const std::size_t want = static_cast<std::size_t>(end - from);
-    std::size_t got = 0;
-    if (std::error_code ec = platform::readat(log.f, from, tail, want, got)) return ec;
-    if (got != want) return std::make_error_code(std::errc::io_error);
-    const std::size_t kept = textlength(std::string_view(tail, got));
-    end = from + static_cast<std::int64_t>(kept);
-    if (kept > 0) {
-      log.needbreak = tail[kept - 1] != '\n';
-      break;
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  std::size_t got = 0;
+  for (std::size_t at = 0; at < bytes.size(); at += got) {
+    if (std::error_code ec = platform::readat(log.f, static_cast<std::int64_t>(at),
+                                              bytes.data() + at, bytes.size() - at, got)) {
+      return ec;
     }
+    if (got == 0) return std::make_error_code(std::errc::io_error);
   }
-  if (end != length) {
-    if (std::error_code ec = platform::truncatefile(log.f, end)) return ec;
+  const std::size_t end = platform::textend(bytes);
+  const std::string_view text(bytes.data(), end);
+  log.cronly = platform::cronly(text);
+  log.needbreak = !text.empty() && text.back() != (log.cronly ? '\r' : '\n');
+  if (end != bytes.size()) {
+    if (std::error_code ec = platform::truncatefile(log.f, static_cast<std::int64_t>(end))) {
+      return ec;
+    }
   }
   log.checked = true;
   return {};
@@ -64,11 +63,12 @@ bool alreadylast(const deathlog& log, std::int64_t length, const std::string& bl
 std::error_code appendline(deathlog& log, const fl_t& e, std::int64_t& before) {
   if (std::error_code ec = checkend(log)) return ec;
   if (std::error_code ec = platform::seekend(log.f, before)) return ec;
-  const std::string block = deathrowblock(e);
+  const std::string block = deathrowblock(e, log.cronly);
   // A run killed between writing a line and moving its file leaves the line last;
   // the run that moves the file after all does not list it twice.
   if (alreadylast(log, before, block)) return {};
-  std::error_code ec = platform::writebytes(log.f, log.needbreak ? "\r\n" + block : block);
+  const std::string brk = log.cronly ? "\r" : "\r\n";
+  std::error_code ec = platform::writebytes(log.f, log.needbreak ? brk + block : block);
   if (!ec) ec = platform::syncfile(log.f);
   if (ec) {
     platform::truncatefile(log.f, before);

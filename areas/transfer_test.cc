@@ -30,7 +30,7 @@ std::vector<std::string> listednames(const std::string& path) {
   std::vector<std::string> names;
   std::string line, name, desc;
   std::int64_t n;
-  while (platform::readpiece(r, line, kListingRoom)) {
+  while (platform::readline(r, line)) {
     parseentry(line, c, name, desc, n);
     if (!name.empty()) names.push_back(name);
   }

@@ -335,6 +335,30 @@ TEST(Runs, LinesBeyondTheEntryBoundAreCarried) {
   }
 }
 
+// The name a real listing's line gives its file, as a sysop would create it: the
+// text in a leading pair of quotes, or the whole first word; empty for a line led
+// by a blank or TAB, or a name no file can have.
+std::string listedname(const std::string& line) {
+  if (line.empty() || line[0] == ' ' || line[0] == '\t') return "";
+  std::string name;
+  const std::size_t close = line[0] == '"' ? line.find('"', 1) : std::string::npos;
+  if (close != std::string::npos && close > 1) {
+    name = line.substr(1, close - 1);
+  } else {
+    std::size_t pos = 0;
+    name = std::string(scanword(line, pos));
+  }
+  if (name.empty() || name.find_first_of(std::string("/\\:\0\n", 5)) != std::string::npos ||
+      name == "." || name == "..") {
+    return "";
+  }
+  // The program's own files are not the sysop's to list.
+  for (const char* own : {"FILES.BBS", "FILES.BAK", "AREACULL.$$$", "AREACULL.MV$"}) {
+    if (samefolded(name, own)) return "";
+  }
+  return name;
+}
+
 TEST(Runs, RealListingsAsFirstRunAndManaged) {
   const fs::path corpus(AREACULL_CORPUS);
   std::error_code ec;
@@ -346,49 +370,53 @@ TEST(Runs, RealListingsAsFirstRunAndManaged) {
     for (bool managed : {false, true}) {
       testing_board::scratch board(".");
       simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", managed ? kMarker + bytes : bytes);
-      // Create every file the listing names, where the name is one a file can have.
-      config_t c;
-      c.lbrace = "[";
-      c.rbrace = "]";
-      c.ibrace = "[ ]";
+      // Every listed name created on disk; the lines that must come through: each
+      // created file's, and the continuation lines that follow one.
       platform::textreader r;
       platform::readfrom(r, bytes);
-      std::string line, name, desc;
-      std::int64_t n;
-      std::vector<std::string> created;
-      while (platform::readpiece(r, line, kListingRoom)) {
-        parseentry(line, c, name, desc, n);
-        if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name == "." ||
-            name == ".." || name.find('\0') != std::string::npos) {
+      std::string line;
+      std::vector<std::string> created, continued;
+      bool named = false;
+      while (platform::readline(r, line)) {
+        if (iscontinuation(line)) {
+          if (named) continued.push_back(line.back() == '\n' ? line.substr(0, line.size() - 1) : line);
           continue;
         }
+        const std::string name = listedname(line);
+        named = false;
+        if (name.empty()) continue;
         writefile(board.path + "A/" + name, "data");
         // Some names cannot be files on some systems (a '*' on Windows).
-        if (testing_board::exists(board.path + "A/" + name)) created.push_back(name);
+        if (!testing_board::exists(board.path + "A/" + name)) continue;
+        created.push_back(name);
+        named = true;
       }
       int status = -1;
       const std::string transcript = runonce(board.path, status);
       EXPECT_EQ(status, 0) << transcript;
       const std::string out = readfile(board.path + "A/FILES.BBS");
-      const std::string stats = managed ? "" : " Below 0 files use 0/0Kb";
-      EXPECT_NE(out.find(stats), std::string::npos);
       if (!managed) {
         // All of it is the preserved head, byte for byte as a DOS text reader sees it.
         std::string head;
         platform::readfrom(r, bytes);
-        while (platform::readpiece(r, line, kListingRoom)) head += line;
+        while (platform::readline(r, line)) head += line;
         if (!head.empty() && head.back() != '\n') head += "\n";
-        std::string dos;
-        for (char ch : head) {
-          if (ch == '\n') dos += '\r';
-          dos += ch;
-        }
+        const std::string dos = platform::dostext(head);
         EXPECT_EQ(out.substr(0, dos.size()), dos);
-      } else {
-        for (const std::string& f : created) {
-          EXPECT_NE(out.find("\n" + f + " "), std::string::npos) << f;
-        }
+        EXPECT_NE(out.find(" Below 0 files use 0/0Kb"), std::string::npos);
+        continue;
       }
+      EXPECT_EQ(transcript.find("missing <"), std::string::npos) << transcript;
+      for (const std::string& f : created) {
+        EXPECT_TRUE(out.find("\n" + f + " ") != std::string::npos ||
+                    out.find("\n\"" + f + "\"") != std::string::npos)
+            << f;
+      }
+      for (const std::string& l : continued) {
+        EXPECT_NE(out.find("\n" + l + "\r\n"), std::string::npos) << l;
+      }
+      runonce(board.path, status);
+      EXPECT_EQ(readfile(board.path + "A/FILES.BBS"), out) << "the second run changed it";
     }
   }
 }

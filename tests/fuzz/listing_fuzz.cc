@@ -26,22 +26,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::textwriter w;
   platform::writetomemory(w);
   std::string line, name, desc, again, desc2;
-  while (platform::readpiece(r, line, kListingRoom)) {
-    if (line.empty() || line.size() > kListingRoom) std::abort();
+  while (platform::readline(r, line)) {
+    if (line.empty()) std::abort();
     ismarker(line);
     isuploads(line);
-    std::int64_t n = 0;
-    parseentry(line, c, name, desc, n);
-    if (name.empty()) continue;
-    // What the program writes must read back as the same entry.
-    std::int64_t m = 0;
-    parseentry(entryline(name, desc), c, again, desc2, m);
-    if (again != name) std::abort();
-    fl_t e;
-    e.name = name;
-    e.desc = desc;
-    e.dnld = n;
-    writeentry(w, e);
+    iscontinuation(line);
+    for (naming how : {naming::cut, naming::whole, naming::quoted}) {
+      std::int64_t n = 0;
+      parseentry(line, c, name, desc, n, how);
+      if (name.empty()) continue;
+      // What the program writes must read back as the same entry.
+      fl_t e;
+      e.name = name;
+      e.desc = desc;
+      e.dnld = n;
+      e.quoted = how == naming::quoted;
+      std::int64_t m = 0;
+      parseentry(entrytext(e), c, again, desc2, m, how);
+      if (again != name || desc2 != (desc.back() == '\n' ? desc : desc + "\n") || m != n) {
+        std::abort();
+      }
+      writeentry(w, e);
+    }
   }
   statsline(INT64_MAX, INT64_MIN, -1, INT64_MAX, static_cast<std::int64_t>(size));
   return 0;
