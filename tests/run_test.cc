@@ -421,6 +421,112 @@ TEST(Runs, RealListingsAsFirstRunAndManaged) {
   }
 }
 
+// The entry lines of a listing the program wrote: between its header and the
+// uploads marker.
+std::string entryblock(const std::string& listing) {
+  const std::string rule =
+      " ---------------------------------------------------------------------\r\n\r\n";
+  const std::size_t start = listing.find(rule);
+  const std::size_t end = listing.rfind("\r\n *** Today's Uploads ***\r\n");
+  if (start == std::string::npos || end == std::string::npos || end < start + rule.size()) {
+    return "<no entries block>";
+  }
+  return listing.substr(start + rule.size(), end - start - rule.size());
+}
+
+TEST(Runs, ListingTextRules) {
+  const std::string x85(85, 'x');
+  const std::string x79(79, 'x');
+  const std::string filler(131, 'f');
+  static const struct {
+    const char* name;
+    std::string listing;   // the area's, below the marker line
+    std::string deathrow;  // deathrow's listing before the run
+    std::vector<std::string> files;  // in the area; the first is old, the rest new
+    std::int64_t limit;              // the area's, in kilobytes (files are 2 Kb each)
+    std::string entries;             // the area's entry lines afterwards
+    std::string appended;            // deathrow's listing as its pass read it (FILES.BAK)
+    std::string said;                // in the transcript
+  } cases[] = {
+      {"continuation lines stay with their entry; a missing line's go with it",
+       "TOOL.ZIP [3] A tool\r\n                    | second line of its description\r\n"
+       "\tmore of it\r\nGONE.ZIP   a file that is not there\r\n                    | its "
+       "continuation\r\n",
+       "", {"TOOL.ZIP"}, 0,
+       "TOOL.ZIP     [ 3] A tool\r\n                    | second line of its description\r\n"
+       "\tmore of it\r\n",
+       "", "   missing <GONE.ZIP> - line skipped\n   * analyzing:"},
+      {"continuation lines move into deathrow with their entry",
+       "OLD.ZIP [ 1] old\r\n   | more about it\r\nNEW.ZIP new\r\n", "OTHER.ZIP x\r\n",
+       {"OLD.ZIP", "NEW.ZIP"}, 3, "NEW.ZIP      [  ]new\r\n",
+       "OTHER.ZIP x\r\nOLD.ZIP      [ 1] old\r\n   | more about it\r\n", "moving file <OLD.ZIP> - done"},
+      {"continuation lines follow their entry into the name order",
+       "NEW.ZIP new\r\n  new's second line\r\nAAA.ZIP first\r\n", "", {"AAA.ZIP", "NEW.ZIP"}, 0,
+       "AAA.ZIP      [  ]first\r\nNEW.ZIP      [  ]new\r\n  new's second line\r\n", "", "analyzing"},
+      {"a line led by blanks after no entry is dropped; one led by a TAB is read",
+       "\r\n   a stray remark\r\n\r\n\tTAB.ZIP tabbed\r\n", "", {"TAB.ZIP"}, 0,
+       "TAB.ZIP      [  ]tabbed\r\n", "", "analyzing"},
+      {"a long name whose file exists stays whole", "A-VERY-LONG-NAME.ZIP a long one\r\n", "",
+       {"A-VERY-LONG-NAME.ZIP"}, 0, "A-VERY-LONG-NAME.ZIP [  ]a long one\r\n", "",
+       "analyzing"},
+      {"a long word without its file is cut to a name", "ABCDEFGHIJKLMNOP rest\r\n", "",
+       {"ABCDEFGHIJKLM"}, 0, "ABCDEFGHIJKLM [  ]NOP rest\r\n", "", "analyzing"},
+      {"a quoted name", "\"My Song.mp3\" [1] a song\r\n", "", {"My Song.mp3"}, 0,
+       "\"My Song.mp3\" [ 1] a song\r\n", "", "analyzing"},
+      {"a quoted name without its file is read as before", "\"Gone Song.mp3\" gone\r\n", "",
+       {}, 0, "", "", "   missing <\"Gone> - line skipped\n"},
+      {"a long line is one line", "LONG.ZIP " + filler + " TOOL.ZIP looks like a name\r\n", "",
+       {"LONG.ZIP", "TOOL.ZIP"}, 0, "LONG.ZIP     [  ]" + filler.substr(0, 80) + "\r\n", "",
+       "   * reading:\n   * analyzing:"},
+      {"a stray Ctrl-Z is dropped", "A.ZIP a\r\n\x1a" "B.ZIP b\r\n", "", {"A.ZIP", "B.ZIP"}, 0,
+       "A.ZIP        [  ]a\r\nB.ZIP        [  ]b\r\n", "", "analyzing"},
+      {"a Ctrl-Z ending deathrow's text goes before a line is appended",
+       "OLD.ZIP [ 1] old\r\nNEW.ZIP new\r\n", "OTHER.ZIP x\r\n\x1a\r\n", {"OLD.ZIP", "NEW.ZIP"}, 3,
+       "NEW.ZIP      [  ]new\r\n", "OTHER.ZIP x\r\nOLD.ZIP      [ 1] old\r\n",
+       "moving file <OLD.ZIP> - done"},
+      {"a CR-only deathrow listing gets a line ended by CR",
+       "OLD.ZIP [ 1] old\r\nNEW.ZIP new\r\n", "OTHER.ZIP x\rMORE.ZIP y", {"OLD.ZIP", "NEW.ZIP"}, 3,
+       "NEW.ZIP      [  ]new\r\n", "OTHER.ZIP x\rMORE.ZIP y\rOLD.ZIP      [ 1] old\r",
+       "moving file <OLD.ZIP> - done"},
+      {"a closing brace beyond the description's room closes no field",
+       "T.ZIP [" + x85 + "] tail\r\n", "", {"T.ZIP"}, 0, "T.ZIP        [  ][" + x79 + "\r\n", "",
+       "analyzing"},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    testing_board::makedir(board.path + "A");
+    testing_board::makedir(board.path + "DR");
+    writefile(board.path + "CONFIG.AC", "0\r\n[  ]\r\nNAME\r\n0\r\n5\r\nreport.txt\r\nDR/ 0\r\nA/ " +
+                                            std::to_string(c.limit) + "\r\n");
+    writefile(board.path + "A/FILES.BBS", kMarker + c.listing);
+    writefile(board.path + "DR/FILES.BBS", c.deathrow);
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      writefile(board.path + "A/" + c.files[i], std::string(2048, 'f'));
+      testing_board::setage(board.path + "A/" + c.files[i], i == 0 ? 90 : 5);
+    }
+    int status = -1;
+    const std::string transcript = runonce(board.path, status);
+    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_EQ(entryblock(readfile(board.path + "A/FILES.BBS")), c.entries) << c.name;
+    if (!c.appended.empty()) {
+      EXPECT_EQ(readfile(board.path + "DR/FILES.BAK"), c.appended) << c.name;
+    }
+    EXPECT_NE(transcript.find(c.said), std::string::npos) << c.name << "\n" << transcript;
+  }
+}
+
+TEST(Runs, CrOnlyAreaListing) {
+  testing_board::scratch board(".");
+  simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n",
+              "Head line\r --- AreaCull 1.2b by Quill Marrow ---\rA.ZIP [ ] a\r  its second line\r");
+  writefile(board.path + "A/A.ZIP", "a");
+  int status = -1;
+  runonce(board.path, status);
+  const std::string out = readfile(board.path + "A/FILES.BBS");
+  EXPECT_EQ(out.substr(0, 11), "Head line\r\n");
+  EXPECT_EQ(entryblock(out), "A.ZIP        [ ] a\r\n  its second line\r\n");
+}
+
 TEST(Runs, SecondRunKeepsEntryLines) {
   testing_board::scratch board(".");
   simpleboard(board.path, "DR/ 0\r\nA/ 100\r\n",
