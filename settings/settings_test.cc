@@ -167,6 +167,16 @@ TEST(Config, FewerThanSevenLinesKeepTheRestEmpty) {
   EXPECT_EQ(c.numdirs, 0);
 }
 
+TEST(Config, CrOnlyLines) {
+  config_t c = load("7\r[ ]\rRAGE\r1\r5\rnews.asc\rDR/ 100\rA/ 1\rB/ 2\r");
+  EXPECT_EQ(c.dfactor, 7);
+  EXPECT_EQ(c.sortby, sort_t::rage);
+  EXPECT_EQ(c.report, "news.asc");
+  EXPECT_EQ(c.deathrowlmt, 100);
+  ASSERT_EQ(c.numdirs, 2);
+  EXPECT_EQ(c.dirlst[1], "B/");
+}
+
 TEST(Config, DosTextAndCtrlZ) {
   config_t c = load("7\r\n[ ]\r\nRAGE\r\n1\r\n5\r\nnews.asc\r\nDR/ 100\r\nA/ 1\r\n\x1a" "B/ 2\r\n");
   EXPECT_EQ(c.sortby, sort_t::rage);

@@ -332,6 +332,9 @@ TEST(Runs, LinesBeyondTheEntryBoundAreCarried) {
     EXPECT_EQ(listed, c.entries) << c.name;
     EXPECT_NE(out.find(" Below " + std::to_string(c.written) + " files"), std::string::npos)
         << c.name;
+    // The next run finds the same entries and carries the same lines.
+    runonce(board.path, status);
+    EXPECT_EQ(readfile(board.path + "A/FILES.BBS"), out) << c.name << ": the second run changed it";
   }
 }
 
