@@ -141,6 +141,9 @@ bool endswithblock(std::string_view text, std::string_view block);
 // The bytes a move appends to deathrow's listing for `e`: CR LF ends, or CR alone
 // in a listing that ends its lines so.
 std::string deathrowblock(const fl_t& e, bool cronly);
+// Whether a listing has a line naming `name`, exactly, in any of the ways a line
+// names its file.
+bool listsname(std::string_view bytes, const std::string& name);
 // Deathrow's listing with the lines appended by the view's moves.
 std::string withappended(std::string bytes, std::string_view appended);
 // Whether `a` and `b` are two files holding the same bytes under the same date: the
@@ -151,6 +154,8 @@ bool identical(const std::string& a, const std::string& b);
 // an arrival still is, or else that path itself. False for a file that has left.
 bool whereis(const boardview_t& view, const std::string& dir, const std::string& name,
              std::string& path);
+// Whether the name `name` is taken in `dir` in the view.
+bool nametaken(const boardview_t& view, const std::string& dir, const std::string& name);
 // Whether moving the file at `from` into `dir` as `name` must fail: the name is
 // taken there, and not by an identical copy of it.
 bool movefails(const boardview_t& view, const std::string& from, const std::string& dir,
@@ -182,6 +187,15 @@ std::error_code copyfile(const std::string& from, const std::string& to, bool ke
 // Puts the finished listing `temp` in place as `dir`FILES.BBS, keeping the previous
 // one as `dir`FILES.BAK. FILES.BBS is never absent, whatever happens meanwhile.
 std::error_code replacelisting(const std::string& dir, const std::string& temp);
+// What `dir`FILES.BBS holds after putting a listing in place failed: the old listing,
+// the new one, the old one brought back from FILES.BAK, or neither.
+enum class afterfail_t { old, fresh, restored, neither };
+afterfail_t afterfailure(const std::string& dir, std::string_view oldbytes,
+                         std::string_view newbytes);
+// Whether a listing still holds the bytes `seen`, or only more behind them (`extra`:
+// the board software appended uploads), or changed otherwise.
+enum class listingstate_t { same, appended, changed };
+listingstate_t listingnow(const std::string& path, std::string_view seen, std::string& extra);
 
 // ---- The area pass, in phases ------------------------------------------------
 // A run's pass is read, look up, stamp, age, decide, act, write and replace; a

@@ -12,7 +12,13 @@ bool endswithblock(std::string_view text, std::string_view block) {
 }
 
 std::string deathrowblock(const fl_t& e, bool cronly) {
-  const std::string text = entrytext(e);
+  // The line names the file as it is on disk, so deathrow's pass finds that file.
+  fl_t named;
+  named.name = e.file.empty() ? e.name : e.file;
+  named.desc = e.desc;
+  named.more = e.more;
+  named.quoted = e.quoted;
+  const std::string text = entrytext(named);
   if (!cronly) return platform::dostext(text);
   std::string block = text;
   for (char& c : block) {
@@ -28,6 +34,22 @@ std::string withappended(std::string bytes, std::string_view appended) {
   if (!bytes.empty() && bytes.back() != (cr ? '\r' : '\n')) bytes += cr ? "\r" : "\r\n";
   bytes.append(appended);
   return bytes;
+}
+
+bool listsname(std::string_view bytes, const std::string& name) {
+  platform::textreader r;
+  platform::readfrom(r, bytes);
+  config_t none;
+  std::string line, listed, desc;
+  std::int64_t n = 0;
+  while (platform::readline(r, line)) {
+    if (iscontinuation(line)) continue;
+    for (naming how : {naming::cut, naming::whole, naming::quoted}) {
+      parseentry(line, none, listed, desc, n, how);
+      if (listed == name) return true;
+    }
+  }
+  return false;
 }
 
 bool identical(const std::string& a, const std::string& b) {
@@ -63,6 +85,12 @@ bool whereis(const boardview_t& view, const std::string& dir, const std::string&
     if (a.path == path) left = true;
   }
   return !left;
+}
+
+bool nametaken(const boardview_t& view, const std::string& dir, const std::string& name) {
+  std::string path;
+  platform::fileinfo info;
+  return whereis(view, dir, name, path) && !platform::statpath(path, info);
 }
 
 bool movefails(const boardview_t& view, const std::string& from, const std::string& dir,

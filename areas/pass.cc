@@ -22,6 +22,14 @@ constexpr char kSortDone[] = "done\n";
 constexpr char kReadError[] = "   error reading <%s>: %s - listing left as it was\n";
 constexpr char kWriteError[] = "   error writing <AREACULL.$$$>: %s - listing left as it was\n";
 constexpr char kReplaceError[] = "   error replacing <%s>: %s - listing left as it was\n";
+constexpr char kReplaceInPlace[] = "   error replacing <%s>: %s - the new listing is in place\n";
+constexpr char kReplaceRestored[] =
+    "   error replacing <%s>: %s - the old listing is back from FILES.BAK\n";
+constexpr char kReplaceNeither[] =
+    "   error replacing <%s>: %s - it holds neither the old listing nor the new one\n";
+constexpr char kChanged[] = "   <%s> changed while the pass ran - listing left as it was\n";
+// How often a pass looks again for uploads appended while it wrote its listing.
+constexpr int kChecks = 100;
 
 // The files a pass keeps open: its listing, the temporary file of the new one, and
 // for an ordinary area deathrow's listing.
@@ -90,11 +98,21 @@ std::vector<bool> transfer(const entries_t& es, const plan_t& plan, const std::s
 }
 
 // Writes the new listing to the temporary file and puts it in place, or says why
-// the old one stays.
-void putinplace(const std::string& dir, const std::string& listpath, const std::string& bytes,
-                openfiles& files) {
+// the old one stays. Uploads the board software appended meanwhile go behind the new
+// uploads marker; a listing changed in any other way is left for the next run.
+void putinplace(const std::string& dir, const std::string& listpath, std::string bytes,
+                std::string seen, openfiles& files) {
   std::error_code ec = platform::writebytes(files.temp, bytes);
   if (!ec) ec = platform::syncfile(files.temp);
+  listingstate_t state = listingstate_t::same;
+  std::string extra;
+  for (int round = 0; !ec && round < kChecks; ++round) {
+    if ((state = listingnow(listpath, seen, extra)) != listingstate_t::appended) break;
+    ec = platform::writebytes(files.temp, extra);
+    if (!ec) ec = platform::syncfile(files.temp);
+    bytes += extra;
+    seen += extra;
+  }
   std::error_code closed = platform::closefile(files.temp);
   if (!ec) ec = closed;
   platform::closefile(files.listing);
@@ -102,9 +120,23 @@ void putinplace(const std::string& dir, const std::string& listpath, const std::
   if (ec) {
     platform::say(fillin(kWriteError, ec.message()));
     droptemp(files);
-  } else if ((ec = replacelisting(dir, kTempName))) {
-    platform::say(fillin(kReplaceError, listpath, ec.message()));
+    return;
   }
+  if (state != listingstate_t::same) {
+    platform::say(fillin(kChanged, listpath));
+    droptemp(files);
+    return;
+  }
+  if (!(ec = replacelisting(dir, kTempName))) return;
+  // Says what FILES.BBS holds now, made as good as it can be.
+  const char* said = kReplaceError;
+  switch (afterfailure(dir, seen, bytes)) {
+    case afterfail_t::old: said = kReplaceError; break;
+    case afterfail_t::fresh: said = kReplaceInPlace; break;
+    case afterfail_t::restored: said = kReplaceRestored; break;
+    case afterfail_t::neither: said = kReplaceNeither; break;
+  }
+  platform::say(fillin(said, listpath, ec.message()));
 }
 
 }  // namespace
@@ -154,6 +186,6 @@ void weedfiles(const std::string& dir, std::int64_t size) {
   putinplace(dir, listpath,
              newlisting(listing, es, order, plan.stats, size,
                         carrylines(listing, es.stop, deathrow), deathrow),
-             files);
+             in.owned, files);
   addtotals(cfgdata.fb, plan.stats, deathrow);
 }

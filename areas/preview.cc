@@ -85,9 +85,11 @@ std::vector<bool> foreseetransfers(const entries_t& es, const plan_t& plan,
     const std::string text = deathrowlisting(view, c.deathrowdir);
     const std::string_view kept = std::string_view(text).substr(0, platform::textend(text));
     const std::string block = deathrowblock(e, platform::cronly(kept));
-    if (!endswithblock(kept, block)) {
-      view.appended += block;
-    }
+    // The same rules as the run's: a block already last is not appended again, and
+    // an identical copy already listed there gets no second line.
+    const bool listed =
+        nametaken(view, c.deathrowdir, e.file) && listsname(kept, e.file);
+    if (!endswithblock(kept, block) && !listed) view.appended += block;
     view.arrived.push_back(boardview_t::arrival_t{c.deathrowdir, e.file, from});
     done.push_back(true);
   }

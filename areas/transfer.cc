@@ -59,23 +59,43 @@ bool alreadylast(const deathlog& log, std::int64_t length, const std::string& bl
   return endswithblock(tail, block);
 }
 
-// Appends the entry's lines; `before` receives the length to go back to.
-std::error_code appendline(deathlog& log, const fl_t& e, std::int64_t& before) {
+// Appends the entry's lines in one write; `before` receives the length to go back
+// to, which keeps a line end that completed the listing's last line. `appended`
+// tells whether anything was written.
+std::error_code appendline(deathlog& log, const fl_t& e, std::int64_t& before,
+                           bool& appended) {
+  appended = false;
   if (std::error_code ec = checkend(log)) return ec;
   if (std::error_code ec = platform::seekend(log.f, before)) return ec;
   const std::string block = deathrowblock(e, log.cronly);
   // A run killed between writing a line and moving its file leaves the line last;
   // the run that moves the file after all does not list it twice.
   if (alreadylast(log, before, block)) return {};
-  const std::string brk = log.cronly ? "\r" : "\r\n";
-  std::error_code ec = platform::writebytes(log.f, log.needbreak ? brk + block : block);
+  const std::string brk = log.needbreak ? (log.cronly ? "\r" : "\r\n") : "";
+  std::error_code ec = platform::writebytes(log.f, brk + block);
   if (!ec) ec = platform::syncfile(log.f);
   if (ec) {
     platform::truncatefile(log.f, before);
     return ec;
   }
+  before += static_cast<std::int64_t>(brk.size());
   log.needbreak = false;
+  appended = true;
   return {};
+}
+
+// Whether deathrow's listing, up to `length`, already has a line for `name`.
+bool listedbefore(const deathlog& log, std::int64_t length, const std::string& name) {
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  std::size_t got = 0;
+  for (std::size_t at = 0; at < bytes.size(); at += got) {
+    if (platform::readat(log.f, static_cast<std::int64_t>(at), bytes.data() + at,
+                         bytes.size() - at, got) ||
+        got == 0) {
+      return false;
+    }
+  }
+  return listsname(bytes, name);
 }
 
 // Moves a file to another file system: a flushed copy under a temporary name, put
@@ -120,14 +140,18 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
   // The line goes in first, so that a run killed at any point never leaves a moved
   // file listed nowhere; it is taken back when the file cannot be moved.
   std::int64_t before = 0;
-  if (appendline(log, fnode, before)) {
+  bool appended = false;
+  if (appendline(log, fnode, before, appended)) {
     platform::say(fillin(kAppendError, log.path));
     return false;
   }
   std::error_code ec = platform::renamenoreplace(from, to);
   if (ec == std::errc::cross_device_link) ec = moveacross(from, newdir, to);
-  // An earlier run that was stopped half-way may have left the whole copy in place.
+  // An earlier run that was stopped half-way may have left the whole copy in place;
+  // its line, if deathrow's listing has one already, is not added twice.
   if (ec == std::errc::file_exists && !movefails(kBoard, from, newdir, fnode.file)) {
+    // A listing that cannot be cut back lists it twice, and its pass drops the second.
+    if (appended && listedbefore(log, before, fnode.file)) platform::truncatefile(log.f, before);
     platform::syncdir(newdir);
     ec = platform::removefile(from);
   }

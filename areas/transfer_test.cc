@@ -86,14 +86,22 @@ TEST(Transfer, NameAlreadyInDeathrow) {
     const char* bytes;  // of the file already in deathrow
     int days;           // its age; the area's file is 5 days old
     const char* newdir;  // deathrow as the move names it
+    const char* listing;  // deathrow's listing before
     bool moved;
+    const char* after;  // deathrow's listing after
   } cases[] = {
-      {"other bytes", "old", 5, "dr/", false},
-      {"same bytes, other date", "new", 6, "dr/", false},
+      {"other bytes", "old", 5, "dr/", "TOOL.ZIP     [ 1] old\r\n", false, "TOOL.ZIP     [ 1] old\r\n"},
+      {"same bytes, other date", "new", 6, "dr/", "TOOL.ZIP     [ 1] old\r\n", false,
+       "TOOL.ZIP     [ 1] old\r\n"},
       // The whole copy of a move across file systems that was stopped before the
-      // original could be removed: the move is finished.
-      {"identical copy", "new", 5, "dr/", true},
-      {"the same file named two ways", nullptr, 5, "./area/", false},
+      // original could be removed: the move is finished, and its line, already
+      // there, is not added twice.
+      {"identical copy, listed", "new", 5, "dr/", "TOOL.ZIP     [ 1] old\r\n", true,
+       "TOOL.ZIP     [ 1] old\r\n"},
+      {"identical copy, not listed", "new", 5, "dr/", "OTHER.ZIP x\r\n", true,
+       "OTHER.ZIP x\r\nTOOL.ZIP     [ 3] new\r\n"},
+      {"the same file named two ways", nullptr, 5, "./area/", "TOOL.ZIP     [ 1] old\r\n", false,
+       "TOOL.ZIP     [ 1] old\r\n"},
   };
   for (const auto& c : cases) {
     testing_board::scratch dir;
@@ -105,24 +113,22 @@ TEST(Transfer, NameAlreadyInDeathrow) {
       writefile(dir.path + "dr/TOOL.ZIP", c.bytes);
       testing_board::setage(dir.path + "dr/TOOL.ZIP", c.days);
     }
-    writefile(dir.path + "dr/FILES.BBS", "TOOL.ZIP     [ 1] old\r\n");
+    const std::string listing = c.bytes ? dir.path + "dr/FILES.BBS" : dir.path + "area/FILES.BBS";
+    writefile(listing, c.listing);
     deathlog log;
-    ASSERT_FALSE(opendeathlog(dir.path + "dr/FILES.BBS", log));
+    ASSERT_FALSE(opendeathlog(listing, log));
     capture out(dir.path);
     bool moved = movefile(entry("TOOL.ZIP", "[ 3] new\n"), dir.path + "area/",
                           dir.path + c.newdir, log);
     const std::string said = out.done();
     EXPECT_EQ(moved, c.moved) << c.name;
+    EXPECT_EQ(readfile(listing), c.after) << c.name;
     if (c.moved) {
       EXPECT_EQ(said, "   moving file <TOOL.ZIP> - done\n") << c.name;
       EXPECT_FALSE(exists(dir.path + "area/TOOL.ZIP")) << c.name;
-      EXPECT_EQ(readfile(dir.path + "dr/FILES.BBS"),
-                "TOOL.ZIP     [ 1] old\r\nTOOL.ZIP     [ 3] new\r\n")
-          << c.name;
     } else {
       EXPECT_EQ(said, "   moving file <TOOL.ZIP> - error renaming!\n") << c.name;
       EXPECT_EQ(readfile(dir.path + "area/TOOL.ZIP"), "new") << c.name;
-      EXPECT_EQ(readfile(dir.path + "dr/FILES.BBS"), "TOOL.ZIP     [ 1] old\r\n") << c.name;
     }
     if (c.bytes) {
       EXPECT_EQ(readfile(dir.path + "dr/TOOL.ZIP"), c.bytes) << c.name;

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       e.quoted = how == naming::quoted;
       std::int64_t m = 0;
       parseentry(entrytext(e), c, again, desc2, m, how);
-      if (again != name || desc2 != (desc.back() == '\n' ? desc : desc + "\n") || m != n) {
+      const std::string whole = !desc.empty() && desc.back() == '\n' ? desc : desc + "\n";
+      if (again != name || desc2 != whole || m != n) {
         std::abort();
       }
       writeentry(w, e);
