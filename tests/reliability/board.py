@@ -1,9 +1,10 @@
 """A scripted board for the reliability tests, and checks of what a run left.
 
-The board has three areas and deathrow. A is over its limit, B has no limit and
-new uploads, C is over its limit and has uploads, one of them listed in another
-case than it has on disk. Deathrow starts with old files and goes over its own
-limit once the areas' culls arrive. Every file has the same size and every age is
+The board has three areas and deathrow. A is over its limit and lists two of its
+files twice (once in another case), B has no limit and new uploads, C is over its
+limit and has uploads, one of them listed in another case than it has on disk, and
+its oldest file too, whose listed name deathrow holds as a file of its own. Deathrow
+starts with old files and goes over its own limit once the areas' culls arrive. Every file has the same size and every age is
 distinct, so which files a run moves or deletes depends on counts alone: a run
 that completes an interrupted one never moves or deletes a file that an
 uninterrupted run would have kept.
@@ -93,6 +94,8 @@ class Board:
             self._put("A/" + name, 100 + 10 * i)
             lines.append(f"{name:<12} [  ]area A file {i}\r\n")
         lines.append("GONE.ZIP     [ 3]no such file\r\n")
+        lines.append("A03.ZIP      [ 9]the same file listed twice\r\n")
+        lines.append("a05.zip      [ 9]the same file in another case\r\n")
         lines += ["\r\n", UPLOADS]
         self._write("A/FILES.BBS", lines)
         # B: no limit, counters, two uploads (stamped).
@@ -111,7 +114,7 @@ class Board:
         lines = [" C area, never managed\r\n", MARKER]
         for i in range(8):
             name = f"C{i}.ZIP"
-            self._put("C/" + name, 105 + 10 * i)
+            self._put("C/" + (name.lower() if i == 7 else name), 105 + 10 * i)
             lines.append(f"{name} area C file {i}\r\n")
         lines.append(UPLOADS)
         self._put("C/CUP0.ZIP", 2)
@@ -125,6 +128,9 @@ class Board:
             self._put(self.dr + name, 300 + 10 * i)
             lines.append(f"{name:<12} [  ]waiting in deathrow {i}\r\n")
         lines.append("DGONE.ZIP    [  ]already gone\r\n")
+        # A twin of C's c7.zip in another case, deathrow's own.
+        self._put(self.dr + "C7.ZIP", 290)
+        lines.append("C7.ZIP       [  ]deathrow's own\r\n")
         self._write(self.dr + "FILES.BBS", lines)
 
     def _write(self, rel, lines):
