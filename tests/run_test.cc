@@ -530,6 +530,95 @@ TEST(Runs, CrOnlyAreaListing) {
   EXPECT_EQ(entryblock(out), "A.ZIP        [ ] a\r\n  its second line\r\n");
 }
 
+TEST(Runs, EveryFileListedOnce) {
+  static const struct {
+    const char* name;
+    bool posix;           // needs names that differ only in case
+    std::string listing;  // area A's, below the marker line
+    std::string deathrow;
+    std::vector<std::string> files;  // "PATH DAYS CONTENT"; each 2 Kb
+    std::int64_t alimit, dlimit;
+    std::string entries;   // A's entry lines afterwards, unless empty
+    std::string appended;  // deathrow's FILES.BAK afterwards, unless empty
+    std::vector<std::string> said, notsaid;
+  } cases[] = {
+      {"a file listed twice, also in another case, is one entry", false,
+       "A.ZIP [ ] one\r\nB.ZIP b\r\nA.ZIP [ ] again\r\n  its more\r\na.zip [ ] folded\r\n", "",
+       {"A/A.ZIP 5 a", "A/B.ZIP 5 b"}, 0, 0, "A.ZIP        [ ] one\r\nB.ZIP        [ ]b\r\n", "",
+       {"   duplicate <A.ZIP> - line skipped\n   duplicate <a.zip> - line skipped\n",
+        " Below 2 files use 4/0Kb"},
+       {"its more"}},
+      {"a file listed twice in deathrow is deleted once", false, "", "D.ZIP [ ] one\r\nD.ZIP [ ] two\r\n",
+       {"DR/D.ZIP 50 d"}, 0, 1, "", "", {"   killing file <D.ZIP> -done.\n"},
+       {"error killing"}},
+      {"the program's own names are never entries", false,
+       "files.bbs [ ] phantom\r\nFILES.BAK x\r\nAreaCull.$$$ y\r\n\"FILES.BBS\" quoted\r\nOK.ZIP ok\r\n",
+       "", {"A/OK.ZIP 5 ok"}, 0, 0, "OK.ZIP       [ ]ok\r\n", "",
+       {"   reserved <files.bbs> - line skipped\n   reserved <FILES.BAK> - line skipped\n"
+        "   reserved <AreaCull.$$$> - line skipped\n   reserved <FILES.BBS> - line skipped\n"},
+       {}},
+      {"deathrow keeps its listing when it lists its own name", false, "",
+       "files.bbs [ ] upload removed by hand\r\nD.ZIP [ ] d\r\n", {"DR/D.ZIP 50 d"}, 0, 1, "", "",
+       {"   reserved <files.bbs> - line skipped\n", "   killing file <D.ZIP> -done.\n"}, {}},
+      {"deathrow's line names the file as on disk", true, "a.zip [ ] old one\r\nNEW.ZIP new\r\n",
+       "a.zip [ ] deathrow's own\r\n", {"A/A.ZIP 90 big", "A/NEW.ZIP 5 new", "DR/a.zip 20 own"}, 3, 0,
+       "NEW.ZIP      [ ]new\r\n", "a.zip [ ] deathrow's own\r\nA.ZIP        [ ] old one\r\n",
+       {"   moving file <a.zip> - done\n"}, {"duplicate"}},
+      {"an identical copy already listed in deathrow gets no second line", false,
+       "OLD.ZIP [ ] old\r\nNEW.ZIP new\r\n", "OLD.ZIP [ ] copied by the sysop\r\n",
+       {"A/OLD.ZIP 90 same", "A/NEW.ZIP 5 new", "DR/OLD.ZIP 90 same"}, 3, 0, "NEW.ZIP      [ ]new\r\n",
+       "OLD.ZIP [ ] copied by the sysop\r\n", {"   moving file <OLD.ZIP> - done\n"}, {"duplicate"}},
+      {"an identical copy not yet listed gets its line", false, "OLD.ZIP [ ] old\r\nNEW.ZIP new\r\n",
+       "OTHER.ZIP x\r\n", {"A/OLD.ZIP 90 same", "A/NEW.ZIP 5 new", "DR/OLD.ZIP 90 same"}, 3, 0,
+       "NEW.ZIP      [ ]new\r\n", "OTHER.ZIP x\r\nOLD.ZIP      [ ] old\r\n",
+       {"   moving file <OLD.ZIP> - done\n"}, {}},
+      {"a failed move leaves deathrow's listing whole for the next line", false,
+       "NEW.ZIP [ ] new\r\nOLD.ZIP [0] old\r\n", "OTHER.ZIP x",
+       {"A/NEW.ZIP 5 new", "A/OLD.ZIP 90 old", "DR/NEW.ZIP 20 other"}, 1, 0, "NEW.ZIP      [ ] new\r\n",
+       "OTHER.ZIP x\r\nOLD.ZIP      [0] old\r\n",
+       {"   moving file <NEW.ZIP> - error renaming!\n   moving file <OLD.ZIP> - done\n"}, {}},
+  };
+  for (const auto& c : cases) {
+#ifdef _WIN32
+    if (c.posix) continue;
+#endif
+    testing_board::scratch board(".");
+    testing_board::makedir(board.path + "A");
+    testing_board::makedir(board.path + "DR");
+    writefile(board.path + "CONFIG.AC", "0\r\n[ ]\r\nNAME\r\n0\r\n5\r\nreport.txt\r\nDR/ " +
+                                            std::to_string(c.dlimit) + "\r\nA/ " +
+                                            std::to_string(c.alimit) + "\r\n");
+    writefile(board.path + "A/FILES.BBS", kMarker + c.listing);
+    writefile(board.path + "DR/FILES.BBS", c.deathrow);
+    for (const std::string& f : c.files) {
+      std::istringstream in(f);
+      std::string path, content;
+      int days = 0;
+      in >> path >> days >> content;
+      writefile(board.path + path, content + std::string(2048 - content.size(), '.'));
+      testing_board::setage(board.path + path, days);
+    }
+    int status = -1;
+    const std::string transcript = runonce(board.path, status);
+    EXPECT_EQ(status, 0) << c.name;
+    if (!c.entries.empty()) {
+      EXPECT_EQ(entryblock(readfile(board.path + "A/FILES.BBS")), c.entries) << c.name;
+    }
+    if (!c.appended.empty()) {
+      EXPECT_EQ(readfile(board.path + "DR/FILES.BAK"), c.appended) << c.name;
+    }
+    EXPECT_TRUE(testing_board::exists(board.path + "DR/FILES.BBS")) << c.name;
+    const std::string listings =
+        readfile(board.path + "A/FILES.BBS") + readfile(board.path + "DR/FILES.BBS");
+    for (const std::string& w : c.said) {
+      EXPECT_NE((transcript + listings).find(w), std::string::npos) << c.name << "\n" << transcript;
+    }
+    for (const std::string& w : c.notsaid) {
+      EXPECT_EQ((transcript + listings).find(w), std::string::npos) << c.name << ": " << w;
+    }
+  }
+}
+
 TEST(Runs, SecondRunKeepsEntryLines) {
   testing_board::scratch board(".");
   simpleboard(board.path, "DR/ 0\r\nA/ 100\r\n",
@@ -626,6 +715,54 @@ TEST(Runs, ClosedStandardOutputDoesNotStopTheRun) {
   EXPECT_TRUE(testing_board::exists(board.path + "DR/OLD.ZIP"));
   EXPECT_NE(readfile(board.path + "DR/FILES.BBS").find("OLD.ZIP"), std::string::npos);
   EXPECT_TRUE(testing_board::exists(board.path + "report.txt"));
+}
+
+TEST(Runs, ListingChangedDuringThePass) {
+  std::string out;
+  if (testing_board::runin(".", "strace -qq -o /dev/null -e inject=fsync:delay_enter=1000 true",
+                           out) != 0) {
+    GTEST_SKIP() << "strace cannot delay system calls here";
+  }
+  static const struct {
+    const char* name;
+    const char* change;  // the shell command run while the pass waits at its first flush
+    bool kept;           // the new listing was put in place
+    const char* said;
+  } cases[] = {
+      {"an upload appended", "printf 'NEW.ZIP [ ] arrived during the run\\r\\n' >> A/FILES.BBS", true,
+       "   * analyzing:\n   sorting <FILES.BBS> - done\n\n"},
+      {"rewritten", "printf 'OLD.ZIP [ ] all new\\r\\n' > A/FILES.BBS.new && mv A/FILES.BBS.new A/FILES.BBS",
+       false, "   <A/FILES.BBS> changed while the pass ran - listing left as it was\n"},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", std::string(kMarker) + "OLD.ZIP [ ] old\r\n");
+    writefile(board.path + "A/OLD.ZIP", "old");
+    writefile(board.path + "A/NEW.ZIP", "new");
+    // The pass's first flush is of its new listing; it waits there while the
+    // listing changes under it.
+    const std::string cmd = "{ strace -f -qq -o /dev/null -e inject=fsync:delay_enter=3000000:when=1 '" +
+                            kExe + "' > run.log & sleep 1; " + c.change + "; wait; }";
+    ASSERT_EQ(testing_board::runin(board.path, cmd, out), 0) << c.name << out;
+    const std::string transcript = readfile(board.path + "run.log");
+    const std::string listing = readfile(board.path + "A/FILES.BBS");
+    EXPECT_NE(transcript.find(c.said), std::string::npos) << c.name << "\n" << transcript;
+    if (c.kept) {
+      EXPECT_NE(listing.find(" *** Today's Uploads ***\r\nNEW.ZIP [ ] arrived during the run\r\n"),
+                std::string::npos)
+          << c.name << "\n" << listing;
+      // The next run reads it as a new upload.
+      int status = -1;
+      runonce(board.path, status);
+      EXPECT_NE(readfile(board.path + "report.txt").find("New Uploads Processed  : 1 Files"),
+                std::string::npos)
+          << c.name;
+    } else {
+      EXPECT_EQ(listing, "OLD.ZIP [ ] all new\r\n") << c.name;
+      EXPECT_FALSE(testing_board::exists(board.path + "A/FILES.BAK")) << c.name;
+    }
+    EXPECT_FALSE(testing_board::exists(board.path + "AREACULL.$$$")) << c.name;
+  }
 }
 
 TEST(Runs, ConcurrentRunsTakeTurns) {
