@@ -856,6 +856,8 @@ TEST(Preview, NamesWhatTheRunThenDoes) {
       {"a move that fails", fixture("names"), true},
       {"deathrow processed twice", fixture("deathrow_twice"), true},
       {"no deathrow directory", fixture("no_deathrow_dir"), true},
+      {"duplicates, a reserved name, an identical copy", fixture("listed_once"), true},
+      {"a case twin in deathrow", fixture("case_twin"), true},
   };
   for (const auto& c : cases) {
 #ifdef _WIN32
@@ -882,9 +884,19 @@ TEST(Preview, NamesWhatTheRunThenDoes) {
         << c.name;
     EXPECT_EQ(named(preview, "   would delete <", ""), named(run, "   killing file <", "-done."))
         << c.name;
-    EXPECT_EQ(named(preview, "   would drop the line of <", ""),
-              named(run, "   missing <", "line skipped"))
-        << c.name;
+    static const struct {
+      const char* preview;  // what the preview says of a dropped line
+      const char* run;      // what the run says of it
+    } drops[] = {
+        {": no such file", "   missing <"},
+        {": its file is listed above", "   duplicate <"},
+        {": a name of the program's own", "   reserved <"},
+    };
+    for (const auto& d : drops) {
+      EXPECT_EQ(named(preview, "   would drop the line of <", d.preview),
+                named(run, d.run, "line skipped"))
+          << c.name << " " << d.run;
+    }
   }
 }
 
