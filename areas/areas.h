@@ -211,6 +211,7 @@ struct line_t {
 // Read: a listing's bytes as the pass sees them.
 struct listing_t {
   std::string head;             // the preserved head, whole lines
+  bool marked = false;          // a marker line ended the head
   std::string text;             // the managed section, CR bytes dropped
   std::vector<line_t> lines;    // the managed section's lines, in order
   std::error_code error;        // the listing could not be read to its end
@@ -288,8 +289,11 @@ std::string newlisting(const listing_t& l, const entries_t& es,
 
 // ---- The entry points --------------------------------------------------------
 // Processes one area; a deathrow pass is told by `dir` being cfgdata.deathrowdir.
-void weedfiles(const std::string& dir, std::int64_t size);
+// False when something failed: the pass ended early, a transfer failed, or the new
+// listing is not in place.
+bool weedfiles(const std::string& dir, std::int64_t size);
 // Goes through one area as weedfiles would, with the same decisions, and prints
 // them; opens nothing for writing and changes nothing. `view` carries what the
 // earlier areas would have changed.
-void previewarea(const std::string& dir, std::int64_t size, boardview_t& view);
+// True when it printed a warning.
+bool previewarea(const std::string& dir, std::int64_t size, boardview_t& view);

@@ -2,13 +2,17 @@
 // stamp and age every listed file, decide the cull, hand the culled files over,
 // write the new listing in the configured order, put it in place and add to the
 // run totals.
+#include <algorithm>
+
 #include "areas/areas.h"
 
 namespace {
 
-constexpr char kOpening[] = "   opening <";
-constexpr char kOpeningEnd[] = "> - ";
+constexpr char kHeading[] = "\n   *** %s ***\n";
+constexpr char kOpening[] = "   opening <%s> - ";
 constexpr char kNotFound[] = "<%s> file not found!!!\n";
+constexpr char kCannotOpen[] = "<%s> cannot be opened: %s!!!\n";
+constexpr char kNotPlain[] = "not a plain file";
 constexpr char kReading[] = "done\n   * reading:\n";
 constexpr char kTempError[] = " error creating temporary file <AREACULL.$$$>\n";
 constexpr char kDeathlogError[] = " error opening <%s>";
@@ -48,11 +52,15 @@ void droptemp(openfiles& files) {
 // Opens the pass's files, saying so; false, with its message, when the pass ends.
 bool openall(const std::string& listpath, const std::string& deathrowdir, bool deathrow,
              openfiles& files) {
-  platform::say(kOpening + listpath + kOpeningEnd);
+  platform::say(fillin(kOpening, listpath));
   platform::fileinfo info;
-  if (platform::openfile(listpath, platform::openmode::readwrite, files.listing) ||
-      platform::statfile(files.listing, info) || !info.regular) {
-    platform::say(fillin(kNotFound, listpath));
+  std::error_code ec = platform::openfile(listpath, platform::openmode::readwrite, files.listing);
+  if (!ec) ec = platform::statfile(files.listing, info);
+  if (ec || !info.regular) {
+    // Not found only when it is not there; otherwise why.
+    platform::say(ec == std::errc::no_such_file_or_directory
+                      ? fillin(kNotFound, listpath)
+                      : fillin(kCannotOpen, listpath, ec ? ec.message() : kNotPlain));
     return false;
   }
   platform::say(kReading);
@@ -100,7 +108,7 @@ std::vector<bool> transfer(const entries_t& es, const plan_t& plan, const std::s
 // Writes the new listing to the temporary file and puts it in place, or says why
 // the old one stays. Uploads the board software appended meanwhile go behind the new
 // uploads marker; a listing changed in any other way is left for the next run.
-void putinplace(const std::string& dir, const std::string& listpath, std::string bytes,
+bool putinplace(const std::string& dir, const std::string& listpath, std::string bytes,
                 std::string seen, openfiles& files) {
   std::error_code ec = platform::writebytes(files.temp, bytes);
   if (!ec) ec = platform::syncfile(files.temp);
@@ -120,14 +128,14 @@ void putinplace(const std::string& dir, const std::string& listpath, std::string
   if (ec) {
     platform::say(fillin(kWriteError, ec.message()));
     droptemp(files);
-    return;
+    return false;
   }
   if (state != listingstate_t::same) {
     platform::say(fillin(kChanged, listpath));
     droptemp(files);
-    return;
+    return false;
   }
-  if (!(ec = replacelisting(dir, kTempName))) return;
+  if (!(ec = replacelisting(dir, kTempName))) return true;
   // Says what FILES.BBS holds now, made as good as it can be.
   const char* said = kReplaceError;
   switch (afterfailure(dir, seen, bytes)) {
@@ -137,17 +145,18 @@ void putinplace(const std::string& dir, const std::string& listpath, std::string
     case afterfail_t::neither: said = kReplaceNeither; break;
   }
   platform::say(fillin(said, listpath, ec.message()));
+  return false;
 }
 
 }  // namespace
 
-void weedfiles(const std::string& dir, std::int64_t size) {
+bool weedfiles(const std::string& dir, std::int64_t size) {
   const config_t& c = cfgdata;
   const bool deathrow = &dir == &cfgdata.deathrowdir;
-  platform::say("\n   *** " + dir + " ***\n");
+  platform::say(fillin(kHeading, dir));
   const std::string listpath = dir + kListingName;
   openfiles files;
-  if (!openall(listpath, c.deathrowdir, deathrow, files)) return;
+  if (!openall(listpath, c.deathrowdir, deathrow, files)) return false;
 
   platform::textreader in;
   platform::readfrom(in, files.listing);
@@ -156,13 +165,13 @@ void weedfiles(const std::string& dir, std::int64_t size) {
   if (listing.error) {
     platform::say(fillin(kReadError, listpath, listing.error.message()));
     droptemp(files);
-    return;
+    return false;
   }
   entries_t es;
   if (!makeroom(listing, es)) {
     platform::say(kNoMemory);
     droptemp(files);
-    return;
+    return false;
   }
   lookup(listing, dir, c, boardview_t{}, es);
   for (const dropped_t& d : es.dropped) {
@@ -178,14 +187,17 @@ void weedfiles(const std::string& dir, std::int64_t size) {
   platform::say(kAnalyzing);
   plan_t plan;
   decide(es, stats, size, c.maxkill, deathrow, plan);
-  settle(es, transfer(es, plan, dir, c, deathrow, files.log), deathrow, plan);
+  const std::vector<bool> done = transfer(es, plan, dir, c, deathrow, files.log);
+  settle(es, done, deathrow, plan);
   if (resorts(plan, c)) platform::say(kSorting);
   const std::vector<std::uint32_t> order = writeorder(es, plan, c);
   if (resorts(plan, c)) platform::say(kSortDone);
 
-  putinplace(dir, listpath,
-             newlisting(listing, es, order, plan.stats, size,
-                        carrylines(listing, es.stop, deathrow), deathrow),
-             in.owned, files);
+  const bool placed =
+      putinplace(dir, listpath,
+                 newlisting(listing, es, order, plan.stats, size,
+                            carrylines(listing, es.stop, deathrow), deathrow),
+                 in.owned, files);
   addtotals(cfgdata.fb, plan.stats, deathrow);
+  return placed && std::find(done.begin(), done.end(), false) == done.end();
 }

@@ -6,6 +6,7 @@
 
 namespace {
 
+constexpr char kHeading[] = "\n   *** %s ***\n";
 constexpr char kNotFound[] = "   <%s> cannot be opened: the run would skip this area\n";
 constexpr char kNoMemory[] = "memory allocation error: out of memory!\n";
 constexpr char kMissing[] = "   would drop the line of <%s>: no such file in the area\n";
@@ -17,6 +18,11 @@ constexpr char kKill[] = "   would delete <%s>\n";
 constexpr char kTable[] =
     "   NAME            DAYS OLD   CREDITED       SIZE  DOWNLOADS  CONTINUED\n";
 constexpr char kStats[] = "   the new listing's statistics line:\n  ";
+constexpr char kUnmanaged[] =
+    "   warning: <%s> has no marker line: nothing here is managed until the marker line "
+    "stands above the entries\n";
+constexpr char kUnlisted[] =
+    "   warning: %s files here are in no listing line (%s Kb): they are never culled\n";
 constexpr char kCarried[] = "   %s lines beyond the entry bound would be carried unchanged\n";
 
 // Right-aligns `v` in `width` columns.
@@ -96,6 +102,29 @@ std::vector<bool> foreseetransfers(const entries_t& es, const plan_t& plan,
   return done;
 }
 
+// The plain files in `dir`, as the view sees it, that no entry names: the program's
+// own files aside. Counts them and adds up their kilobytes.
+void unlisted(const std::string& dir, const entries_t& es, const boardview_t& view,
+              std::int64_t& count, std::int64_t& kb) {
+  std::vector<std::string> names;
+  platform::listdir(dir, names);
+  for (const auto& a : view.arrived) {
+    if (a.dir == dir) names.push_back(a.name);
+  }
+  std::vector<std::string> listed;
+  for (std::size_t i = 0; i < es.count; ++i) listed.push_back(es.at[i].file);
+  std::sort(listed.begin(), listed.end());
+  count = kb = 0;
+  std::string path;
+  platform::fileinfo info;
+  for (const std::string& n : names) {
+    if (isreserved(n) || std::binary_search(listed.begin(), listed.end(), n)) continue;
+    if (!whereis(view, dir, n, path) || platform::statpath(path, info) || !info.regular) continue;
+    ++count;
+    kb = satadd(kb, std::max<std::int64_t>(1, info.length / 1024));
+  }
+}
+
 // The table of the entries in the order the new listing has them, and its header.
 void printplan(const entries_t& es, const std::vector<std::uint32_t>& order,
                const plan_t& plan, const carried_t& carried, std::int64_t size) {
@@ -112,22 +141,22 @@ void printplan(const entries_t& es, const std::vector<std::uint32_t>& order,
 
 }  // namespace
 
-void previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
+bool previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
   const config_t& c = cfgdata;
   const bool deathrow = &dir == &cfgdata.deathrowdir;
-  platform::say("\n   *** " + dir + " ***\n");
+  platform::say(fillin(kHeading, dir));
   const std::string listpath = dir + kListingName;
   platform::file f;
   platform::fileinfo info;
   if (platform::openfile(listpath, platform::openmode::read, f) ||
       platform::statfile(f, info) || !info.regular) {
     platform::say(fillin(kNotFound, listpath));
-    return;
+    return true;
   }
   std::vector<std::string> names;
   if (!deathrow && platform::listdir(c.deathrowdir, names)) {
     platform::say(fillin(kNotFound, c.deathrowdir + kListingName));
-    return;
+    return true;
   }
   const std::string bytes =
       dir == c.deathrowdir ? deathrowlisting(view, dir) : listingbytes(view, dir);
@@ -138,9 +167,20 @@ void previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
   entries_t es;
   if (!makeroom(listing, es)) {
     platform::say(kNoMemory);
-    return;
+    return true;
   }
   lookup(listing, dir, c, view, es);
+  bool warned = false;
+  if (!deathrow && !listing.marked) {
+    platform::say(fillin(kUnmanaged, listpath));
+    warned = true;
+  }
+  std::int64_t strays = 0, straykb = 0;
+  unlisted(dir, es, view, strays, straykb);
+  if (strays > 0) {
+    platform::say(fillin(kUnlisted, std::to_string(strays), std::to_string(straykb)));
+    warned = true;
+  }
   for (const dropped_t& d : es.dropped) {
     const char* said = d.reason == dropped_t::why::duplicate  ? kDuplicate
                        : d.reason == dropped_t::why::reserved ? kReserved
@@ -163,4 +203,5 @@ void previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
   // A pass over deathrow's directory took in the lines appended so far.
   if (dir == c.deathrowdir) view.appended.clear();
   addtotals(cfgdata.fb, plan.stats, deathrow);
+  return warned;
 }

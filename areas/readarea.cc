@@ -8,7 +8,10 @@ void readlisting(platform::textreader& in, bool whole, listing_t& out) {
   // The preserved head, copied line by line; a listing without a marker line is
   // all head, and its last line gets a line end.
   if (!whole) {
-    while (platform::readline(in, line) && !ismarker(line)) out.head += line;
+    while (platform::readline(in, line)) {
+      if ((out.marked = ismarker(line))) break;
+      out.head += line;
+    }
     if (!out.head.empty() && out.head.back() != '\n') out.head.push_back('\n');
   }
   bool recent = false;

@@ -4,13 +4,11 @@
 
 namespace {
 
-constexpr char kMoving[] = "   moving file <";
-constexpr char kMovingEnd[] = "> - ";
+constexpr char kMoving[] = "   moving file <%s> - ";
 constexpr char kMoveDone[] = "done\n";
 constexpr char kRenameError[] = "error renaming!\n";
 constexpr char kAppendError[] = "error writing <%s>!\n";
-constexpr char kKilling[] = "   killing file <";
-constexpr char kKillingEnd[] = "> -";
+constexpr char kKilling[] = "   killing file <%s> -";
 constexpr char kKillDone[] = "done.\n";
 constexpr char kKillError[] = "error killing file.\n";
 // A run's transfers see the board itself.
@@ -134,7 +132,7 @@ std::error_code opendeathlog(const std::string& path, deathlog& log) {
 
 bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& newdir,
               deathlog& log) {
-  platform::say(kMoving + fnode.name + kMovingEnd);
+  platform::say(fillin(kMoving, fnode.name));
   const std::string from = olddir + fnode.file;
   const std::string to = newdir + fnode.file;
   // The line goes in first, so that a run killed at any point never leaves a moved
@@ -167,7 +165,7 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
 }
 
 bool killfile(const fl_t& fnode, const std::string& dir) {
-  platform::say(kKilling + fnode.name + kKillingEnd);
+  platform::say(fillin(kKilling, fnode.name));
   if (platform::removefile(dir + fnode.file)) {
     platform::say(kKillError);
     return false;

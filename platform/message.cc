@@ -4,8 +4,24 @@ std::string fillin(std::string_view format, std::string_view a, std::string_view
   std::string s(format);
   std::size_t at = s.find("%s");
   if (at == std::string::npos) return s;
-  s.replace(at, 2, a);
-  at = s.find("%s", at + a.size());
-  if (at != std::string::npos) s.replace(at, 2, b);
+  const std::string first = shown(a);
+  s.replace(at, 2, first);
+  at = s.find("%s", at + first.size());
+  if (at != std::string::npos) s.replace(at, 2, shown(b));
   return s;
+}
+
+std::string shown(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      out.push_back('^');
+      out.push_back(u == 0x7f ? '?' : static_cast<char>(u + 0x40));
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
 }

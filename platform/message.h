@@ -4,5 +4,10 @@
 #include <string>
 #include <string_view>
 
-// A message with its first "%s" replaced by `a` and its second by `b`.
+// A message with its first "%s" replaced by `a` and its second by `b`, each shown
+// as `shown` shows it.
 std::string fillin(std::string_view format, std::string_view a, std::string_view b = {});
+// Text from a listing or the settings as the transcript shows it: control bytes
+// (below 0x20, and 0x7F) in caret notation, so that no file can send control
+// sequences to the sysop's terminal. Other bytes pass.
+std::string shown(std::string_view text);

@@ -20,6 +20,15 @@ using handle_t = int;  // a file descriptor
 inline constexpr handle_t kNoHandle = -1;
 #endif
 
+// The separator a directory path ends with; on Windows `/` counts as one too.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+inline bool isseparator(char c) { return c == '\\' || c == '/'; }
+#else
+inline constexpr char kSeparator = '/';
+inline bool isseparator(char c) { return c == '/'; }
+#endif
+
 // An open file, closed when it goes out of scope. Writers call closefile() to see
 // whether the close succeeded; the destructor only closes what is still open.
 struct file {
@@ -44,6 +53,7 @@ enum class openmode {
 // What a run needs to know of an open file.
 struct fileinfo {
   bool regular = false;     // a plain file, not a directory, device or pipe
+  bool directory = false;   // a directory (never through a symbolic link)
   std::int64_t length = 0;  // bytes
   std::int64_t mtime = 0;   // last write, seconds since 1970-01-01 00:00 UTC
   std::uint64_t volume = 0;  // with `index`, tells whether two names are one file
@@ -111,6 +121,8 @@ int localseconds(std::int64_t t);
 // Writes to standard output. Failures are ignored: a closed pipe or a full log disk
 // must not stop the maintenance half-way.
 void say(std::string_view text);
+// Writes to standard error, failures ignored likewise.
+void complain(std::string_view text);
 // Process set-up before anything else runs.
 void startup();
 // Ends the process at once with `status`.

@@ -31,6 +31,7 @@ const char* dirname(const std::string& dir) { return dir.empty() ? "." : dir.c_s
 
 void fillinfo(const struct stat& st, fileinfo& info) {
   info.regular = S_ISREG(st.st_mode);
+  info.directory = S_ISDIR(st.st_mode);
   info.length = static_cast<std::int64_t>(st.st_size);
   info.mtime = static_cast<std::int64_t>(st.st_mtime);
   info.volume = static_cast<std::uint64_t>(st.st_dev);
@@ -319,14 +320,22 @@ int localseconds(std::int64_t t) {
   return tm.tm_sec;
 }
 
-void say(std::string_view text) {
+namespace {
+
+void writeall(int fd, std::string_view text) {
   while (!text.empty()) {
-    ssize_t w = ::write(STDOUT_FILENO, text.data(), text.size());
+    ssize_t w = ::write(fd, text.data(), text.size());
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(w));
   }
 }
+
+}  // namespace
+
+void say(std::string_view text) { writeall(STDOUT_FILENO, text); }
+
+void complain(std::string_view text) { writeall(STDERR_FILENO, text); }
 
 void startup() {
   // A transcript piped into a pager that quits must not kill the run.

@@ -132,6 +132,7 @@ void fillinfo(const BY_HANDLE_FILE_INFORMATION& bh, DWORD type, fileinfo& info) 
   info.regular = type == FILE_TYPE_DISK &&
                  !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
                         FILE_ATTRIBUTE_DEVICE));
+  info.directory = (a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT);
   info.length = static_cast<std::int64_t>((static_cast<std::uint64_t>(bh.nFileSizeHigh) << 32) |
                                           bh.nFileSizeLow);
   info.mtime = fromfiletime(bh.ftLastWriteTime);
@@ -221,6 +222,7 @@ std::error_code statpath(const std::string& path, fileinfo& info) {
   const DWORD a = d.dwFileAttributes;
   info.regular =
       !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+  info.directory = (a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT);
   info.length = static_cast<std::int64_t>((static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) |
                                           d.nFileSizeLow);
   info.mtime = fromfiletime(d.ftLastWriteTime);
@@ -427,8 +429,10 @@ int localseconds(std::int64_t t) {
   return st.wSecond;
 }
 
-void say(std::string_view text) {
-  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+void writeall(DWORD which, std::string_view text) {
+  HANDLE out = ::GetStdHandle(which);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
   while (!text.empty()) {
     const DWORD want = text.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(text.size());
@@ -437,6 +441,12 @@ void say(std::string_view text) {
     text.remove_prefix(w);
   }
 }
+
+}  // namespace
+
+void say(std::string_view text) { writeall(STD_OUTPUT_HANDLE, text); }
+
+void complain(std::string_view text) { writeall(STD_ERROR_HANDLE, text); }
 
 void startup() {
   // No dialog boxes for a missing disk or a failing drive: nobody is there to

@@ -8,8 +8,7 @@
 namespace {
 
 constexpr char kHeading[] = "\n   *** REPORT ***";
-constexpr char kOpening[] = "\n   opening <";
-constexpr char kOpeningEnd[] = "> - ";
+constexpr char kOpening[] = "\n   opening <%s> - ";
 constexpr char kOpenError[] = "error opening report file!\n";
 constexpr char kWriteError[] = "error writing report file!\n";
 constexpr char kWriting[] = "done\n   writing report - ";
@@ -87,7 +86,7 @@ std::string withoutcodes(std::string_view text) {
 
 void report() {
   platform::say(kHeading);
-  platform::say(kOpening + cfgdata.report + kOpeningEnd);
+  platform::say(fillin(kOpening, cfgdata.report));
   platform::file f;
   if (platform::openfile(cfgdata.report, platform::openmode::create, f)) {
     platform::say(kOpenError);

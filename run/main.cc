@@ -2,24 +2,34 @@
 #include "areas/areas.h"
 #include "platform/platform.h"
 #include "report/report.h"
+#include "run/args.h"
 #include "settings/settings.h"
 
 namespace {
+constexpr char kUsage[] =
+    "usage: areacull [--help | --version]\n"
+    "Run it in the board's directory: it reads CONFIG.AC there, checks, ages and culls\n"
+    "every file area and deathrow, rewrites their listings and writes the report.\n"
+    "areacull-preview shows what a run would do and changes nothing.\n"
+    "Exit status: 0 done, 1 done with failures, 2 wrong arguments, 3 stopped.\n";
 constexpr char kBegin[] = "\n\nAreaCull Version %s: Begin Run.\n";
 constexpr char kEnd[] = "\nAreaCull Version " AREACULL_VERSION ": End Run.\n";
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   platform::startup();
+  if (int status = takeargs(argc, argv, "areacull", kUsage); status >= 0) return status;
   platform::say(fillin(kBegin, AREACULL_VERSION));
   initialize();
+  refuseshifted(cfgdata);
+  bool clean = true;
   for (std::int64_t i = 0; i < cfgdata.numdirs; ++i) {
     const std::size_t at = static_cast<std::size_t>(i);
-    weedfiles(cfgdata.dirlst[at], cfgdata.lmtlst[at]);
+    clean = weedfiles(cfgdata.dirlst[at], cfgdata.lmtlst[at]) && clean;
   }
   // Deathrow goes last, so it finds every file this run moved into it.
-  weedfiles(cfgdata.deathrowdir, cfgdata.deathrowlmt);
+  clean = weedfiles(cfgdata.deathrowdir, cfgdata.deathrowlmt) && clean;
   report();
   platform::say(kEnd);
-  return 0;
+  return clean ? 0 : 1;
 }

@@ -3,27 +3,40 @@
 #include "areas/areas.h"
 #include "platform/platform.h"
 #include "report/report.h"
+#include "run/args.h"
 #include "settings/settings.h"
 
 namespace {
+constexpr char kUsage[] =
+    "usage: areacull-preview [--help | --version]\n"
+    "Run it in the board's directory: it shows the settings of CONFIG.AC as areacull reads\n"
+    "them, warns of lines that look mistaken, and shows what the next areacull run would do\n"
+    "in every area and deathrow. It changes nothing.\n"
+    "Exit status: 0 no warnings, 1 warnings, 2 wrong arguments, 3 no CONFIG.AC.\n";
 constexpr char kBegin[] = "\n\nAreaCull Version %s: Preview - nothing is changed.\n";
 constexpr char kTotals[] = "\n   *** REPORT TOTALS ***\n";
 constexpr char kEnd[] = "\nAreaCull Version " AREACULL_VERSION ": End Preview.\n";
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   platform::startup();
+  if (int status = takeargs(argc, argv, "areacull-preview", kUsage); status >= 0) return status;
   platform::say(fillin(kBegin, AREACULL_VERSION));
-  initialize();
+  std::vector<std::string> lines;
+  initialize(&lines);
+  platform::say(configsummary(cfgdata));
+  const std::vector<std::string> warnings = configwarnings(cfgdata, lines);
+  for (const std::string& w : warnings) platform::say(w);
+  bool warned = !warnings.empty();
   boardview_t view;
   for (std::int64_t i = 0; i < cfgdata.numdirs; ++i) {
     const std::size_t at = static_cast<std::size_t>(i);
-    previewarea(cfgdata.dirlst[at], cfgdata.lmtlst[at], view);
+    warned = previewarea(cfgdata.dirlst[at], cfgdata.lmtlst[at], view) || warned;
   }
-  previewarea(cfgdata.deathrowdir, cfgdata.deathrowlmt, view);
+  warned = previewarea(cfgdata.deathrowdir, cfgdata.deathrowlmt, view) || warned;
   platform::say(kTotals);
   platform::say(withoutcodes(reporttext(cfgdata)));
   platform::say("\n");
   platform::say(kEnd);
-  return 0;
+  return warned ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/message.h"
 #include "platform/platform.h"
 
 config_t cfgdata;
@@ -16,6 +17,12 @@ constexpr std::size_t kConfigRoom = 255;  // a longer line reads as two
 constexpr char kHeading[] = "\n   *** INITIALIZE ***\n";
 constexpr char kOpening[] = "   opening configuration file - ";
 constexpr char kNotFound[] = "<CONFIG.AC> FILE NOT FOUND!!!\n";
+constexpr char kCannotOpen[] = "<CONFIG.AC> CANNOT BE OPENED: %s!!!\n";
+constexpr char kShifted[] =
+    "   <CONFIG.AC> LINE 6 NAMES NO REPORT FILE (%s): A LINE MISSING OR EXTRA? NOTHING WAS "
+    "CHANGED!!!\n";
+constexpr char kNotPlain[] = "not a plain file";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kReadError[] = "<CONFIG.AC> READ ERROR!!!\n";
 constexpr char kDone[] = "done\n";
 constexpr char kReading[] = "   reading configuration file - ";
@@ -41,6 +48,14 @@ void setbraces(std::string_view line, config_t& c) {
   c.lbrace = std::string(w);
   c.rbrace = std::string(1, line[i]);
   c.ibrace = empty;
+}
+
+// A directory as paths are joined to it: with its separator at the end, added when
+// the line lacks it. Empty stays empty, the current directory.
+std::string asdirectory(std::string_view word) {
+  std::string dir(word);
+  if (!dir.empty() && !platform::isseparator(dir.back())) dir.push_back(platform::kSeparator);
+  return dir;
 }
 
 sort_t sortword(std::string_view line) {
@@ -107,38 +122,45 @@ std::string_view scanword(std::string_view text, std::size_t& pos) {
   return text.substr(start, i - start);
 }
 
-void loadconfig(platform::textreader& r, config_t& c) {
-  // Settings end at the first Ctrl-Z, whatever follows it.
+void loadconfig(platform::textreader& r, config_t& c, std::vector<std::string>* lines) {
+  // Settings end at the first Ctrl-Z, whatever follows it; a byte-order mark that a
+  // Windows editor put in front is no part of them.
   platform::endatctrlz(r);
+  if (r.data.substr(0, 3) == kByteOrderMark) r.data.remove_prefix(3);
   std::string line;
-  if (!platform::readpiece(r, line, kConfigRoom)) return;
+  const auto next = [&r, &line, lines] {
+    if (!platform::readpiece(r, line, kConfigRoom)) return false;
+    if (lines) lines->push_back(line);
+    return true;
+  };
+  if (!next()) return;
   setint(line, c.dfactor);
-  if (!platform::readpiece(r, line, kConfigRoom)) return;
+  if (!next()) return;
   setbraces(line, c);
-  if (!platform::readpiece(r, line, kConfigRoom)) return;
+  if (!next()) return;
   c.sortby = sortword(line);
-  if (!platform::readpiece(r, line, kConfigRoom)) return;
+  if (!next()) return;
   setint(line, c.touchdate);
-  if (!platform::readpiece(r, line, kConfigRoom)) return;
+  if (!next()) return;
   setint(line, c.maxkill);
-  if (!platform::readpiece(r, line, kConfigRoom)) return;
+  if (!next()) return;
   std::size_t pos = 0;
   c.report = std::string(scanword(line, pos));
-  if (!platform::readpiece(r, line, kConfigRoom)) return;
+  if (!next()) return;
   pos = 0;
-  c.deathrowdir = std::string(scanword(line, pos));
+  c.deathrowdir = asdirectory(scanword(line, pos));
   scanint(line, pos, c.deathrowlmt);
 
   // Every line counts as an area, an empty one too (the current directory).
   c.numdirs = 0;
   c.dirlst.clear();
   c.lmtlst.clear();
-  while (c.numdirs < kMaxAreas && platform::readpiece(r, line, kConfigRoom)) {
+  while (c.numdirs < kMaxAreas && next()) {
     pos = 0;
     std::string_view dir = scanword(line, pos);
     std::int64_t limit = 0;
     scanint(line, pos, limit);
-    c.dirlst.emplace_back(dir);
+    c.dirlst.push_back(asdirectory(dir));
     c.lmtlst.push_back(limit);
     ++c.numdirs;
   }
@@ -149,14 +171,21 @@ namespace {
 platform::file runlock;
 }  // namespace
 
-void initialize() {
+void initialize(std::vector<std::string>* lines) {
   platform::say(kHeading);
   platform::say(kOpening);
   platform::file f;
   platform::fileinfo info;
-  if (platform::openfile(kConfigName, platform::openmode::read, f) ||
-      platform::statfile(f, info) || !info.regular) {
-    platform::say(kNotFound);
+  std::error_code ec = platform::openfile(kConfigName, platform::openmode::read, f);
+  if (!ec) ec = platform::statfile(f, info);
+  if (ec || !info.regular) {
+    if (ec == std::errc::no_such_file_or_directory) {
+      platform::say(kNotFound);
+    } else {
+      std::string reason = ec ? ec.message() : kNotPlain;
+      for (char& ch : reason) ch = upcase(ch);
+      platform::say(fillin(kCannotOpen, reason));
+    }
     platform::exitnow(3);
   }
   // Held until the process ends: a second run in this directory waits here, so two
@@ -167,7 +196,7 @@ void initialize() {
   platform::say(kReading);
   platform::textreader r;
   platform::readfrom(r, f);
-  loadconfig(r, cfgdata);
+  loadconfig(r, cfgdata, lines);
   if (r.error) {
     platform::say(kReadError);
     platform::exitnow(3);
@@ -175,4 +204,20 @@ void initialize() {
   platform::say(kDone);
   cfgdata.fb = fbinfo_t{};
   runlock = std::move(f);
+}
+
+std::string shiftsign(const config_t& c) {
+  platform::fileinfo info;
+  if (c.report.empty() || platform::isseparator(c.report.back()) ||
+      (!platform::statpath(c.report, info) && info.directory)) {
+    return fillin(kShifted, c.report);
+  }
+  return "";
+}
+
+void refuseshifted(const config_t& c) {
+  const std::string sign = shiftsign(c);
+  if (sign.empty()) return;
+  platform::say(sign);
+  platform::exitnow(3);
 }

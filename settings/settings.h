@@ -46,13 +46,26 @@ struct config_t {
 // The one settings record of the run.
 extern config_t cfgdata;
 
-// Loads cfgdata from CONFIG.AC in the current directory, printing its progress.
-// Ends the process with status 3 when the file cannot be opened or read.
-void initialize();
+// Loads cfgdata from CONFIG.AC in the current directory, printing its progress, and
+// keeps the lines it read in `lines` when given. Ends the process with status 3 when
+// the file cannot be opened or read.
+void initialize(std::vector<std::string>* lines = nullptr);
+// Stops the run with status 3, before anything is touched, when the settings show
+// the sign of a missing or extra line.
+void refuseshifted(const config_t& c);
+// That sign, or empty: a report name on line 6 that is empty, ends with a directory
+// separator, or names a directory.
+std::string shiftsign(const config_t& c);
+
+// The settings as understood, one row each, under a heading.
+std::string configsummary(const config_t& c);
+// A warning line for each setting that did not read as its line expects, and for
+// each sign of a missing or extra line, a missing directory, an area listed twice.
+std::vector<std::string> configwarnings(const config_t& c, const std::vector<std::string>& lines);
 
 // Fills `c` from configuration text; lines the text lacks leave their fields as
-// they are.
-void loadconfig(platform::textreader& r, config_t& c);
+// they are. The lines read go into `lines` when given.
+void loadconfig(platform::textreader& r, config_t& c, std::vector<std::string>* lines = nullptr);
 
 // White space as a scan for words and numbers knows it.
 bool isspacechar(char c);

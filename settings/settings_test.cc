@@ -148,12 +148,40 @@ TEST(Config, LongLineReadsAsTwo) {
   std::string longname(300, 'r');
   config_t c = load("7\n[ ]\nNAME\n1\n5\n" + longname + "\nDR/ 100\nA/ 10\n");
   EXPECT_EQ(c.report, std::string(255, 'r'));
-  EXPECT_EQ(c.deathrowdir, std::string(45, 'r'));
+  EXPECT_EQ(c.deathrowdir, std::string(45, 'r') + platform::kSeparator);
   EXPECT_EQ(c.deathrowlmt, 0);
   ASSERT_EQ(c.numdirs, 2);
   EXPECT_EQ(c.dirlst[0], "DR/");
   EXPECT_EQ(c.lmtlst[0], 100);
   EXPECT_EQ(c.dirlst[1], "A/");
+}
+
+TEST(Config, DirectoriesGetTheirSeparator) {
+  const std::string sep(1, platform::kSeparator);
+  static const struct {
+    const char* line;
+    std::string dir;
+  } cases[] = {
+      {"UTILS 40", "UTILS" + sep},
+      {"UTILS/ 40", "UTILS/"},
+      {"../far/GAMES 40", "../far/GAMES" + sep},
+      {"", ""},
+#ifdef _WIN32
+      {"UTILS\\ 40", "UTILS\\"},
+#endif
+  };
+  for (const auto& c : cases) {
+    const config_t got = load(std::string("7\n[ ]\nNAME\n1\n5\nr.txt\n") + c.line + "\n" + c.line + "\n");
+    EXPECT_EQ(got.deathrowdir, c.dir) << c.line;
+    ASSERT_EQ(got.numdirs, 1) << c.line;
+    EXPECT_EQ(got.dirlst[0], c.dir) << c.line;
+  }
+}
+
+TEST(Config, ByteOrderMarkIsSkipped) {
+  const config_t c = load("\xEF\xBB\xBF" "7\r\n[ ]\r\nNAME\r\n1\r\n5\r\nr.txt\r\nDR/ 9\r\n");
+  EXPECT_EQ(c.dfactor, 7);
+  EXPECT_EQ(c.deathrowlmt, 9);
 }
 
 TEST(Config, FewerThanSevenLinesKeepTheRestEmpty) {

@@ -236,8 +236,12 @@ TEST(Runs, ReadOnlyListingIsNotFound) {
   int status = -1;
   const std::string transcript = runonce(board.path, status);
   testing_board::runin(board.path, "chattr -i A/FILES.BBS 2>/dev/null; true", out);
-  EXPECT_EQ(status, 0);
-  EXPECT_NE(transcript.find("   opening <A/FILES.BBS> - <A/FILES.BBS> file not found!!!\n"),
+  // The file is there: the message says why it cannot be opened, and the run
+  // reports the failure in its exit status.
+  EXPECT_EQ(status, 1);
+  const std::string why = ::geteuid() == 0 ? "Operation not permitted" : "Permission denied";
+  EXPECT_NE(transcript.find("   opening <A/FILES.BBS> - <A/FILES.BBS> cannot be opened: " + why +
+                            "!!!\n"),
             std::string::npos)
       << transcript;
   EXPECT_EQ(readfile(listing), "X.ZIP [ ] kept as it is\r\n");
@@ -541,6 +545,7 @@ TEST(Runs, EveryFileListedOnce) {
     std::string entries;   // A's entry lines afterwards, unless empty
     std::string appended;  // deathrow's FILES.BAK afterwards, unless empty
     std::vector<std::string> said, notsaid;
+    int status = 0;  // a failed move makes it 1
   } cases[] = {
       {"a file listed twice, also in another case, is one entry", false,
        "A.ZIP [ ] one\r\nB.ZIP b\r\nA.ZIP [ ] again\r\n  its more\r\na.zip [ ] folded\r\n", "",
@@ -576,7 +581,7 @@ TEST(Runs, EveryFileListedOnce) {
        "NEW.ZIP [ ] new\r\nOLD.ZIP [0] old\r\n", "OTHER.ZIP x",
        {"A/NEW.ZIP 5 new", "A/OLD.ZIP 90 old", "DR/NEW.ZIP 20 other"}, 1, 0, "NEW.ZIP      [ ] new\r\n",
        "OTHER.ZIP x\r\nOLD.ZIP      [0] old\r\n",
-       {"   moving file <NEW.ZIP> - error renaming!\n   moving file <OLD.ZIP> - done\n"}, {}},
+       {"   moving file <NEW.ZIP> - error renaming!\n   moving file <OLD.ZIP> - done\n"}, {}, 1},
   };
   for (const auto& c : cases) {
 #ifdef _WIN32
@@ -600,7 +605,7 @@ TEST(Runs, EveryFileListedOnce) {
     }
     int status = -1;
     const std::string transcript = runonce(board.path, status);
-    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_EQ(status, c.status) << c.name;
     if (!c.entries.empty()) {
       EXPECT_EQ(entryblock(readfile(board.path + "A/FILES.BBS")), c.entries) << c.name;
     }
@@ -872,7 +877,8 @@ TEST(Preview, NamesWhatTheRunThenDoes) {
     }
     const std::string before = snapshot(board.path);
     std::string preview;
-    EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kPreview), preview), 0) << c.name;
+    // Warnings (an unlisted file, say) make it 1; it previews all the same.
+    EXPECT_LE(testing_board::runin(board.path, testing_board::quote(kPreview), preview), 1) << c.name;
     EXPECT_EQ(snapshot(board.path), before) << c.name;
     std::string run;
     testing_board::runin(board.path, testing_board::quote(kExe), run);
@@ -897,6 +903,167 @@ TEST(Preview, NamesWhatTheRunThenDoes) {
                 named(run, d.run, "line skipped"))
           << c.name << " " << d.run;
     }
+  }
+}
+
+TEST(Slips, ArgumentsTouchNothing) {
+  static const struct {
+    const char* args;
+    int status;
+    const char* out;     // on standard output, or with standard error too
+    bool errorsonly;     // `out` goes to standard error
+  } cases[] = {
+      {"--help", 0, "usage: %s [--help | --version]\n", false},
+      {"-h", 0, "usage: %s [--help | --version]\n", false},
+      {"--version", 0, "%s 1.2b\n", false},
+      {"-V", 0, "%s 1.2b\n", false},
+      {"--dry-run", 2, "%s: unknown argument <--dry-run>\nusage: %s [--help | --version]\n", true},
+      {"-h -V", 2, "%s: one argument at most\nusage: %s", true},
+      {"UTILS/", 2, "%s: unknown argument <UTILS/>\n", true},
+  };
+  for (const char* program : {"areacull", "areacull-preview"}) {
+    const std::string exe = std::string(program) == "areacull" ? kExe : kPreview;
+    for (const auto& c : cases) {
+      testing_board::scratch board(".");
+      simpleboard(board.path, "DR/ 0\r\nA/ 1\r\n", std::string(kMarker) + "OLD.ZIP [ ] old\r\n");
+      writefile(board.path + "A/OLD.ZIP", std::string(4096, 'o'));
+      const std::string before = snapshot(board.path);
+      std::string out;
+      EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(exe) + " " + c.args, out),
+                c.status)
+          << program << " " << c.args;
+      EXPECT_EQ(out.find(fillin(c.out, program, program)), 0u) << program << " " << c.args << "\n" << out;
+      EXPECT_EQ(snapshot(board.path), before) << program << " " << c.args;
+      if (c.errorsonly) {
+        // The group's own standard error goes nowhere; what is left is standard output.
+        testing_board::runin(board.path, "(" + testing_board::quote(exe) + " " + c.args + " 2>" +
+#ifdef _WIN32
+                                             "NUL)",
+#else
+                                             "/dev/null)",
+#endif
+                             out);
+        EXPECT_EQ(out, "") << program << " " << c.args << ": said on standard output";
+      }
+    }
+  }
+}
+
+TEST(Slips, ShiftedConfigurationIsRefused) {
+  static const struct {
+    const char* name;
+    const char* config;
+    const char* shown;  // the report name as the message shows it
+  } cases[] = {
+      {"line 2 forgotten", "7\r\nNAME\r\n1\r\n3\r\nreport.txt\r\nDR/ 0\r\nA/ 1\r\n", "DR/"},
+      {"a report name that ends like a directory", "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\nreports/\r\nDR/ 0\r\nA/ 1\r\n",
+       "reports/"},
+      {"no report name", "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\n\r\nDR/ 0\r\nA/ 1\r\n", ""},
+      {"the report name is a directory", "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\nA\r\nDR/ 0\r\nA/ 1\r\n", "A"},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    simpleboard(board.path, "", std::string(kMarker) + "OLD.ZIP [ ] old\r\n");
+    writefile(board.path + "CONFIG.AC", c.config);
+    writefile(board.path + "A/OLD.ZIP", std::string(4096, 'o'));
+    const std::string before = snapshot(board.path);
+    int status = -1;
+    const std::string transcript = runonce(board.path, status);
+    EXPECT_EQ(status, 3) << c.name;
+    EXPECT_NE(transcript.find("   reading configuration file - done\n   <CONFIG.AC> LINE 6 NAMES NO "
+                              "REPORT FILE (" + std::string(c.shown) +
+                              "): A LINE MISSING OR EXTRA? NOTHING WAS CHANGED!!!\n"),
+              std::string::npos)
+        << c.name << "\n" << transcript;
+    EXPECT_EQ(snapshot(board.path), before) << c.name;
+    // The preview says the same as a warning, and goes on.
+    std::string preview;
+    EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kPreview), preview), 1) << c.name;
+    EXPECT_NE(preview.find("   warning: <CONFIG.AC> LINE 6 NAMES NO REPORT FILE"), std::string::npos)
+        << c.name << "\n" << preview;
+  }
+}
+
+TEST(Slips, ForgivenSlips) {
+  // A directory without its separator, a byte-order mark: the run does what was meant.
+  testing_board::scratch board(".");
+  simpleboard(board.path, "", std::string(kMarker) + "OLD.ZIP [ ] old\r\nNEW.ZIP [ ] new\r\n");
+  writefile(board.path + "CONFIG.AC",
+            "\xEF\xBB\xBF" "0\r\n[ ]\r\nNAME\r\n0\r\n5\r\nreport.txt\r\nDR 0\r\nA 3\r\n");
+  writefile(board.path + "A/OLD.ZIP", std::string(2048, 'o'));
+  writefile(board.path + "A/NEW.ZIP", std::string(2048, 'n'));
+  testing_board::setage(board.path + "A/OLD.ZIP", 90);
+  int status = -1;
+  const std::string transcript = runonce(board.path, status);
+  const std::string sep(1, platform::kSeparator);
+  EXPECT_EQ(status, 0) << transcript;
+  EXPECT_NE(transcript.find("   *** A" + sep + " ***\n"), std::string::npos) << transcript;
+  EXPECT_TRUE(testing_board::exists(board.path + "DR/OLD.ZIP"));
+  EXPECT_FALSE(testing_board::exists(board.path + "DROLD.ZIP"));
+}
+
+TEST(Slips, HonestMessages) {
+  testing_board::scratch board(".");
+  simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n",
+              std::string(kMarker) + "ESC\x1b[2J.ZIP [ ] a name with a terminal command\r\n");
+  int status = -1;
+  std::string transcript = runonce(board.path, status);
+  EXPECT_NE(transcript.find("   missing <ESC^[[2J.ZIP> - line skipped\n"), std::string::npos)
+      << transcript;
+  EXPECT_EQ(transcript.find('\x1b'), std::string::npos);
+  // A CONFIG.AC that is there but cannot be read is not called missing.
+  testing_board::scratch other(".");
+  testing_board::makedir(other.path + "CONFIG.AC");
+  transcript = runonce(other.path, status);
+  EXPECT_EQ(status, 3);
+  EXPECT_NE(transcript.find("<CONFIG.AC> CANNOT BE OPENED: NOT A PLAIN FILE!!!\n"), std::string::npos)
+      << transcript;
+}
+
+TEST(Preview, WarnsOfLikelyMistakes) {
+  static const struct {
+    const char* name;
+    std::string config;  // after the first line
+    std::string listing;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"a clean board", "[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n", std::string(kMarker), {}},
+      {"counters off on purpose", "!\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
+       std::string(kMarker), {}},
+      {"mistyped lines",
+       "[]\r\nNAMES\r\none\r\nthree\r\nr.txt\r\nDR/ sixty\r\nA/ 9\r\nB/ 1\r\nA/ 2\r\nDR/ 3\r\n\r\n",
+       std::string(kMarker),
+       {"   warning: line 2 of CONFIG.AC turned the download counters off: <[]>\n",
+        "   warning: line 3 of CONFIG.AC is no order (NAME, AGE or RAGE): <NAMES>",
+        "   warning: line 4 of CONFIG.AC holds no number: <one>\n",
+        "   warning: line 5 of CONFIG.AC holds no number: <three>\n",
+        "   warning: line 7 of CONFIG.AC: <sixty> is no limit in kilobytes\n",
+        "   warning: <B/> (line 9 of CONFIG.AC) is no directory\n",
+        "   warning: area <A/> is listed again on line 10 of CONFIG.AC\n",
+        "   warning: deathrow <DR/> is listed as an area too, on line 11 of CONFIG.AC\n",
+        "   warning: line 12 of CONFIG.AC is empty: an area in the current directory\n"}},
+      {"an unmanaged listing and an unlisted file", "[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
+       "OLD.ZIP [ ] listed\r\n",
+       {"   warning: <A/FILES.BBS> has no marker line: nothing here is managed until the marker line "
+        "stands above the entries\n",
+        "   warning: 1 files here are in no listing line (2 Kb): they are never culled\n"}},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    simpleboard(board.path, "", c.listing);
+    writefile(board.path + "CONFIG.AC", "7\r\n" + c.config);
+    writefile(board.path + "A/OLD.ZIP", std::string(2048, 'o'));
+    if (c.listing == kMarker) writefile(board.path + "A/FILES.BBS", std::string(kMarker) + "OLD.ZIP x\r\n");
+    std::string out;
+    const int status = testing_board::runin(board.path, testing_board::quote(kPreview), out);
+    EXPECT_EQ(status, c.warnings.empty() ? 0 : 1) << c.name << "\n" << out;
+    for (const std::string& w : c.warnings) {
+      EXPECT_NE(out.find(w), std::string::npos) << c.name << ": " << w << "\n" << out;
+    }
+    if (c.warnings.empty()) {
+      EXPECT_EQ(out.find("warning"), std::string::npos) << c.name << "\n" << out;
+    }
+    EXPECT_NE(out.find("\n   *** CONFIGURATION ***\n   counters  "), std::string::npos) << c.name;
   }
 }
 

@@ -124,6 +124,15 @@ def same_as_clean(b, clean):
     return b.listings() == clean["listings"] and not B.check_files(b, clean, complete=True)
 
 
+FAILURE = re.compile(r"error|cannot be opened|file not found|changed while the pass ran")
+
+
+def wrongstatus(status, transcript):
+    """The exit status is 1 exactly when the transcript reports a failure."""
+    want = 1 if FAILURE.search(transcript) else 0
+    return [] if status == want else [f"exited {status}, but {want} fits the transcript"]
+
+
 def unnamed(transcript):
     """Error messages that do not name their file on their line. The report's are
     printed right after the line that names the report."""
@@ -157,8 +166,8 @@ def tryerror(clean, far, point, errno):
         errs = []
         clean = dict(clean, killed=clean["killed"] | set(KILLED.findall(transcript)))
         report = "REPORT.TXT" in args
-        if status != 0 and not (report and status == 3):
-            errs.append(f"exited {status}")
+        if not (report and status == 3):
+            errs += wrongstatus(status, transcript)
         errs += B.check_files(b, clean, complete=False)
         errs += B.check_listings(b, before, clean, None if errno == "EXDEV" else hit, strict=False)
         errs += unnamed(transcript)
@@ -251,7 +260,7 @@ def fulldisk():
                 pass
             os.close(fd)
             status, transcript = b.run(EXE)
-            errs = [] if status == 0 else [f"exited {status}"]
+            errs = wrongstatus(status, transcript)
             for rel in b.files:
                 if not rel.startswith("DR/") and not B.places(b, rel):
                     errs.append(f"{rel} is lost")

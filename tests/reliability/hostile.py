@@ -7,8 +7,8 @@ the board's own directories and files may be opened, stamped, moved or deleted,
 and the pipe is never opened.
 
 Listings: many boards whose listings are random and mutated bytes, run through
-the given (sanitizer) build: every run exits 0, prints no sanitizer report, and
-loses no file.
+the given (sanitizer) build: every run exits 0, or 1 exactly when it reports a
+failure, prints no sanitizer report, and loses no file.
 
 usage: hostile.py AREACULL SANITIZED-AREACULL [ITERATIONS]
 (the trace uses the first; the sanitizers' runtime does not run under a tracer)
@@ -28,6 +28,7 @@ MARKER = b" --- AreaCull 1.2b by Quill Marrow ----------------------------------
 UPLOADS = b" *** Today's Uploads ***\r\n"
 CONFIG = b"3\r\n[  ]\r\nNAME\r\n1\r\n9\r\nREPORT.TXT\r\nDR/ 6\r\nA/ 8\r\n"
 SYSTEM = ("/etc/ld.so", "/lib", "/usr/lib", "/etc/localtime", "/usr/share/zoneinfo")
+FAILURE = re.compile(r"error|cannot be opened|file not found|changed while the pass ran")
 SANITIZER = re.compile(r"runtime error|AddressSanitizer|LeakSanitizer|UndefinedBehavior")
 LINE = re.compile(r"^(\d+)\s+(\w+)\((.*)\)\s+=\s+(-?\d+)")
 STRARG = re.compile(r'"((?:[^"\\]|\\.)*)"')
@@ -195,7 +196,7 @@ def fuzz_one(exe, number):
         with open(os.path.join(root, "CONFIG.AC"), "wb") as f:
             f.write(config.encode())
         status, transcript = run(exe, root)
-        if status != 0:
+        if status != (1 if FAILURE.search(transcript) else 0):
             fails.append(f"number {number}: exited {status}")
         if SANITIZER.search(transcript):
             fails.append(f"number {number}: sanitizer report:\n{transcript[-3000:]}")

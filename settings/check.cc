@@ -1,0 +1,117 @@
+// The settings as a preview shows them, and the signs that a line of CONFIG.AC did
+// not say what its sysop meant.
+#include <algorithm>
+
+#include "platform/message.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr char kHeading[] = "\n   *** CONFIGURATION ***\n";
+constexpr char kRow[] = "   %s %s\n";
+constexpr char kNoNumber[] = "   warning: line %s of CONFIG.AC holds no number: <%s>\n";
+constexpr char kNoLimit[] = "   warning: line %s of CONFIG.AC: <%s> is no limit in kilobytes\n";
+constexpr char kNoOrder[] =
+    "   warning: line 3 of CONFIG.AC is no order (NAME, AGE or RAGE): <%s>; listings are "
+    "not re-sorted\n";
+constexpr char kCountersOff[] =
+    "   warning: line 2 of CONFIG.AC turned the download counters off: <%s>\n";
+constexpr char kFewLines[] = "   warning: CONFIG.AC has %s of its seven fixed lines\n";
+constexpr char kEmptyArea[] =
+    "   warning: line %s of CONFIG.AC is empty: an area in the current directory\n";
+constexpr char kNoDir[] = "   warning: <%s> (line %s of CONFIG.AC) is no directory\n";
+constexpr char kTwice[] = "   warning: area <%s> is listed again on line %s of CONFIG.AC\n";
+constexpr char kDeathrowArea[] =
+    "   warning: deathrow <%s> is listed as an area too, on line %s of CONFIG.AC\n";
+
+std::string firstword(std::string_view line, std::size_t& pos) {
+  pos = 0;
+  return std::string(scanword(line, pos));
+}
+
+// A number where line `n` wants one.
+void wantnumber(const std::vector<std::string>& lines, std::size_t n,
+                std::vector<std::string>& out) {
+  if (lines.size() < n) return;
+  std::size_t pos = 0;
+  std::int64_t v = 0;
+  if (!scanint(lines[n - 1], pos, v)) {
+    out.push_back(fillin(kNoNumber, std::to_string(n), lines[n - 1].substr(0, lines[n - 1].find('\n'))));
+  }
+}
+
+// A limit, or nothing, behind a directory on line `n`.
+void wantlimit(const std::vector<std::string>& lines, std::size_t n,
+               std::vector<std::string>& out) {
+  std::size_t pos = 0;
+  firstword(lines[n - 1], pos);
+  std::size_t at = pos;
+  std::int64_t v = 0;
+  const std::string rest(scanword(lines[n - 1], at));
+  at = pos;
+  if (!rest.empty() && !scanint(lines[n - 1], at, v)) {
+    out.push_back(fillin(kNoLimit, std::to_string(n), rest));
+  }
+}
+
+std::string limit(std::int64_t kb) { return kb > 0 ? std::to_string(kb) + "Kb" : "no limit"; }
+
+bool isdirectory(const std::string& dir) {
+  platform::fileinfo info;
+  return !platform::statpath(dir.empty() ? "." : dir, info) && info.directory;
+}
+
+}  // namespace
+
+std::string configsummary(const config_t& c) {
+  static const char* const kOrders[] = {"NAME", "AGE", "RAGE", "none"};
+  std::string s = kHeading;
+  s += fillin(kRow, "counters ", c.ibrace.empty() ? "off" : c.ibrace);
+  s += fillin(kRow, "dfactor  ", std::to_string(c.dfactor) + " days per download");
+  s += fillin(kRow, "order    ", kOrders[static_cast<int>(c.sortby)]);
+  s += fillin(kRow, "touchdate",
+              std::to_string(c.touchdate) +
+                  (c.touchdate == 1 ? " (new uploads get today's date)" : " (dates kept)"));
+  s += fillin(kRow, "maxkill  ", std::to_string(c.maxkill) + " files per area and run");
+  s += fillin(kRow, "report   ", c.report);
+  s += fillin(kRow, "deathrow ", c.deathrowdir + "  " + limit(c.deathrowlmt));
+  for (std::size_t i = 0; i < c.dirlst.size(); ++i) {
+    s += fillin(kRow, "area     ", c.dirlst[i] + "  " + limit(c.lmtlst[i]));
+  }
+  return s;
+}
+
+std::vector<std::string> configwarnings(const config_t& c, const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  if (lines.size() < 7) out.push_back(fillin(kFewLines, std::to_string(lines.size())));
+  wantnumber(lines, 1, out);
+  std::size_t pos = 0;
+  if (lines.size() >= 2 && c.ibrace.empty() && firstword(lines[1], pos) != "!") {
+    out.push_back(fillin(kCountersOff, firstword(lines[1], pos)));
+  }
+  if (lines.size() >= 3 && c.sortby == sort_t::nil) out.push_back(fillin(kNoOrder, firstword(lines[2], pos)));
+  wantnumber(lines, 4, out);
+  wantnumber(lines, 5, out);
+  if (lines.size() >= 6) {
+    const std::string sign = shiftsign(c);
+    if (!sign.empty()) out.push_back("   warning:" + sign.substr(2));
+  }
+  if (lines.size() >= 7) {
+    wantlimit(lines, 7, out);
+    if (!isdirectory(c.deathrowdir)) out.push_back(fillin(kNoDir, c.deathrowdir, "7"));
+  }
+  for (std::size_t i = 0; i < c.dirlst.size() && 7 + i < lines.size(); ++i) {
+    const std::string line = std::to_string(8 + i);
+    const std::string& dir = c.dirlst[i];
+    wantlimit(lines, 8 + i, out);
+    if (dir.empty()) out.push_back(fillin(kEmptyArea, line));
+    if (!dir.empty() && !isdirectory(dir)) out.push_back(fillin(kNoDir, dir, line));
+    if (dir == c.deathrowdir) out.push_back(fillin(kDeathrowArea, dir, line));
+    if (std::find(c.dirlst.begin(), c.dirlst.begin() + static_cast<std::ptrdiff_t>(i), dir) !=
+        c.dirlst.begin() + static_cast<std::ptrdiff_t>(i)) {
+      out.push_back(fillin(kTwice, dir, line));
+    }
+  }
+  return out;
+}
