@@ -147,7 +147,9 @@ void lookup(const listing_t& l, const std::string& dir, const config_t& c,
     // A file is an entry once: a second line for it goes, like a missing one's.
     dropped_t::why reason = dropped_t::why::missing;
     if (f == found::reserved) reason = dropped_t::why::reserved;
-    if (f == found::file && !files.insert(e.file).second) reason = dropped_t::why::duplicate;
+    if (f == found::file && !files.insert(platform::namekey(e.file)).second) {
+      reason = dropped_t::why::duplicate;
+    }
     if (f != found::file || reason == dropped_t::why::duplicate) {
       out.dropped.push_back(dropped_t{reason, e.name});
       above = owner::dropped;

@@ -58,9 +58,10 @@ bool openall(const std::string& listpath, const std::string& deathrowdir, bool d
   if (!ec) ec = platform::statfile(files.listing, info);
   if (ec || !info.regular) {
     // Not found only when it is not there; otherwise why.
+    const bool plain = platform::statpath(listpath, info) || info.regular;
     platform::say(ec == std::errc::no_such_file_or_directory
                       ? fillin(kNotFound, listpath)
-                      : fillin(kCannotOpen, listpath, ec ? ec.message() : kNotPlain));
+                      : fillin(kCannotOpen, listpath, ec && plain ? ec.message() : kNotPlain));
     return false;
   }
   platform::say(kReading);

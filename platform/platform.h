@@ -29,6 +29,17 @@ inline constexpr char kSeparator = '/';
 inline bool isseparator(char c) { return c == '/'; }
 #endif
 
+// A file's name as the file system tells names apart: Windows does not tell a-z from
+// A-Z, so two names that differ only so are one file there.
+inline std::string namekey(std::string name) {
+#ifdef _WIN32
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+#endif
+  return name;
+}
+
 // An open file, closed when it goes out of scope. Writers call closefile() to see
 // whether the close succeeded; the destructor only closes what is still open.
 struct file {

@@ -182,7 +182,9 @@ void initialize(std::vector<std::string>* lines) {
     if (ec == std::errc::no_such_file_or_directory) {
       platform::say(kNotFound);
     } else {
-      std::string reason = ec ? ec.message() : kNotPlain;
+      // A directory, say, which Windows will not even open.
+      const bool plain = platform::statpath(kConfigName, info) || info.regular;
+      std::string reason = ec && plain ? ec.message() : kNotPlain;
       for (char& ch : reason) ch = upcase(ch);
       platform::say(fillin(kCannotOpen, reason));
     }
