@@ -50,12 +50,39 @@ fptr_t popnode(list_t& list) {
 
 void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s) {
   // insnode puts a new entry before the entries it ties with, so the result is the
-  // reversed sequence sorted stably by the key alone.
+  // reversed sequence sorted stably by the key alone. The sort runs on copies of
+  // the keys, with the position as the tie-break, away from the entries.
   std::reverse(seq.begin(), seq.end());
   if (s == sort_t::nil) return;
-  std::stable_sort(seq.begin(), seq.end(), [entries, s](std::uint32_t a, std::uint32_t b) {
-    return snode(entries[b], entries[a], s) > 0;
-  });
+  const std::size_t n = seq.size();
+  std::vector<std::uint32_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+  if (s == sort_t::name) {
+    // Folded names compared as unsigned bytes, a prefix first: namecmp's order.
+    std::string folded;
+    std::vector<std::pair<std::size_t, std::size_t>> at(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string& name = entries[seq[i]].name;
+      at[i] = {folded.size(), name.size()};
+      for (char c : name) folded.push_back(upcase(c));
+    }
+    const std::string_view all(folded);
+    std::sort(order.begin(), order.end(), [&all, &at](std::uint32_t a, std::uint32_t b) {
+      const int c = all.substr(at[a].first, at[a].second).compare(all.substr(at[b].first, at[b].second));
+      return c != 0 ? c < 0 : a < b;
+    });
+  } else {
+    std::vector<std::int64_t> keys(n);
+    for (std::size_t i = 0; i < n; ++i) keys[i] = entries[seq[i]].age;
+    const bool up = s == sort_t::age;
+    std::sort(order.begin(), order.end(), [&keys, up](std::uint32_t a, std::uint32_t b) {
+      if (keys[a] != keys[b]) return up ? keys[a] < keys[b] : keys[a] > keys[b];
+      return a < b;
+    });
+  }
+  std::vector<std::uint32_t> sorted(n);
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = seq[order[i]];
+  seq.swap(sorted);
 }
 
 void insindex(const fl_t* entries, std::vector<std::uint32_t>& order, std::uint32_t i,

@@ -20,9 +20,15 @@ struct dirindex {
   std::vector<std::string> names;
 };
 
-// Only a plain file, not a link, directory, pipe or device, is a file of the area.
-bool isplain(const std::string& path, platform::fileinfo& info) {
-  return !platform::statpath(path, info) && info.regular;
+// What the name `name` in the area is, as the view sees it: on a board the view
+// leaves alone, looked up in the open directory.
+std::error_code look(const platform::dirhandle& dh, const boardview_t& view,
+                     const std::string& name, std::string& path, platform::fileinfo& info) {
+  if (view.arrived.empty()) return platform::statat(dh, name, info);
+  if (!whereis(view, dh.path, name, path)) {
+    return std::make_error_code(std::errc::no_such_file_or_directory);
+  }
+  return platform::statpath(path, info);
 }
 
 // The names in `dir` as the view sees them: on disk or arrived, and not left.
@@ -37,19 +43,17 @@ void loadindex(const std::string& dir, const boardview_t& view, dirindex& index)
 // Finds `name` in `dir`: the name as listed, or else a file whose name differs
 // only in the case of a-z, the first in byte order. Only plain files count.
 // `path` is scratch space, kept by the caller so that it is allocated once.
-bool findfile(const std::string& dir, const std::string& name, const boardview_t& view,
+bool findfile(const platform::dirhandle& dh, const std::string& name, const boardview_t& view,
               dirindex& index, platform::fileinfo& info, std::string& real,
               std::string& path) {
   if (unsafename(name)) return false;
-  if (whereis(view, dir, name, path)) {
-    std::error_code ec = platform::statpath(path, info);
-    if (!ec && info.regular) {
-      real = name;
-      return true;
-    }
-    if (ec != std::errc::no_such_file_or_directory) return false;
+  std::error_code ec = look(dh, view, name, path, info);
+  if (!ec && info.regular) {
+    real = name;
+    return true;
   }
-  if (!index.loaded) loadindex(dir, view, index);
+  if (ec != std::errc::no_such_file_or_directory) return false;
+  if (!index.loaded) loadindex(dh.path, view, index);
   // Misses are few, so a scan of the names beats sorting them.
   std::vector<const std::string*> found;
   for (const std::string& n : index.names) {
@@ -58,7 +62,7 @@ bool findfile(const std::string& dir, const std::string& name, const boardview_t
   std::sort(found.begin(), found.end(),
             [](const std::string* a, const std::string* b) { return *a < *b; });
   for (const std::string* n : found) {
-    if (whereis(view, dir, *n, path) && isplain(path, info)) {
+    if (!look(dh, view, *n, path, info) && info.regular) {
       real = *n;
       return true;
     }
@@ -94,7 +98,7 @@ enum class found { file, missing, reserved };
 // Parses `line` the ways it can name a file, and finds the file: in quotes, by its
 // whole first word when that is longer than a name's room, and by the cut word.
 // Missing, with the cut name in `e.name`, when no way names a file of the area.
-found findentry(std::string_view line, const std::string& dir, const config_t& c,
+found findentry(std::string_view line, const platform::dirhandle& dh, const config_t& c,
                 const boardview_t& view, dirindex& index, platform::fileinfo& info,
                 std::string& path, fl_t& e, std::int64_t& n) {
   std::size_t pos = 0;
@@ -105,7 +109,7 @@ found findentry(std::string_view line, const std::string& dir, const config_t& c
     parseentry(line, c, e.name, e.desc, n, how);
     if (e.name.empty()) continue;
     if (isreserved(e.name)) return found::reserved;
-    if (findfile(dir, e.name, view, index, info, e.file, path)) {
+    if (findfile(dh, e.name, view, index, info, e.file, path)) {
       e.quoted = how == naming::quoted;
       return found::file;
     }
@@ -120,6 +124,9 @@ void lookup(const listing_t& l, const std::string& dir, const config_t& c,
   dirindex index;
   std::string path;  // scratch for the paths of listed files
   platform::fileinfo info;
+  platform::dirhandle dh;
+  // Where the directory cannot be held open, names are looked up by their paths.
+  platform::opendirectory(dir, dh);
   owner above = owner::none;
   std::unordered_set<std::string> files;  // the names on disk taken by an entry
   std::size_t i = 0;
@@ -140,9 +147,10 @@ void lookup(const listing_t& l, const std::string& dir, const config_t& c,
     above = owner::none;
     if (line.empty() || line[0] == ' ') continue;
     fl_t& e = out.at[out.count];
-    e = fl_t{};
+    e.quoted = false;
+    e.more.clear();
     std::int64_t n = 0;
-    const found f = findentry(line, dir, c, view, index, info, path, e, n);
+    const found f = findentry(line, dh, c, view, index, info, path, e, n);
     if (e.name.empty()) continue;
     // A file is an entry once: a second line for it goes, like a missing one's.
     dropped_t::why reason = dropped_t::why::missing;

@@ -40,13 +40,14 @@ constexpr int kChecks = 100;
 struct openfiles {
   platform::file listing;
   platform::file temp;
+  std::string temppath;  // beside the listing, so that one rename puts it in place
   deathlog log;
 };
 
 // Ends a pass that will not replace its listing: the temporary file goes.
 void droptemp(openfiles& files) {
   files.temp = platform::file();
-  platform::removefile(kTempName);
+  platform::removefile(files.temppath);
 }
 
 // Opens the pass's files, saying so; false, with its message, when the pass ends.
@@ -65,7 +66,9 @@ bool openall(const std::string& listpath, const std::string& deathrowdir, bool d
     return false;
   }
   platform::say(kReading);
-  if (platform::openfile(kTempName, platform::openmode::create, files.temp)) {
+  files.temppath = listpath.substr(0, listpath.size() - std::string_view(kListingName).size()) +
+                   kTempName;
+  if (platform::openfile(files.temppath, platform::openmode::create, files.temp)) {
     platform::say(kTempError);
     return false;
   }
@@ -136,7 +139,7 @@ bool putinplace(const std::string& dir, const std::string& listpath, std::string
     droptemp(files);
     return false;
   }
-  if (!(ec = replacelisting(dir, kTempName))) return true;
+  if (!(ec = replacelisting(dir, files.temppath))) return true;
   // Says what FILES.BBS holds now, made as good as it can be.
   const char* said = kReplaceError;
   switch (afterfailure(dir, seen, bytes)) {

@@ -51,9 +51,10 @@ std::error_code copyfile(const std::string& from, const std::string& to, bool ke
 }
 
 std::error_code replacelisting(const std::string& dir, const std::string& temp) {
-  // The new listing first moves next to the old one, so the final rename stays
-  // within one directory; across file systems it is copied there.
-  const std::string staged = dir + temp;
+  // The new listing is written next to the old one, so the final rename stays within
+  // one directory; one written elsewhere moves there first, across file systems as
+  // a copy.
+  const std::string staged = dir + kTempName;
   std::error_code ec;
   if (staged != temp) {
     ec = platform::renamereplace(temp, staged);

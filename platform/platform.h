@@ -87,6 +87,15 @@ std::error_code statfile(const file& f, fileinfo& info);
 // What is at `path` itself: a symbolic link is described, not followed, and so is
 // never a plain file. Nothing is opened, so a pipe or device cannot react.
 std::error_code statpath(const std::string& path, fileinfo& info);
+// A directory held open, so that names in it are looked up without walking its path
+// again each time.
+struct dirhandle {
+  file f;            // the open directory where the system has such handles
+  std::string path;  // its path, with its separator; empty: the current directory
+};
+std::error_code opendirectory(const std::string& dir, dirhandle& d);
+// statpath of the name `name` in the directory `d`.
+std::error_code statat(const dirhandle& d, const std::string& name, fileinfo& info);
 // Sets the last-write time of what is at `path` itself, leaving the access time
 // alone; a symbolic link put there meanwhile is stamped, not its target.
 std::error_code stamppath(const std::string& path, std::int64_t mtime);

@@ -120,6 +120,28 @@ std::error_code statpath(const std::string& path, fileinfo& info) {
   return ok();
 }
 
+std::error_code opendirectory(const std::string& dir, dirhandle& d) {
+  d.path = dir;
+  const std::string p = dir.empty() ? "." : dir;
+  if (badpath(p)) return std::make_error_code(std::errc::no_such_file_or_directory);
+  int fd;
+  do {
+    fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return lasterror();
+  d.f = file(fd);
+  return ok();
+}
+
+std::error_code statat(const dirhandle& d, const std::string& name, fileinfo& info) {
+  if (d.f.fd == kNoHandle) return statpath(d.path + name, info);
+  if (badpath(name)) return std::make_error_code(std::errc::no_such_file_or_directory);
+  struct stat st;
+  if (::fstatat(d.f.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return lasterror();
+  fillinfo(st, info);
+  return ok();
+}
+
 std::error_code stamppath(const std::string& path, std::int64_t mtime) {
   if (badpath(path)) return std::make_error_code(std::errc::no_such_file_or_directory);
   struct timespec ts[2];

@@ -231,6 +231,16 @@ std::error_code statpath(const std::string& path, fileinfo& info) {
   return ok();
 }
 
+std::error_code opendirectory(const std::string& dir, dirhandle& d) {
+  // Windows looks names up by path; nothing is held open.
+  d.path = dir;
+  return ok();
+}
+
+std::error_code statat(const dirhandle& d, const std::string& name, fileinfo& info) {
+  return statpath(d.path + name, info);
+}
+
 std::error_code stamppath(const std::string& path, std::int64_t mtime) {
   std::wstring w;
   FILETIME ft;

@@ -13,6 +13,16 @@ bool trailing(char c) {
   return c == kCtrlZ || c == '\0' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
 }
 
+// The length of the run of bytes at `p` that are neither CR, LF nor Ctrl-Z, at most
+// `limit`: the line end found with memchr, then the rare bytes looked for in front.
+std::size_t ordinary(const char* p, std::size_t limit) {
+  const void* nl = std::memchr(p, '\n', limit);
+  std::size_t n = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) : limit;
+  if (const void* cr = std::memchr(p, '\r', n)) n = static_cast<std::size_t>(static_cast<const char*>(cr) - p);
+  if (const void* z = std::memchr(p, kCtrlZ, n)) n = static_cast<std::size_t>(static_cast<const char*>(z) - p);
+  return n;
+}
+
 void settext(textreader& r, std::string_view bytes) {
   r.data = bytes.substr(0, textend(bytes));
   r.pos = 0;
@@ -68,8 +78,7 @@ bool readpiece(textreader& r, std::string& line, std::size_t room) {
     // Take the run of ordinary characters at once, up to the room left.
     const char* p = r.data.data() + r.pos;
     const std::size_t limit = std::min(r.data.size() - r.pos, room - line.size());
-    std::size_t n = 0;
-    while (n < limit && p[n] != '\r' && p[n] != '\n' && p[n] != kCtrlZ) ++n;
+    const std::size_t n = ordinary(p, limit);
     line.append(p, n);
     r.pos += n;
     if (n == limit) continue;
