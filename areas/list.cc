@@ -58,17 +58,31 @@ void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s)
   std::vector<std::uint32_t> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
   if (s == sort_t::name) {
-    // Folded names compared as unsigned bytes, a prefix first: namecmp's order.
+    // Folded names compared as unsigned bytes, a prefix first: namecmp's order. The
+    // first eight bytes, packed high first, settle most comparisons.
+    struct key {
+      std::uint64_t head = 0;
+      std::size_t at = 0, len = 0;
+    };
     std::string folded;
-    std::vector<std::pair<std::size_t, std::size_t>> at(n);
+    std::vector<key> keys(n);
     for (std::size_t i = 0; i < n; ++i) {
       const std::string& name = entries[seq[i]].name;
-      at[i] = {folded.size(), name.size()};
-      for (char c : name) folded.push_back(upcase(c));
+      key& k = keys[i];
+      k.at = folded.size();
+      k.len = name.size();
+      for (std::size_t j = 0; j < name.size(); ++j) {
+        const char c = upcase(name[j]);
+        folded.push_back(c);
+        if (j < 8) k.head |= std::uint64_t{static_cast<unsigned char>(c)} << (56 - 8 * j);
+      }
     }
     const std::string_view all(folded);
-    std::sort(order.begin(), order.end(), [&all, &at](std::uint32_t a, std::uint32_t b) {
-      const int c = all.substr(at[a].first, at[a].second).compare(all.substr(at[b].first, at[b].second));
+    std::sort(order.begin(), order.end(), [&all, &keys](std::uint32_t a, std::uint32_t b) {
+      const key& x = keys[a];
+      const key& y = keys[b];
+      if (x.head != y.head) return x.head < y.head;
+      const int c = all.substr(x.at, x.len).compare(all.substr(y.at, y.len));
       return c != 0 ? c < 0 : a < b;
     });
   } else {

@@ -8,6 +8,8 @@ std::string newlisting(const listing_t& l, const entries_t& es,
   platform::writetomemory(out);
   platform::put(out, l.head);
   writeheader(out, stats.files, stats.size, size, avg(stats.age, stats.files), stats.dnld);
+  out.buf.reserve(out.buf.size() + 96 * order.size() + carried.entries.size() +
+                  carried.uploads.size());
   for (std::uint32_t i : order) writeentry(out, es.at[i]);
   platform::put(out, carried.entries);
   if (!deathrow) writeuploads(out);

@@ -1,6 +1,6 @@
 // The benchmark's floor: only the file-system work that a run over the same board
 // cannot avoid, with the same calls of the platform layer. It reads every listing,
-// looks at every listed file once, moves (or, in deathrow, deletes) the same
+// looks at every listed file once, in the open area directory, moves (or, in deathrow, deletes) the same
 // files with the same flushes, writes each new listing with the same flushes and
 // renames, and writes the report; it formats, sorts and reports nothing else.
 //
@@ -59,8 +59,10 @@ std::vector<listed> entries(const std::string& text) {
 void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
   platform::file listing;
   if (platform::openfile(dir + "FILES.BBS", platform::openmode::readwrite, listing)) return;
+  // The new listing is written beside the old one, so one rename puts it in place.
+  const std::string staged = dir + kTemp;
   platform::file temp;
-  if (platform::openfile(kTemp, platform::openmode::create, temp)) return;
+  if (platform::openfile(staged, platform::openmode::create, temp)) return;
   platform::file log;
   if (!deathrow) {
     platform::openfile(cfgdata.deathrowdir + "FILES.BBS", platform::openmode::update, log);
@@ -71,13 +73,16 @@ void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
   std::int64_t kb = 0;
   platform::fileinfo info;
   std::int64_t accepted = 0;
+  // Names are looked up in the open directory, not by walking its path each time.
+  platform::dirhandle dh;
+  platform::opendirectory(dir, dh);
   for (listed& e : all) {
     // A run looks no further than its entry bound; the rest is carried unread.
     if (accepted == 1001) {
       e.found = true;
       continue;
     }
-    if (platform::statpath(dir + e.name, info) || !info.regular) continue;
+    if (platform::statat(dh, e.name, info) || !info.regular) continue;
     ++accepted;
     if (e.fresh && cfgdata.touchdate == 1) platform::stamppath(dir + e.name, platform::now());
     e.found = true;
@@ -121,8 +126,6 @@ void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
   platform::closefile(temp);
   platform::closefile(listing);
   platform::closefile(log);
-  const std::string staged = dir + kTemp;
-  platform::renamereplace(kTemp, staged);
   platform::removefile(dir + "FILES.BAK");
   platform::linkfile(dir + "FILES.BBS", dir + "FILES.BAK");
   platform::renamereplace(staged, dir + "FILES.BBS");
