@@ -30,15 +30,27 @@ std::size_t findnocase(std::string_view text, char c) {
   return std::string_view::npos;
 }
 
-// Keeps at most kTextRoom characters of `text` after its first `keep` characters,
-// ending a cut text with a line end.
-std::string cuttext(std::string_view text, std::size_t keep) {
+// Appends to `out` at most kTextRoom characters of `text` after its first `keep`
+// characters, ending a cut text with a line end.
+void appendcut(std::string& out, std::string_view text, std::size_t keep) {
   std::string_view body = text;
   if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
-  if (body.size() <= keep + kTextRoom) return std::string(text);
-  std::string cut(body.substr(0, keep + kTextRoom));
-  cut.push_back('\n');
-  return cut;
+  if (body.size() <= keep + kTextRoom) {
+    out.append(text);
+    return;
+  }
+  out.append(body.substr(0, keep + kTextRoom));
+  out.push_back('\n');
+}
+
+// Appends `text` with each line end as CR LF.
+void appenddos(std::string& out, std::string_view text) {
+  for (std::size_t nl; (nl = text.find('\n')) != std::string_view::npos;) {
+    out.append(text.substr(0, nl));
+    out.append("\r\n");
+    text.remove_prefix(nl + 1);
+  }
+  out.append(text);
 }
 
 }  // namespace
@@ -70,18 +82,18 @@ void parsetext(std::string_view text, const config_t& c, std::string& desc,
   if (field != std::string_view::npos && field >= kTextRoom) field = std::string_view::npos;
   if (field == std::string_view::npos) {
     // No counter field: the empty counter goes in front of the cut description.
-    desc = c.ibrace + cuttext(text, 0);
+    desc.assign(c.ibrace);
+    appendcut(desc, text, 0);
     return;
   }
   // The description is cut behind its counter field, so that the program's own
   // lines, whose fields may be wider than the text's, read back unchanged.
-  std::string t = cuttext(text, field + 1);
-  count = countof(t);
+  appendcut(desc, text, field + 1);
+  count = countof(desc);
   const std::size_t width = c.ibrace.size();
-  if (width >= 1 && t.size() > width - 1 && samechar(t[width - 1], rb)) {
-    desc = std::move(t);
-    return;
-  }
+  if (width >= 1 && desc.size() > width - 1 && samechar(desc[width - 1], rb)) return;
+  const std::string t = std::move(desc);
+  desc.clear();
   const std::string number = count == 0 ? std::string(" ") : std::to_string(count);
   desc = c.lbrace;
   if (width > number.size() + 1) desc.append(width - number.size() - 2, ' ');
@@ -151,6 +163,21 @@ std::string entrytext(const fl_t& e) {
   return text;
 }
 
-void writeentry(platform::textwriter& w, const fl_t& e) { platform::put(w, entrytext(e)); }
+void writeentry(platform::textwriter& w, const fl_t& e) {
+  // Straight into the writer's buffer, as entrytext's bytes with CR LF line ends.
+  std::string& out = w.buf;
+  const std::size_t start = out.size();
+  if (e.quoted) out.push_back('"');
+  out.append(e.name);
+  if (e.quoted) out.push_back('"');
+  const std::size_t width = out.size() - start;
+  if (width < kNameWidth) out.append(kNameWidth - width, ' ');
+  out.push_back(' ');
+  appenddos(out, e.desc);
+  if (e.desc.empty() || e.desc.back() != '\n') out.append("\r\n");
+  appenddos(out, e.more);
+  if (!e.more.empty() && e.more.back() != '\n') out.append("\r\n");
+  platform::putraw(w, {});
+}
 
 void writeuploads(platform::textwriter& w) { platform::put(w, kUploadsLine); }
