@@ -246,6 +246,13 @@ struct entries_t {
   std::size_t stop = 0;              // the first line not read for entries
   std::vector<dropped_t> dropped;    // lines dropped with a message, in order
 };
+// Says each dropped line with the words for its reason: missing, duplicate, reserved.
+struct droppedwords_t {
+  const char* missing;
+  const char* duplicate;
+  const char* reserved;
+};
+void saydropped(const entries_t& es, const droppedwords_t& words);
 // The program's own files, never entries of a listing.
 bool isreserved(std::string_view name);
 // Reading stops after this many accepted entries.

@@ -72,6 +72,15 @@ bool findfile(const platform::dirhandle& dh, const std::string& name, const boar
 
 }  // namespace
 
+void saydropped(const entries_t& es, const droppedwords_t& words) {
+  for (const dropped_t& d : es.dropped) {
+    const char* said = d.reason == dropped_t::why::duplicate  ? words.duplicate
+                       : d.reason == dropped_t::why::reserved ? words.reserved
+                                                              : words.missing;
+    platform::say(fillin(said, d.name));
+  }
+}
+
 bool isreserved(std::string_view name) {
   for (const char* own : {kListingName, kBackupName, kTempName, kCopyName, kBackupCopyName}) {
     if (samefolded(name, own)) return true;

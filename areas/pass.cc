@@ -178,12 +178,7 @@ bool weedfiles(const std::string& dir, std::int64_t size) {
     return false;
   }
   lookup(listing, dir, c, boardview_t{}, es);
-  for (const dropped_t& d : es.dropped) {
-    const char* said = d.reason == dropped_t::why::duplicate  ? kDuplicate
-                       : d.reason == dropped_t::why::reserved ? kReserved
-                                                              : kMissing;
-    platform::say(fillin(said, d.name));
-  }
+  saydropped(es, {kMissing, kDuplicate, kReserved});
   stampuploads(es, dir, c);
   fbinfo_t stats;
   ageentries(es, c, stats);

@@ -181,12 +181,7 @@ bool previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
     platform::say(fillin(kUnlisted, std::to_string(strays), std::to_string(straykb)));
     warned = true;
   }
-  for (const dropped_t& d : es.dropped) {
-    const char* said = d.reason == dropped_t::why::duplicate  ? kDuplicate
-                       : d.reason == dropped_t::why::reserved ? kReserved
-                                                              : kMissing;
-    platform::say(fillin(said, d.name));
-  }
+  saydropped(es, {kMissing, kDuplicate, kReserved});
   foreseestamps(es, c);
   fbinfo_t stats;
   ageentries(es, c, stats);

@@ -32,6 +32,8 @@ FAILURE = re.compile(r"error|cannot be opened|file not found|changed while the p
 SANITIZER = re.compile(r"runtime error|AddressSanitizer|LeakSanitizer|UndefinedBehavior")
 LINE = re.compile(r"^(\d+)\s+(\w+)\((.*)\)\s+=\s+(-?\d+)")
 STRARG = re.compile(r'"((?:[^"\\]|\\.)*)"')
+# A call relative to an open directory, as strace -y shows its descriptor.
+DIRFD = re.compile(r'^\d+<([^>]*)>,\s*"')
 
 
 def run(exe, cwd, prefix=()):
@@ -81,8 +83,8 @@ def hostile_names(exe):
                   for p in (secret, os.path.join(root, "x"), os.path.join(a, "a", "b"),
                             os.path.join(a, "fred.zip"), os.path.join(a, "NL\nNAME"))}
         trace = os.path.join(outside, "trace")
-        status, transcript = run(exe, root, ["timeout", "30", "strace", "-f", "-qq", "-o", trace,
-                                             "-e", "trace=%file,utimensat"])
+        status, transcript = run(exe, root, ["timeout", "30", "strace", "-f", "-qq", "-y", "-o",
+                                             trace, "-e", "trace=%file,utimensat"])
         if status != 0:
             fails.append(f"hostile names: exited {status}")
         allowed = [os.path.join(root, d) for d in ("A", "DR")] + [
@@ -95,9 +97,11 @@ def hostile_names(exe):
             call, args = m.group(2), m.group(3)
             if call in ("execve",):
                 continue
+            at = DIRFD.match(args)
+            base = at.group(1) if at else root
             for s in STRARG.findall(args):
                 s = s.encode("latin-1").decode("unicode_escape")
-                p = os.path.normpath(os.path.join(root, s))
+                p = os.path.normpath(os.path.join(base, s))
                 checked += 1
                 if p.startswith(SYSTEM) and call in ("openat", "open", "newfstatat", "access",
                                                      "stat", "readlink"):
@@ -121,8 +125,9 @@ def hostile_names(exe):
                 continue
             if f"   missing <{n}> - line skipped\n" not in transcript:
                 fails.append(f"{n!r} was not reported missing")
-        if os.path.lexists(os.path.join(root, "AREACULL.$$$")):
-            fails.append("temporary file left")
+        for d in (root, a):
+            if os.path.lexists(os.path.join(d, "AREACULL.$$$")):
+                fails.append("temporary file left")
         print(f"hostile names: {len(names)} names, {checked} traced paths, "
               f"{sum('outside' in f or 'pipe' in f for f in fails)} outside the board or pipes "
               f"opened, {len(fails)} failures")
