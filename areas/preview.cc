@@ -125,6 +125,24 @@ void unlisted(const std::string& dir, const entries_t& es, const boardview_t& vi
   }
 }
 
+// Warns of an area nothing in which is managed yet, and of files no line names;
+// true when it did.
+bool warnarea(const std::string& dir, bool deathrow, const listing_t& listing,
+              const entries_t& es, const boardview_t& view) {
+  bool warned = false;
+  if (!deathrow && !listing.marked) {
+    platform::say(fillin(kUnmanaged, dir + kListingName));
+    warned = true;
+  }
+  std::int64_t strays = 0, straykb = 0;
+  unlisted(dir, es, view, strays, straykb);
+  if (strays > 0) {
+    platform::say(fillin(kUnlisted, std::to_string(strays), std::to_string(straykb)));
+    warned = true;
+  }
+  return warned;
+}
+
 // The table of the entries in the order the new listing has them, and its header.
 void printplan(const entries_t& es, const std::vector<std::uint32_t>& order,
                const plan_t& plan, const carried_t& carried, std::int64_t size) {
@@ -170,17 +188,7 @@ bool previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
     return true;
   }
   lookup(listing, dir, c, view, es);
-  bool warned = false;
-  if (!deathrow && !listing.marked) {
-    platform::say(fillin(kUnmanaged, listpath));
-    warned = true;
-  }
-  std::int64_t strays = 0, straykb = 0;
-  unlisted(dir, es, view, strays, straykb);
-  if (strays > 0) {
-    platform::say(fillin(kUnlisted, std::to_string(strays), std::to_string(straykb)));
-    warned = true;
-  }
+  const bool warned = warnarea(dir, deathrow, listing, es, view);
   saydropped(es, {kMissing, kDuplicate, kReserved});
   foreseestamps(es, c);
   fbinfo_t stats;
