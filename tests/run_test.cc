@@ -770,6 +770,42 @@ TEST(Runs, ListingChangedDuringThePass) {
   }
 }
 
+TEST(Runs, FailedReplacementSaysWhatIsThere) {
+  std::string out;
+  if (testing_board::runin(".", "strace -qq -o /dev/null -e inject=fsync:delay_enter=1000 true",
+                           out) != 0) {
+    GTEST_SKIP() << "strace cannot delay system calls here";
+  }
+  static const struct {
+    const char* name;
+    const char* strace;  // what strace does to the run
+    const char* change;  // done meanwhile
+    const char* said;
+  } cases[] = {
+      {"the old listing stays", "-e inject=rename:error=EIO:when=1", "true",
+       "   error replacing <A/FILES.BBS>: Input/output error - listing left as it was\n"},
+      // Removed while the backup link is made; the pass puts the old one back.
+      {"a listing gone meanwhile comes back from FILES.BAK",
+       "-e inject=rename:error=EIO:when=1 -e inject=link:delay_exit=3000000:when=1", "rm A/FILES.BBS",
+       "   error replacing <A/FILES.BBS>: Input/output error - the old listing is back from "
+       "FILES.BAK\n"},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    const std::string old = std::string(kMarker) + "OLD.ZIP [ ] old\r\n";
+    simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", old);
+    writefile(board.path + "A/OLD.ZIP", "old");
+    const std::string cmd = std::string("{ strace -f -qq -o /dev/null ") + c.strace + " '" + kExe +
+                            "' > run.log; echo $? > status; } & sleep 1; " + c.change + "; wait";
+    testing_board::runin(board.path, "{ " + cmd + "; }", out);
+    const std::string transcript = readfile(board.path + "run.log");
+    EXPECT_NE(transcript.find(c.said), std::string::npos) << c.name << "\n" << transcript;
+    EXPECT_EQ(readfile(board.path + "A/FILES.BBS"), old) << c.name;
+    EXPECT_EQ(readfile(board.path + "status"), "1\n") << c.name;
+    EXPECT_FALSE(testing_board::exists(board.path + "A/AREACULL.$$$")) << c.name;
+  }
+}
+
 TEST(Runs, ConcurrentRunsTakeTurns) {
   // Two boards alike: one gets two runs started at once, the other two in a row.
   testing_board::scratch together(".");
