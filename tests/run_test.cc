@@ -746,7 +746,8 @@ TEST(Runs, ListingChangedDuringThePass) {
     writefile(board.path + "A/NEW.ZIP", "new");
     // The pass's first flush is of its new listing; it waits there while the
     // listing changes under it.
-    const std::string cmd = "{ strace -f -qq -o /dev/null -e inject=fsync:delay_enter=3000000:when=1 '" +
+    const std::string cmd = "{ ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e "
+                            "inject=fsync:delay_enter=3000000:when=1 '" +
                             kExe + "' > run.log & sleep 1; " + c.change + "; wait; }";
     ASSERT_EQ(testing_board::runin(board.path, cmd, out), 0) << c.name << out;
     const std::string transcript = readfile(board.path + "run.log");
@@ -795,7 +796,9 @@ TEST(Runs, FailedReplacementSaysWhatIsThere) {
     const std::string old = std::string(kMarker) + "OLD.ZIP [ ] old\r\n";
     simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", old);
     writefile(board.path + "A/OLD.ZIP", "old");
-    const std::string cmd = std::string("{ strace -f -qq -o /dev/null ") + c.strace + " '" + kExe +
+    // The leak checker cannot work under a tracer; a sanitizer build runs without it.
+    const std::string cmd = std::string("{ ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null ") +
+                            c.strace + " '" + kExe +
                             "' > run.log; echo $? > status; } & sleep 1; " + c.change + "; wait";
     testing_board::runin(board.path, "{ " + cmd + "; }", out);
     const std::string transcript = readfile(board.path + "run.log");
