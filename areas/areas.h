@@ -34,12 +34,12 @@ struct fl_t {
   std::int64_t age = 0;   // credited age: days old less downloads times dfactor
   std::int64_t size = 0;  // kilobytes, at least 1
   fptr_t next;
-  std::string file;       // the name on disk, which may differ in case from `name`
-  std::int64_t days = 0;  // days old, before download credit
-  std::int64_t dnld = 0;  // download count
-  bool recent = false;    // listed after the uploads marker: a new upload
-  bool quoted = false;    // the listing gives the name in double quotes
-  std::string more;       // its continuation lines, each with its line end
+  std::string file;         // the name on disk, which may differ in case from `name`
+  std::int64_t days = 0;    // days old, before download credit
+  std::int64_t dnld = 0;    // download count
+  bool recent = false;      // listed after the uploads marker: a new upload
+  bool quoted = false;      // the listing gives the name in double quotes
+  std::string more;         // its continuation lines, each with its line end
   std::int64_t mtime = 0;   // the file's last write
   std::int64_t length = 0;  // the file's bytes
 };
@@ -67,8 +67,7 @@ int namecmp(std::string_view a, std::string_view b);
 // n log n steps instead of n squared.
 void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s);
 // Inserts index `i` where insnode would insert its entry.
-void insindex(const fl_t* entries, std::vector<std::uint32_t>& order, std::uint32_t i,
-              sort_t s);
+void insindex(const fl_t* entries, std::vector<std::uint32_t>& order, std::uint32_t i, sort_t s);
 
 // ---- File dates -------------------------------------------------------------
 // Days from the file's date to today: the difference of the two calendar dates.
@@ -102,8 +101,8 @@ bool iscontinuation(std::string_view line);
 enum class naming { cut, whole, quoted };
 // Splits one listing line into the entry's name, its text and its download count;
 // an empty name means the line is no entry (or does not name a file `how` says).
-void parseentry(std::string_view line, const config_t& c, std::string& name,
-                std::string& desc, std::int64_t& count, naming how = naming::cut);
+void parseentry(std::string_view line, const config_t& c, std::string& name, std::string& desc,
+                std::int64_t& count, naming how = naming::cut);
 // The count a text's counter field carries, read after its opening character.
 std::int64_t countof(std::string_view desc);
 // "%-12s %s" as one whole line.
@@ -114,8 +113,8 @@ std::string entrytext(const fl_t& e);
 // The statistics line below the marker line.
 std::string statsline(std::int64_t files, std::int64_t size, std::int64_t limit,
                       std::int64_t avgage, std::int64_t dnld);
-void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size,
-                 std::int64_t limit, std::int64_t avgage, std::int64_t dnld);
+void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size, std::int64_t limit,
+                 std::int64_t avgage, std::int64_t dnld);
 void writeentry(platform::textwriter& w, const fl_t& e);
 void writeuploads(platform::textwriter& w);
 
@@ -205,16 +204,16 @@ listingstate_t listingnow(const std::string& path, std::string_view seen, std::s
 struct line_t {
   std::size_t at = 0;  // where it starts in listing_t::text
   std::size_t len = 0;
-  bool recent = false;    // the uploads marker stands here or above
+  bool recent = false;  // the uploads marker stands here or above
 };
 
 // Read: a listing's bytes as the pass sees them.
 struct listing_t {
-  std::string head;             // the preserved head, whole lines
-  bool marked = false;          // a marker line ended the head
-  std::string text;             // the managed section, CR bytes dropped
-  std::vector<line_t> lines;    // the managed section's lines, in order
-  std::error_code error;        // the listing could not be read to its end
+  std::string head;           // the preserved head, whole lines
+  bool marked = false;        // a marker line ended the head
+  std::string text;           // the managed section, CR bytes dropped
+  std::vector<line_t> lines;  // the managed section's lines, in order
+  std::error_code error;      // the listing could not be read to its end
 };
 
 // Splits a listing into its preserved head and its managed lines; a deathrow
@@ -243,8 +242,8 @@ struct entries_t {
   std::unique_ptr<fl_t[]> at;
   std::size_t count = 0;
   std::size_t room = 0;
-  std::size_t stop = 0;              // the first line not read for entries
-  std::vector<dropped_t> dropped;    // lines dropped with a message, in order
+  std::size_t stop = 0;            // the first line not read for entries
+  std::vector<dropped_t> dropped;  // lines dropped with a message, in order
 };
 // Says each dropped line with the words for its reason: missing, duplicate, reserved.
 struct droppedwords_t {
@@ -260,8 +259,8 @@ inline constexpr std::size_t kMaxEntries = 1001;
 // Room for the entries a listing can yield; false when memory is exhausted.
 bool makeroom(const listing_t& l, entries_t& out);
 // Parses every line and finds each listed file in `dir` as the view sees it.
-void lookup(const listing_t& l, const std::string& dir, const config_t& c,
-            const boardview_t& view, entries_t& out);
+void lookup(const listing_t& l, const std::string& dir, const config_t& c, const boardview_t& view,
+            entries_t& out);
 // Age: days old, credited age and size of each entry, and the area's statistics.
 void ageentries(entries_t& es, const config_t& c, fbinfo_t& stats);
 // Adds the entry to the statistics, or takes it off.
@@ -275,16 +274,15 @@ struct plan_t {
   fbinfo_t stats;                      // of the kept entries, then the transfers
   sort_t readsort = sort_t::rage;      // the list order while reading and culling
 };
-void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t size,
-            std::int64_t maxkill, bool deathrow, plan_t& plan);
+void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t size, std::int64_t maxkill,
+            bool deathrow, plan_t& plan);
 // Takes the outcomes of the transfers (one per leaving entry): a failed one keeps
 // its line; a done one counts as moved or, in deathrow, killed.
 void settle(const entries_t& es, const std::vector<bool>& done, bool deathrow, plan_t& plan);
 // Whether the list is re-sorted into the configured order before it is written.
 bool resorts(const plan_t& plan, const config_t& c);
 // The order the new listing lists the kept entries in.
-std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan,
-                                      const config_t& c);
+std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan, const config_t& c);
 
 // An ordinary area's statistics go into the run totals; deathrow adds its deletions.
 void addtotals(fbinfo_t& fb, const fbinfo_t& area, bool deathrow);

@@ -23,7 +23,8 @@ TEST(Deathrow, HowTheListingEnds) {
       {"block is the whole listing", "A.ZIP x\r\n", "", "A.ZIP x\r\n", "A.ZIP x\r\n", true},
       {"block only the end of a longer line", "BA.ZIP x\r\n", "", "A.ZIP x\r\n", "BA.ZIP x\r\n",
        false},
-      {"block behind Ctrl-Z", "A.ZIP x\r\n\x1a\x1a", "", "A.ZIP x\r\n", "A.ZIP x\r\n\x1a\x1a", true},
+      {"block behind Ctrl-Z", "A.ZIP x\r\n\x1a\x1a", "", "A.ZIP x\r\n", "A.ZIP x\r\n\x1a\x1a",
+       true},
       {"appended after a mended end", "B.ZIP y\x1a", "A.ZIP x\r\n", "A.ZIP x\r\n",
        "B.ZIP y\r\nA.ZIP x\r\n", true},
       {"block earlier, not last", "A.ZIP x\r\nB.ZIP y\r\n", "", "A.ZIP x\r\n",
@@ -32,7 +33,8 @@ TEST(Deathrow, HowTheListingEnds) {
   for (const auto& c : cases) {
     const std::string view = withappended(c.bytes, c.appended);
     EXPECT_EQ(view, c.withappended) << c.name;
-    EXPECT_EQ(endswithblock(std::string_view(view).substr(0, platform::textend(view)), c.block), c.endswith)
+    EXPECT_EQ(endswithblock(std::string_view(view).substr(0, platform::textend(view)), c.block),
+              c.endswith)
         << c.name;
   }
 }

@@ -5,8 +5,8 @@
 
 #include "areas/areas.h"
 
-void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t size,
-            std::int64_t maxkill, bool deathrow, plan_t& plan) {
+void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t size, std::int64_t maxkill,
+            bool deathrow, plan_t& plan) {
   // Oldest credited age first, so the cull takes those; deathrow's listing order
   // reversed, so its cull takes the lines appended last.
   plan = plan_t{};
@@ -46,8 +46,7 @@ bool resorts(const plan_t& plan, const config_t& c) {
   return c.sortby != plan.readsort && c.sortby != sort_t::nil;
 }
 
-std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan,
-                                      const config_t& c) {
+std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan, const config_t& c) {
   std::vector<std::uint32_t> order = plan.kept;
   if (resorts(plan, c)) sortindices(es.at.get(), order, c.sortby);
   return order;
@@ -63,4 +62,3 @@ void addtotals(fbinfo_t& fb, const fbinfo_t& area, bool deathrow) {
   fb.moves = satadd(fb.moves, area.moves);
   fb.upld = satadd(fb.upld, area.upld);
 }
-

@@ -71,15 +71,20 @@ TEST(FileDate, LocalDatesUnderZoneRules) {
     std::int64_t want;
   } cases[] = {
       // Today's midnight is in daylight-saving time, the file's is not.
-      {"new york winter file seen in summer", "America/New_York", 1990, 1, 10, 0, 30,
-       {1990, 7, 15}, 186},
+      {"new york winter file seen in summer",
+       "America/New_York",
+       1990,
+       1,
+       10,
+       0,
+       30,
+       {1990, 7, 15},
+       186},
       {"new york late evening", "America/New_York", 1990, 1, 10, 23, 59, {1990, 7, 15}, 186},
       // Santiago springs forward at midnight: 2022-09-11 has no 00:00.
-      {"santiago day without a midnight", "America/Santiago", 2022, 9, 11, 1, 30,
-       {2022, 9, 12}, 1},
+      {"santiago day without a midnight", "America/Santiago", 2022, 9, 11, 1, 30, {2022, 9, 12}, 1},
       {"santiago day before", "America/Santiago", 2022, 9, 10, 23, 30, {2022, 9, 12}, 2},
-      {"havana day without a midnight", "America/Havana", 2022, 3, 13, 1, 30,
-       {2022, 3, 13}, 0},
+      {"havana day without a midnight", "America/Havana", 2022, 3, 13, 1, 30, {2022, 3, 13}, 0},
   };
   for (const auto& c : cases) {
     zone z(c.tz);
@@ -96,9 +101,7 @@ TEST(FileDate, LocalDatesUnderZoneRules) {
 
 TEST(FileDate, AgesOfRealFiles) {
   testing_board::scratch dir;
-  static const struct {
-    int days;
-  } cases[] = {{0}, {1}, {30}, {-1}, {4000}};
+  static const struct { int days; } cases[] = {{0}, {1}, {30}, {-1}, {4000}};
   for (const auto& c : cases) {
     const std::string path = dir.path + "f" + std::to_string(c.days);
     testing_board::writefile(path, "x");

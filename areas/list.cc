@@ -99,8 +99,7 @@ void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s)
   seq.swap(sorted);
 }
 
-void insindex(const fl_t* entries, std::vector<std::uint32_t>& order, std::uint32_t i,
-              sort_t s) {
+void insindex(const fl_t* entries, std::vector<std::uint32_t>& order, std::uint32_t i, sort_t s) {
   auto at = order.begin();
   while (at != order.end() && snode(entries[i], entries[*at], s) > 0) ++at;
   order.insert(at, i);

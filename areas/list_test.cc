@@ -17,8 +17,7 @@ enum class fill { insnode, sortindices, insindex };
 
 // Inserts the items in order under `s` in the way `how` says; the result names each
 // entry "name#i", i being its insertion position, so ties can be told apart.
-std::vector<std::string> order(const std::vector<item>& items, sort_t s,
-                               fill how = fill::insnode) {
+std::vector<std::string> order(const std::vector<item>& items, sort_t s, fill how = fill::insnode) {
   std::vector<fl_t> entries(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     entries[i].name = items[i].name;
@@ -59,22 +58,35 @@ TEST(List, OrdersAndTies) {
     std::vector<item> items;
     std::vector<std::string> want;
   } cases[] = {
-      {"rage: oldest first, later of a tie first", sort_t::rage,
-       {{"a", 5}, {"b", 3}, {"c", 5}}, {"c#2", "a#0", "b#1"}},
-      {"age: youngest first, later of a tie first", sort_t::age,
-       {{"a", 5}, {"b", 3}, {"c", 3}, {"d", -1}}, {"d#3", "c#2", "b#1", "a#0"}},
-      {"name: folded, later of a tie first", sort_t::name,
-       {{"b.zip", 0}, {"A.ZIP", 0}, {"a.zip", 0}}, {"a.zip#2", "A.ZIP#1", "b.zip#0"}},
-      {"name: a prefix sorts first", sort_t::name,
-       {{"AB", 0}, {"A", 0}, {"ABC", 0}}, {"A#1", "AB#0", "ABC#2"}},
-      {"name: fold both bytes of a pair", sort_t::name,
-       {{"aC", 0}, {"Ab", 0}}, {"Ab#1", "aC#0"}},
-      {"name: underscore after letters, digits before", sort_t::name,
-       {{"_X", 0}, {"Z", 0}, {"9", 0}, {"a", 0}}, {"9#2", "a#3", "Z#1", "_X#0"}},
-      {"name: high bytes unsigned, after ASCII", sort_t::name,
-       {{"\xe9t\xe9", 0}, {"zz", 0}}, {"zz#1", "\xe9t\xe9#0"}},
-      {"nil: reverse of insertion", sort_t::nil,
-       {{"1", 1}, {"2", 2}, {"3", 3}}, {"3#2", "2#1", "1#0"}},
+      {"rage: oldest first, later of a tie first",
+       sort_t::rage,
+       {{"a", 5}, {"b", 3}, {"c", 5}},
+       {"c#2", "a#0", "b#1"}},
+      {"age: youngest first, later of a tie first",
+       sort_t::age,
+       {{"a", 5}, {"b", 3}, {"c", 3}, {"d", -1}},
+       {"d#3", "c#2", "b#1", "a#0"}},
+      {"name: folded, later of a tie first",
+       sort_t::name,
+       {{"b.zip", 0}, {"A.ZIP", 0}, {"a.zip", 0}},
+       {"a.zip#2", "A.ZIP#1", "b.zip#0"}},
+      {"name: a prefix sorts first",
+       sort_t::name,
+       {{"AB", 0}, {"A", 0}, {"ABC", 0}},
+       {"A#1", "AB#0", "ABC#2"}},
+      {"name: fold both bytes of a pair", sort_t::name, {{"aC", 0}, {"Ab", 0}}, {"Ab#1", "aC#0"}},
+      {"name: underscore after letters, digits before",
+       sort_t::name,
+       {{"_X", 0}, {"Z", 0}, {"9", 0}, {"a", 0}},
+       {"9#2", "a#3", "Z#1", "_X#0"}},
+      {"name: high bytes unsigned, after ASCII",
+       sort_t::name,
+       {{"\xe9t\xe9", 0}, {"zz", 0}},
+       {"zz#1", "\xe9t\xe9#0"}},
+      {"nil: reverse of insertion",
+       sort_t::nil,
+       {{"1", 1}, {"2", 2}, {"3", 3}},
+       {"3#2", "2#1", "1#0"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(order(c.items, c.key), c.want) << c.name;

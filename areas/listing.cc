@@ -70,14 +70,12 @@ namespace {
 
 // The text behind the name: its counter field, if it has one, brought to the
 // standard width, and the description cut to kTextRoom characters.
-void parsetext(std::string_view text, const config_t& c, std::string& desc,
-               std::int64_t& count) {
+void parsetext(std::string_view text, const config_t& c, std::string& desc, std::int64_t& count) {
   const bool counters = !c.lbrace.empty() && !c.rbrace.empty();
   const char lb = counters ? c.lbrace[0] : 0;
   const char rb = counters ? c.rbrace[0] : 0;
-  std::size_t field = counters && !text.empty() && samechar(text[0], lb)
-                          ? findnocase(text, rb)
-                          : std::string_view::npos;
+  std::size_t field = counters && !text.empty() && samechar(text[0], lb) ? findnocase(text, rb)
+                                                                         : std::string_view::npos;
   // A closing character beyond the description's room closes no field.
   if (field != std::string_view::npos && field >= kTextRoom) field = std::string_view::npos;
   if (field == std::string_view::npos) {
@@ -109,8 +107,8 @@ bool iscontinuation(std::string_view line) {
   return !ismarker(line) && !isuploads(line);
 }
 
-void parseentry(std::string_view line, const config_t& c, std::string& name,
-                std::string& desc, std::int64_t& count, naming how) {
+void parseentry(std::string_view line, const config_t& c, std::string& name, std::string& desc,
+                std::int64_t& count, naming how) {
   name.clear();
   desc.clear();
   count = 0;
@@ -149,8 +147,8 @@ std::string statsline(std::int64_t files, std::int64_t size, std::int64_t limit,
          std::to_string(dnld) + " dnlds\n";
 }
 
-void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size,
-                 std::int64_t limit, std::int64_t avgage, std::int64_t dnld) {
+void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size, std::int64_t limit,
+                 std::int64_t avgage, std::int64_t dnld) {
   platform::put(w, kMarkerLine);
   platform::put(w, statsline(files, size, limit, avgage, dnld));
   platform::put(w, kRuleLine);

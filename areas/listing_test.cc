@@ -35,8 +35,7 @@ TEST(Listing, ParseEntryLines) {
       {"no field", "[  ]", "TOOL.ZIP    A tool\n", "TOOL.ZIP", "[  ]A tool\n", 0},
       {"zero count", "[  ]", "TOOL.ZIP [0] A tool\n", "TOOL.ZIP", "[  ] A tool\n", 0},
       {"leading blank", "[  ]", "   a line that begins with blanks\n", "", "", 0},
-      {"brace word in description", "[  ]", "NEW.ZIP [Beta] new\n", "NEW.ZIP", "[  ] new\n",
-       0},
+      {"brace word in description", "[  ]", "NEW.ZIP [Beta] new\n", "NEW.ZIP", "[  ] new\n", 0},
       {"zero padded", "[  ]", "OLD.ZIP [00] old\n", "OLD.ZIP", "[00] old\n", 0},
       {"negative count", "[  ]", "NEG.ZIP [-5] odd\n", "NEG.ZIP", "[-5] odd\n", -5},
       {"huge count clamps", "[  ]", "BIG.ZIP [99999999999999999999999] x\n", "BIG.ZIP",
@@ -52,8 +51,7 @@ TEST(Listing, ParseEntryLines) {
        "[  ]" + text80 + "\n", 0},
       {"80 kept behind a field", "[  ]", "T.ZIP [ 3] " + text80 + "xyz\n", "T.ZIP",
        "[ 3] " + text80.substr(1) + "\n", 3},
-      {"tab started continuation", "[  ]", "\t\tmore text here\n", "more", "[  ]text here\n",
-       0},
+      {"tab started continuation", "[  ]", "\t\tmore text here\n", "more", "[  ]text here\n", 0},
       {"empty line", "[  ]", "\n", "", "", 0},
       {"brace case folded", "x  y", "T.ZIP X 4Y z\n", "T.ZIP", "X 4Y z\n", 4},
       {"one blank field", "[ ]", "T.ZIP [12] z\n", "T.ZIP", "[12] z\n", 12},
@@ -144,8 +142,10 @@ TEST(Listing, OwnLinesReadBackUnchanged) {
       {"TOOL.ZIP plain text\n"},
       {"TOOL.ZIP [-7] negative\n"},
       {"TOOL.ZIP\n"},
-      {"LONG.TXT 01234567890123456789012345678901234567890123456789012345678901234567890123456789tail\n"},
-      {"LONG.TXT [ 9] 01234567890123456789012345678901234567890123456789012345678901234567890123456789\n"},
+      {"LONG.TXT "
+       "01234567890123456789012345678901234567890123456789012345678901234567890123456789tail\n"},
+      {"LONG.TXT [ 9] "
+       "01234567890123456789012345678901234567890123456789012345678901234567890123456789\n"},
   };
   for (int blanks = 0; blanks <= 9; ++blanks) {
     const config_t c = counters(blanks == 0 ? "" : "[" + std::string(blanks, ' ') + "]");

@@ -44,8 +44,7 @@ void loadindex(const std::string& dir, const boardview_t& view, dirindex& index)
 // only in the case of a-z, the first in byte order. Only plain files count.
 // `path` is scratch space, kept by the caller so that it is allocated once.
 bool findfile(const platform::dirhandle& dh, const std::string& name, const boardview_t& view,
-              dirindex& index, platform::fileinfo& info, std::string& real,
-              std::string& path) {
+              dirindex& index, platform::fileinfo& info, std::string& real, std::string& path) {
   if (unsafename(name)) return false;
   std::error_code ec = look(dh, view, name, path, info);
   if (!ec && info.regular) {
@@ -128,8 +127,8 @@ found findentry(std::string_view line, const platform::dirhandle& dh, const conf
 
 }  // namespace
 
-void lookup(const listing_t& l, const std::string& dir, const config_t& c,
-            const boardview_t& view, entries_t& out) {
+void lookup(const listing_t& l, const std::string& dir, const config_t& c, const boardview_t& view,
+            entries_t& out) {
   dirindex index;
   std::string path;  // scratch for the paths of listed files
   platform::fileinfo info;

@@ -66,8 +66,8 @@ bool openall(const std::string& listpath, const std::string& deathrowdir, bool d
     return false;
   }
   platform::say(kReading);
-  files.temppath = listpath.substr(0, listpath.size() - std::string_view(kListingName).size()) +
-                   kTempName;
+  files.temppath =
+      listpath.substr(0, listpath.size() - std::string_view(kListingName).size()) + kTempName;
   if (platform::openfile(files.temppath, platform::openmode::create, files.temp)) {
     platform::say(kTempError);
     return false;
@@ -103,8 +103,7 @@ std::vector<bool> transfer(const entries_t& es, const plan_t& plan, const std::s
   std::vector<bool> done;
   for (std::uint32_t i : plan.leaving) {
     const fl_t& e = es.at[i];
-    done.push_back(deathrow ? killfile(e, c.deathrowdir)
-                            : movefile(e, dir, c.deathrowdir, log));
+    done.push_back(deathrow ? killfile(e, c.deathrowdir) : movefile(e, dir, c.deathrowdir, log));
   }
   return done;
 }
@@ -143,10 +142,18 @@ bool putinplace(const std::string& dir, const std::string& listpath, std::string
   // Says what FILES.BBS holds now, made as good as it can be.
   const char* said = kReplaceError;
   switch (afterfailure(dir, seen, bytes)) {
-    case afterfail_t::old: said = kReplaceError; break;
-    case afterfail_t::fresh: said = kReplaceInPlace; break;
-    case afterfail_t::restored: said = kReplaceRestored; break;
-    case afterfail_t::neither: said = kReplaceNeither; break;
+    case afterfail_t::old:
+      said = kReplaceError;
+      break;
+    case afterfail_t::fresh:
+      said = kReplaceInPlace;
+      break;
+    case afterfail_t::restored:
+      said = kReplaceRestored;
+      break;
+    case afterfail_t::neither:
+      said = kReplaceNeither;
+      break;
   }
   platform::say(fillin(said, listpath, ec.message()));
   return false;
@@ -192,11 +199,10 @@ bool weedfiles(const std::string& dir, std::int64_t size) {
   const std::vector<std::uint32_t> order = writeorder(es, plan, c);
   if (resorts(plan, c)) platform::say(kSortDone);
 
-  const bool placed =
-      putinplace(dir, listpath,
-                 newlisting(listing, es, order, plan.stats, size,
-                            carrylines(listing, es.stop, deathrow), deathrow),
-                 in.owned, files);
+  const bool placed = putinplace(dir, listpath,
+                                 newlisting(listing, es, order, plan.stats, size,
+                                            carrylines(listing, es.stop, deathrow), deathrow),
+                                 in.owned, files);
   addtotals(cfgdata.fb, plan.stats, deathrow);
   return placed && std::find(done.begin(), done.end(), false) == done.end();
 }

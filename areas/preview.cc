@@ -69,9 +69,8 @@ void foreseestamps(entries_t& es, const config_t& c) {
 }
 
 // What the run's transfers would do, said and recorded in the view.
-std::vector<bool> foreseetransfers(const entries_t& es, const plan_t& plan,
-                                   const std::string& dir, const config_t& c, bool deathrow,
-                                   boardview_t& view) {
+std::vector<bool> foreseetransfers(const entries_t& es, const plan_t& plan, const std::string& dir,
+                                   const config_t& c, bool deathrow, boardview_t& view) {
   std::vector<bool> done;
   std::string from;
   for (std::uint32_t i : plan.leaving) {
@@ -93,8 +92,7 @@ std::vector<bool> foreseetransfers(const entries_t& es, const plan_t& plan,
     const std::string block = deathrowblock(e, platform::cronly(kept));
     // The same rules as the run's: a block already last is not appended again, and
     // an identical copy already listed there gets no second line.
-    const bool listed =
-        nametaken(view, c.deathrowdir, e.file) && listsname(kept, e.file);
+    const bool listed = nametaken(view, c.deathrowdir, e.file) && listsname(kept, e.file);
     if (!endswithblock(kept, block) && !listed) view.appended += block;
     view.arrived.push_back(boardview_t::arrival_t{c.deathrowdir, e.file, from});
     done.push_back(true);
@@ -127,8 +125,8 @@ void unlisted(const std::string& dir, const entries_t& es, const boardview_t& vi
 
 // Warns of an area nothing in which is managed yet, and of files no line names;
 // true when it did.
-bool warnarea(const std::string& dir, bool deathrow, const listing_t& listing,
-              const entries_t& es, const boardview_t& view) {
+bool warnarea(const std::string& dir, bool deathrow, const listing_t& listing, const entries_t& es,
+              const boardview_t& view) {
   bool warned = false;
   if (!deathrow && !listing.marked) {
     platform::say(fillin(kUnmanaged, dir + kListingName));
@@ -144,8 +142,8 @@ bool warnarea(const std::string& dir, bool deathrow, const listing_t& listing,
 }
 
 // The table of the entries in the order the new listing has them, and its header.
-void printplan(const entries_t& es, const std::vector<std::uint32_t>& order,
-               const plan_t& plan, const carried_t& carried, std::int64_t size) {
+void printplan(const entries_t& es, const std::vector<std::uint32_t>& order, const plan_t& plan,
+               const carried_t& carried, std::int64_t size) {
   platform::say(kTable);
   for (std::uint32_t i : order) platform::say(previewrow(es.at[i]));
   const std::size_t lines =
@@ -166,8 +164,8 @@ bool previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
   const std::string listpath = dir + kListingName;
   platform::file f;
   platform::fileinfo info;
-  if (platform::openfile(listpath, platform::openmode::read, f) ||
-      platform::statfile(f, info) || !info.regular) {
+  if (platform::openfile(listpath, platform::openmode::read, f) || platform::statfile(f, info) ||
+      !info.regular) {
     platform::say(fillin(kNotFound, listpath));
     return true;
   }
@@ -201,8 +199,8 @@ bool previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
   const carried_t carried = carrylines(listing, es.stop, deathrow);
   printplan(es, order, plan, carried, size);
 
-  view.listings.emplace_back(dir, newlisting(listing, es, order, plan.stats, size, carried,
-                                             deathrow));
+  view.listings.emplace_back(dir,
+                             newlisting(listing, es, order, plan.stats, size, carried, deathrow));
   // A pass over deathrow's directory took in the lines appended so far.
   if (dir == c.deathrowdir) view.appended.clear();
   addtotals(cfgdata.fb, plan.stats, deathrow);

@@ -21,7 +21,8 @@ listing_t readbytes(const std::string& bytes, bool whole) {
 // The pieces as text, each marked '+' when it stands at or below the uploads marker.
 std::vector<std::string> pieces(const listing_t& l) {
   std::vector<std::string> out;
-  for (const line_t& p : l.lines) out.push_back((p.recent ? "+" : "") + std::string(linetext(l, p)));
+  for (const line_t& p : l.lines)
+    out.push_back((p.recent ? "+" : "") + std::string(linetext(l, p)));
   return out;
 }
 
@@ -35,18 +36,34 @@ TEST(ReadArea, HeadAndPieces) {
     std::vector<std::string> lines;
   } cases[] = {
       {"no marker: all head, a last line end added", "Head\r\nno end", false, "Head\nno end\n", {}},
-      {"head, marker, entries", "Head\r\n" + kMark + "A.ZIP a\r\n\r\nB.ZIP b\r\n", false, "Head\n",
+      {"head, marker, entries",
+       "Head\r\n" + kMark + "A.ZIP a\r\n\r\nB.ZIP b\r\n",
+       false,
+       "Head\n",
        {"A.ZIP a\n", "\n", "B.ZIP b\n"}},
-      {"uploads marker and below are recent", kMark + "A.ZIP a\r\n\r\n" + kUploads + "N.ZIP n\r\n",
-       false, "", {"A.ZIP a\n", "\n", "+ *** Today's Uploads ***\n", "+N.ZIP n\n"}},
-      {"deathrow: the marker is a piece", kMark + "A.ZIP a\r\n", true, "",
+      {"uploads marker and below are recent",
+       kMark + "A.ZIP a\r\n\r\n" + kUploads + "N.ZIP n\r\n",
+       false,
+       "",
+       {"A.ZIP a\n", "\n", "+ *** Today's Uploads ***\n", "+N.ZIP n\n"}},
+      {"deathrow: the marker is a piece",
+       kMark + "A.ZIP a\r\n",
+       true,
+       "",
        {" --- AreaCull 1.2b by Quill Marrow ---\n", "A.ZIP a\n"}},
       {"a long head line stays whole", long200 + "\r\n" + kMark, false, long200 + "\n", {}},
       {"a long managed line is one line", kMark + long200 + "\r\n", false, "", {long200 + "\n"}},
-      {"a cr-only listing", "Head\r" + kMark.substr(0, kMark.size() - 2) + "\rA.ZIP a\r", false,
-       "Head\n", {"A.ZIP a\n"}},
+      {"a cr-only listing",
+       "Head\r" + kMark.substr(0, kMark.size() - 2) + "\rA.ZIP a\r",
+       false,
+       "Head\n",
+       {"A.ZIP a\n"}},
       {"Ctrl-Z ends the text", kMark + "A.ZIP a\r\n\x1a\r\n", false, "", {"A.ZIP a\n"}},
-      {"a stray Ctrl-Z is dropped", kMark + "A.ZIP a\r\n\x1a" "B.ZIP b\r\n", false, "",
+      {"a stray Ctrl-Z is dropped",
+       kMark + "A.ZIP a\r\n\x1a"
+               "B.ZIP b\r\n",
+       false,
+       "",
        {"A.ZIP a\n", "B.ZIP b\n"}},
       {"empty listing", "", false, "", {}},
   };

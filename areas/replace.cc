@@ -4,9 +4,7 @@
 
 namespace {
 
-bool isnotfound(const std::error_code& ec) {
-  return ec == std::errc::no_such_file_or_directory;
-}
+bool isnotfound(const std::error_code& ec) { return ec == std::errc::no_such_file_or_directory; }
 
 // Keeps the current listing as the backup, which is replaced only once the new
 // backup is whole.

@@ -60,8 +60,7 @@ bool alreadylast(const deathlog& log, std::int64_t length, const std::string& bl
 // Appends the entry's lines in one write; `before` receives the length to go back
 // to, which keeps a line end that completed the listing's last line. `appended`
 // tells whether anything was written.
-std::error_code appendline(deathlog& log, const fl_t& e, std::int64_t& before,
-                           bool& appended) {
+std::error_code appendline(deathlog& log, const fl_t& e, std::int64_t& before, bool& appended) {
   appended = false;
   if (std::error_code ec = checkend(log)) return ec;
   if (std::error_code ec = platform::seekend(log.f, before)) return ec;
@@ -87,8 +86,8 @@ bool listedbefore(const deathlog& log, std::int64_t length, const std::string& n
   std::string bytes(static_cast<std::size_t>(length), '\0');
   std::size_t got = 0;
   for (std::size_t at = 0; at < bytes.size(); at += got) {
-    if (platform::readat(log.f, static_cast<std::int64_t>(at), bytes.data() + at,
-                         bytes.size() - at, got) ||
+    if (platform::readat(log.f, static_cast<std::int64_t>(at), bytes.data() + at, bytes.size() - at,
+                         got) ||
         got == 0) {
       return false;
     }

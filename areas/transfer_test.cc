@@ -67,8 +67,8 @@ TEST(Transfer, MoveAppendsTheLine) {
     deathlog log;
     ASSERT_FALSE(opendeathlog(dir.path + "dr/FILES.BBS", log)) << c.name;
     capture out(dir.path);
-    bool moved = movefile(entry("TOOL.ZIP", "[ 3] A tool\n"), dir.path + "area/",
-                          dir.path + "dr/", log);
+    bool moved =
+        movefile(entry("TOOL.ZIP", "[ 3] A tool\n"), dir.path + "area/", dir.path + "dr/", log);
     EXPECT_EQ(out.done(), "   moving file <TOOL.ZIP> - done\n") << c.name;
     EXPECT_TRUE(moved) << c.name;
     EXPECT_FALSE(exists(dir.path + "area/TOOL.ZIP")) << c.name;
@@ -83,14 +83,15 @@ TEST(Transfer, MoveAppendsTheLine) {
 TEST(Transfer, NameAlreadyInDeathrow) {
   static const struct {
     const char* name;
-    const char* bytes;  // of the file already in deathrow
-    int days;           // its age; the area's file is 5 days old
-    const char* newdir;  // deathrow as the move names it
+    const char* bytes;    // of the file already in deathrow
+    int days;             // its age; the area's file is 5 days old
+    const char* newdir;   // deathrow as the move names it
     const char* listing;  // deathrow's listing before
     bool moved;
     const char* after;  // deathrow's listing after
   } cases[] = {
-      {"other bytes", "old", 5, "dr/", "TOOL.ZIP     [ 1] old\r\n", false, "TOOL.ZIP     [ 1] old\r\n"},
+      {"other bytes", "old", 5, "dr/", "TOOL.ZIP     [ 1] old\r\n", false,
+       "TOOL.ZIP     [ 1] old\r\n"},
       {"same bytes, other date", "new", 6, "dr/", "TOOL.ZIP     [ 1] old\r\n", false,
        "TOOL.ZIP     [ 1] old\r\n"},
       // The whole copy of a move across file systems that was stopped before the
@@ -118,8 +119,8 @@ TEST(Transfer, NameAlreadyInDeathrow) {
     deathlog log;
     ASSERT_FALSE(opendeathlog(listing, log));
     capture out(dir.path);
-    bool moved = movefile(entry("TOOL.ZIP", "[ 3] new\n"), dir.path + "area/",
-                          dir.path + c.newdir, log);
+    bool moved =
+        movefile(entry("TOOL.ZIP", "[ 3] new\n"), dir.path + "area/", dir.path + c.newdir, log);
     const std::string said = out.done();
     EXPECT_EQ(moved, c.moved) << c.name;
     EXPECT_EQ(readfile(listing), c.after) << c.name;

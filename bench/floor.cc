@@ -1,8 +1,8 @@
 // The benchmark's floor: only the file-system work that a run over the same board
 // cannot avoid, with the same calls of the platform layer. It reads every listing,
-// looks at every listed file once, in the open area directory, moves (or, in deathrow, deletes) the same
-// files with the same flushes, writes each new listing with the same flushes and
-// renames, and writes the report; it formats, sorts and reports nothing else.
+// looks at every listed file once, in the open area directory, moves (or, in deathrow, deletes) the
+// same files with the same flushes, writes each new listing with the same flushes and renames, and
+// writes the report; it formats, sorts and reports nothing else.
 //
 // usage: floor (in the board's directory, like areacull)
 #include <algorithm>

@@ -18,8 +18,10 @@ bool trailing(char c) {
 std::size_t ordinary(const char* p, std::size_t limit) {
   const void* nl = std::memchr(p, '\n', limit);
   std::size_t n = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) : limit;
-  if (const void* cr = std::memchr(p, '\r', n)) n = static_cast<std::size_t>(static_cast<const char*>(cr) - p);
-  if (const void* z = std::memchr(p, kCtrlZ, n)) n = static_cast<std::size_t>(static_cast<const char*>(z) - p);
+  if (const void* cr = std::memchr(p, '\r', n))
+    n = static_cast<std::size_t>(static_cast<const char*>(cr) - p);
+  if (const void* z = std::memchr(p, kCtrlZ, n))
+    n = static_cast<std::size_t>(static_cast<const char*>(z) - p);
   return n;
 }
 
@@ -91,9 +93,7 @@ bool readpiece(textreader& r, std::string& line, std::size_t room) {
   return !line.empty();
 }
 
-bool readline(textreader& r, std::string& line) {
-  return readpiece(r, line, std::string::npos);
-}
+bool readline(textreader& r, std::string& line) { return readpiece(r, line, std::string::npos); }
 
 void writeto(textwriter& w, const file& f) {
   w.target = &f;

@@ -29,7 +29,8 @@ int takeargs(int argc, const char* const* argv, const char* program, const char*
   for (int i = 1; i < argc && unknown.empty(); ++i) {
     if (!ishelp(argv[i]) && !isversion(argv[i])) unknown = argv[i];
   }
-  platform::complain(unknown.empty() ? fillin(kOneOnly, program) : fillin(kUnknown, program, unknown));
+  platform::complain(unknown.empty() ? fillin(kOneOnly, program)
+                                     : fillin(kUnknown, program, unknown));
   platform::complain(usage);
   return 2;
 }

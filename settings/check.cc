@@ -37,7 +37,8 @@ void wantnumber(const std::vector<std::string>& lines, std::size_t n,
   std::size_t pos = 0;
   std::int64_t v = 0;
   if (!scanint(lines[n - 1], pos, v)) {
-    out.push_back(fillin(kNoNumber, std::to_string(n), lines[n - 1].substr(0, lines[n - 1].find('\n'))));
+    out.push_back(
+        fillin(kNoNumber, std::to_string(n), lines[n - 1].substr(0, lines[n - 1].find('\n'))));
   }
 }
 
@@ -90,7 +91,8 @@ std::vector<std::string> configwarnings(const config_t& c, const std::vector<std
   if (lines.size() >= 2 && c.ibrace.empty() && firstword(lines[1], pos) != "!") {
     out.push_back(fillin(kCountersOff, firstword(lines[1], pos)));
   }
-  if (lines.size() >= 3 && c.sortby == sort_t::nil) out.push_back(fillin(kNoOrder, firstword(lines[2], pos)));
+  if (lines.size() >= 3 && c.sortby == sort_t::nil)
+    out.push_back(fillin(kNoOrder, firstword(lines[2], pos)));
   wantnumber(lines, 4, out);
   wantnumber(lines, 5, out);
   if (lines.size() >= 6) {

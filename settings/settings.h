@@ -27,17 +27,17 @@ struct fbinfo_t {
 inline constexpr std::int64_t kMaxAreas = 500;
 
 struct config_t {
-  std::string lbrace;  // opening character of a download counter; empty: counters off
-  std::string rbrace;  // its closing character
-  std::string ibrace;  // the empty counter field, braces and blanks
-  std::int64_t dfactor = 0;    // days of youth credited per download
-  sort_t sortby = sort_t::name;  // order listings are written in
-  std::int64_t touchdate = 0;  // 1: new uploads are stamped with the current time
-  std::int64_t maxkill = 0;    // most files culled from one area in a run
-  std::string report;          // the report file's name
-  std::int64_t numdirs = 0;    // ordinary areas, 0 to kMaxAreas
-  std::int64_t deathrowlmt = 0;  // deathrow's limit in kilobytes; <= 0: none
-  std::string deathrowdir;       // deathrow's directory, with its separator
+  std::string lbrace;                // opening character of a download counter; empty: counters off
+  std::string rbrace;                // its closing character
+  std::string ibrace;                // the empty counter field, braces and blanks
+  std::int64_t dfactor = 0;          // days of youth credited per download
+  sort_t sortby = sort_t::name;      // order listings are written in
+  std::int64_t touchdate = 0;        // 1: new uploads are stamped with the current time
+  std::int64_t maxkill = 0;          // most files culled from one area in a run
+  std::string report;                // the report file's name
+  std::int64_t numdirs = 0;          // ordinary areas, 0 to kMaxAreas
+  std::int64_t deathrowlmt = 0;      // deathrow's limit in kilobytes; <= 0: none
+  std::string deathrowdir;           // deathrow's directory, with its separator
   std::vector<std::string> dirlst;   // areas' directories, in file order
   std::vector<std::int64_t> lmtlst;  // their limits in kilobytes; <= 0: none
   fbinfo_t fb;                       // run totals

@@ -171,7 +171,8 @@ std::vector<std::pair<std::string, std::string>> foresee(const std::string& root
   std::vector<std::pair<std::string, std::string>> last;
   for (const auto& [dir, bytes] : view.listings) {
     const std::string path = dir + kListingName;
-    auto it = std::find_if(last.begin(), last.end(), [&](const auto& l) { return l.first == path; });
+    auto it =
+        std::find_if(last.begin(), last.end(), [&](const auto& l) { return l.first == path; });
     if (it == last.end()) {
       last.emplace_back(path, bytes);
     } else {
@@ -253,7 +254,8 @@ TEST(Runs, ReadOnlyListingIsNotFound) {
 TEST(Runs, AreaOnAnotherFileSystem) {
   testing_board::scratch board(".");
   testing_board::scratch far("/dev/shm");
-  if (far.path.empty() || testing_board::deviceof(board.path) == testing_board::deviceof(far.path)) {
+  if (far.path.empty() ||
+      testing_board::deviceof(board.path) == testing_board::deviceof(far.path)) {
     GTEST_SKIP() << "no second file system here";
   }
   simpleboard(board.path, "DR/ 0\r\n" + far.path + " 3\r\n", "");
@@ -286,9 +288,9 @@ TEST(Runs, AreaOnAnotherFileSystem) {
 TEST(Runs, LinesBeyondTheEntryBoundAreCarried) {
   static const struct {
     const char* name;
-    int entries;     // listed before the uploads marker
-    int uploads;     // listed after it
-    int written;     // entries the new listing holds
+    int entries;  // listed before the uploads marker
+    int uploads;  // listed after it
+    int written;  // entries the new listing holds
   } cases[] = {
       {"bound reached before the uploads", 1100, 2, 1001},
       {"bound reached among the uploads", 1000, 5, 1001},
@@ -302,10 +304,13 @@ TEST(Runs, LinesBeyondTheEntryBoundAreCarried) {
       listing += name + " [ ] entry\r\n";
     }
     listing += "\r\n *** Today's Uploads ***\r\n";
-    for (int i = 0; i < c.uploads; ++i) listing += "U" + std::to_string(100 + i) + ".ZIP upload\r\n";
+    for (int i = 0; i < c.uploads; ++i)
+      listing += "U" + std::to_string(100 + i) + ".ZIP upload\r\n";
     simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", listing);
-    for (int i = 0; i < c.entries; ++i) writefile(board.path + "A/F" + std::to_string(10000 + i) + ".ZIP", "");
-    for (int i = 0; i < c.uploads; ++i) writefile(board.path + "A/U" + std::to_string(100 + i) + ".ZIP", "");
+    for (int i = 0; i < c.entries; ++i)
+      writefile(board.path + "A/F" + std::to_string(10000 + i) + ".ZIP", "");
+    for (int i = 0; i < c.uploads; ++i)
+      writefile(board.path + "A/U" + std::to_string(100 + i) + ".ZIP", "");
     int status = -1;
     runonce(board.path, status);
     EXPECT_EQ(status, 0) << c.name;
@@ -386,7 +391,8 @@ TEST(Runs, RealListingsAsFirstRunAndManaged) {
       bool named = false;
       while (platform::readline(r, line)) {
         if (iscontinuation(line)) {
-          if (named) continued.push_back(line.back() == '\n' ? line.substr(0, line.size() - 1) : line);
+          if (named)
+            continued.push_back(line.back() == '\n' ? line.substr(0, line.size() - 1) : line);
           continue;
         }
         const std::string name = listedname(line);
@@ -447,8 +453,8 @@ TEST(Runs, ListingTextRules) {
   const std::string filler(131, 'f');
   static const struct {
     const char* name;
-    std::string listing;   // the area's, below the marker line
-    std::string deathrow;  // deathrow's listing before the run
+    std::string listing;             // the area's, below the marker line
+    std::string deathrow;            // deathrow's listing before the run
     std::vector<std::string> files;  // in the area; the first is old, the rest new
     std::int64_t limit;              // the area's, in kilobytes (files are 2 Kb each)
     std::string entries;             // the area's entry lines afterwards
@@ -459,52 +465,118 @@ TEST(Runs, ListingTextRules) {
        "TOOL.ZIP [3] A tool\r\n                    | second line of its description\r\n"
        "\tmore of it\r\nGONE.ZIP   a file that is not there\r\n                    | its "
        "continuation\r\n",
-       "", {"TOOL.ZIP"}, 0,
+       "",
+       {"TOOL.ZIP"},
+       0,
        "TOOL.ZIP     [ 3] A tool\r\n                    | second line of its description\r\n"
        "\tmore of it\r\n",
-       "", "   missing <GONE.ZIP> - line skipped\n   * analyzing:"},
+       "",
+       "   missing <GONE.ZIP> - line skipped\n   * analyzing:"},
       {"continuation lines move into deathrow with their entry",
-       "OLD.ZIP [ 1] old\r\n   | more about it\r\nNEW.ZIP new\r\n", "OTHER.ZIP x\r\n",
-       {"OLD.ZIP", "NEW.ZIP"}, 3, "NEW.ZIP      [  ]new\r\n",
-       "OTHER.ZIP x\r\nOLD.ZIP      [ 1] old\r\n   | more about it\r\n", "moving file <OLD.ZIP> - done"},
+       "OLD.ZIP [ 1] old\r\n   | more about it\r\nNEW.ZIP new\r\n",
+       "OTHER.ZIP x\r\n",
+       {"OLD.ZIP", "NEW.ZIP"},
+       3,
+       "NEW.ZIP      [  ]new\r\n",
+       "OTHER.ZIP x\r\nOLD.ZIP      [ 1] old\r\n   | more about it\r\n",
+       "moving file <OLD.ZIP> - done"},
       {"continuation lines follow their entry into the name order",
-       "NEW.ZIP new\r\n  new's second line\r\nAAA.ZIP first\r\n", "", {"AAA.ZIP", "NEW.ZIP"}, 0,
-       "AAA.ZIP      [  ]first\r\nNEW.ZIP      [  ]new\r\n  new's second line\r\n", "", "analyzing"},
-      {"a line led by blanks after no entry is dropped; one led by a TAB is read",
-       "\r\n   a stray remark\r\n\r\n\tTAB.ZIP tabbed\r\n", "", {"TAB.ZIP"}, 0,
-       "TAB.ZIP      [  ]tabbed\r\n", "", "analyzing"},
-      {"a long name whose file exists stays whole", "A-VERY-LONG-NAME.ZIP a long one\r\n", "",
-       {"A-VERY-LONG-NAME.ZIP"}, 0, "A-VERY-LONG-NAME.ZIP [  ]a long one\r\n", "",
+       "NEW.ZIP new\r\n  new's second line\r\nAAA.ZIP first\r\n",
+       "",
+       {"AAA.ZIP", "NEW.ZIP"},
+       0,
+       "AAA.ZIP      [  ]first\r\nNEW.ZIP      [  ]new\r\n  new's second line\r\n",
+       "",
        "analyzing"},
-      {"a long word without its file is cut to a name", "ABCDEFGHIJKLMNOP rest\r\n", "",
-       {"ABCDEFGHIJKLM"}, 0, "ABCDEFGHIJKLM [  ]NOP rest\r\n", "", "analyzing"},
-      {"a quoted name", "\"My Song.mp3\" [1] a song\r\n", "", {"My Song.mp3"}, 0,
-       "\"My Song.mp3\" [ 1] a song\r\n", "", "analyzing"},
-      {"a quoted name without its file is read as before", "\"Gone Song.mp3\" gone\r\n", "",
-       {}, 0, "", "", "   missing <\"Gone> - line skipped\n"},
-      {"a long line is one line", "LONG.ZIP " + filler + " TOOL.ZIP looks like a name\r\n", "",
-       {"LONG.ZIP", "TOOL.ZIP"}, 0, "LONG.ZIP     [  ]" + filler.substr(0, 80) + "\r\n", "",
+      {"a line led by blanks after no entry is dropped; one led by a TAB is read",
+       "\r\n   a stray remark\r\n\r\n\tTAB.ZIP tabbed\r\n",
+       "",
+       {"TAB.ZIP"},
+       0,
+       "TAB.ZIP      [  ]tabbed\r\n",
+       "",
+       "analyzing"},
+      {"a long name whose file exists stays whole",
+       "A-VERY-LONG-NAME.ZIP a long one\r\n",
+       "",
+       {"A-VERY-LONG-NAME.ZIP"},
+       0,
+       "A-VERY-LONG-NAME.ZIP [  ]a long one\r\n",
+       "",
+       "analyzing"},
+      {"a long word without its file is cut to a name",
+       "ABCDEFGHIJKLMNOP rest\r\n",
+       "",
+       {"ABCDEFGHIJKLM"},
+       0,
+       "ABCDEFGHIJKLM [  ]NOP rest\r\n",
+       "",
+       "analyzing"},
+      {"a quoted name",
+       "\"My Song.mp3\" [1] a song\r\n",
+       "",
+       {"My Song.mp3"},
+       0,
+       "\"My Song.mp3\" [ 1] a song\r\n",
+       "",
+       "analyzing"},
+      {"a quoted name without its file is read as before",
+       "\"Gone Song.mp3\" gone\r\n",
+       "",
+       {},
+       0,
+       "",
+       "",
+       "   missing <\"Gone> - line skipped\n"},
+      {"a long line is one line",
+       "LONG.ZIP " + filler + " TOOL.ZIP looks like a name\r\n",
+       "",
+       {"LONG.ZIP", "TOOL.ZIP"},
+       0,
+       "LONG.ZIP     [  ]" + filler.substr(0, 80) + "\r\n",
+       "",
        "   * reading:\n   * analyzing:"},
-      {"a stray Ctrl-Z is dropped", "A.ZIP a\r\n\x1a" "B.ZIP b\r\n", "", {"A.ZIP", "B.ZIP"}, 0,
-       "A.ZIP        [  ]a\r\nB.ZIP        [  ]b\r\n", "", "analyzing"},
+      {"a stray Ctrl-Z is dropped",
+       "A.ZIP a\r\n\x1a"
+       "B.ZIP b\r\n",
+       "",
+       {"A.ZIP", "B.ZIP"},
+       0,
+       "A.ZIP        [  ]a\r\nB.ZIP        [  ]b\r\n",
+       "",
+       "analyzing"},
       {"a Ctrl-Z ending deathrow's text goes before a line is appended",
-       "OLD.ZIP [ 1] old\r\nNEW.ZIP new\r\n", "OTHER.ZIP x\r\n\x1a\r\n", {"OLD.ZIP", "NEW.ZIP"}, 3,
-       "NEW.ZIP      [  ]new\r\n", "OTHER.ZIP x\r\nOLD.ZIP      [ 1] old\r\n",
+       "OLD.ZIP [ 1] old\r\nNEW.ZIP new\r\n",
+       "OTHER.ZIP x\r\n\x1a\r\n",
+       {"OLD.ZIP", "NEW.ZIP"},
+       3,
+       "NEW.ZIP      [  ]new\r\n",
+       "OTHER.ZIP x\r\nOLD.ZIP      [ 1] old\r\n",
        "moving file <OLD.ZIP> - done"},
       {"a CR-only deathrow listing gets a line ended by CR",
-       "OLD.ZIP [ 1] old\r\nNEW.ZIP new\r\n", "OTHER.ZIP x\rMORE.ZIP y", {"OLD.ZIP", "NEW.ZIP"}, 3,
-       "NEW.ZIP      [  ]new\r\n", "OTHER.ZIP x\rMORE.ZIP y\rOLD.ZIP      [ 1] old\r",
+       "OLD.ZIP [ 1] old\r\nNEW.ZIP new\r\n",
+       "OTHER.ZIP x\rMORE.ZIP y",
+       {"OLD.ZIP", "NEW.ZIP"},
+       3,
+       "NEW.ZIP      [  ]new\r\n",
+       "OTHER.ZIP x\rMORE.ZIP y\rOLD.ZIP      [ 1] old\r",
        "moving file <OLD.ZIP> - done"},
       {"a closing brace beyond the description's room closes no field",
-       "T.ZIP [" + x85 + "] tail\r\n", "", {"T.ZIP"}, 0, "T.ZIP        [  ][" + x79 + "\r\n", "",
+       "T.ZIP [" + x85 + "] tail\r\n",
+       "",
+       {"T.ZIP"},
+       0,
+       "T.ZIP        [  ][" + x79 + "\r\n",
+       "",
        "analyzing"},
   };
   for (const auto& c : cases) {
     testing_board::scratch board(".");
     testing_board::makedir(board.path + "A");
     testing_board::makedir(board.path + "DR");
-    writefile(board.path + "CONFIG.AC", "0\r\n[  ]\r\nNAME\r\n0\r\n5\r\nreport.txt\r\nDR/ 0\r\nA/ " +
-                                            std::to_string(c.limit) + "\r\n");
+    writefile(board.path + "CONFIG.AC",
+              "0\r\n[  ]\r\nNAME\r\n0\r\n5\r\nreport.txt\r\nDR/ 0\r\nA/ " +
+                  std::to_string(c.limit) + "\r\n");
     writefile(board.path + "A/FILES.BBS", kMarker + c.listing);
     writefile(board.path + "DR/FILES.BBS", c.deathrow);
     for (std::size_t i = 0; i < c.files.size(); ++i) {
@@ -524,8 +596,9 @@ TEST(Runs, ListingTextRules) {
 
 TEST(Runs, CrOnlyAreaListing) {
   testing_board::scratch board(".");
-  simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n",
-              "Head line\r --- AreaCull 1.2b by Quill Marrow ---\rA.ZIP [ ] a\r  its second line\r");
+  simpleboard(
+      board.path, "DR/ 0\r\nA/ 0\r\n",
+      "Head line\r --- AreaCull 1.2b by Quill Marrow ---\rA.ZIP [ ] a\r  its second line\r");
   writefile(board.path + "A/A.ZIP", "a");
   int status = -1;
   runonce(board.path, status);
@@ -547,41 +620,98 @@ TEST(Runs, EveryFileListedOnce) {
     std::vector<std::string> said, notsaid;
     int status = 0;  // a failed move makes it 1
   } cases[] = {
-      {"a file listed twice, also in another case, is one entry", false,
-       "A.ZIP [ ] one\r\nB.ZIP b\r\nA.ZIP [ ] again\r\n  its more\r\na.zip [ ] folded\r\n", "",
-       {"A/A.ZIP 5 a", "A/B.ZIP 5 b"}, 0, 0, "A.ZIP        [ ] one\r\nB.ZIP        [ ]b\r\n", "",
+      {"a file listed twice, also in another case, is one entry",
+       false,
+       "A.ZIP [ ] one\r\nB.ZIP b\r\nA.ZIP [ ] again\r\n  its more\r\na.zip [ ] folded\r\n",
+       "",
+       {"A/A.ZIP 5 a", "A/B.ZIP 5 b"},
+       0,
+       0,
+       "A.ZIP        [ ] one\r\nB.ZIP        [ ]b\r\n",
+       "",
        {"   duplicate <A.ZIP> - line skipped\n   duplicate <a.zip> - line skipped\n",
         " Below 2 files use 4/0Kb"},
        {"its more"}},
-      {"a file listed twice in deathrow is deleted once", false, "", "D.ZIP [ ] one\r\nD.ZIP [ ] two\r\n",
-       {"DR/D.ZIP 50 d"}, 0, 1, "", "", {"   killing file <D.ZIP> -done.\n"},
+      {"a file listed twice in deathrow is deleted once",
+       false,
+       "",
+       "D.ZIP [ ] one\r\nD.ZIP [ ] two\r\n",
+       {"DR/D.ZIP 50 d"},
+       0,
+       1,
+       "",
+       "",
+       {"   killing file <D.ZIP> -done.\n"},
        {"error killing"}},
-      {"the program's own names are never entries", false,
-       "files.bbs [ ] phantom\r\nFILES.BAK x\r\nAreaCull.$$$ y\r\n\"FILES.BBS\" quoted\r\nOK.ZIP ok\r\n",
-       "", {"A/OK.ZIP 5 ok"}, 0, 0, "OK.ZIP       [ ]ok\r\n", "",
+      {"the program's own names are never entries",
+       false,
+       "files.bbs [ ] phantom\r\nFILES.BAK x\r\nAreaCull.$$$ y\r\n\"FILES.BBS\" quoted\r\nOK.ZIP "
+       "ok\r\n",
+       "",
+       {"A/OK.ZIP 5 ok"},
+       0,
+       0,
+       "OK.ZIP       [ ]ok\r\n",
+       "",
        {"   reserved <files.bbs> - line skipped\n   reserved <FILES.BAK> - line skipped\n"
         "   reserved <AreaCull.$$$> - line skipped\n   reserved <FILES.BBS> - line skipped\n"},
        {}},
-      {"deathrow keeps its listing when it lists its own name", false, "",
-       "files.bbs [ ] upload removed by hand\r\nD.ZIP [ ] d\r\n", {"DR/D.ZIP 50 d"}, 0, 1, "", "",
-       {"   reserved <files.bbs> - line skipped\n", "   killing file <D.ZIP> -done.\n"}, {}},
-      {"deathrow's line names the file as on disk", true, "a.zip [ ] old one\r\nNEW.ZIP new\r\n",
-       "a.zip [ ] deathrow's own\r\n", {"A/A.ZIP 90 big", "A/NEW.ZIP 5 new", "DR/a.zip 20 own"}, 3, 0,
-       "NEW.ZIP      [ ]new\r\n", "a.zip [ ] deathrow's own\r\nA.ZIP        [ ] old one\r\n",
-       {"   moving file <a.zip> - done\n"}, {"duplicate"}},
-      {"an identical copy already listed in deathrow gets no second line", false,
-       "OLD.ZIP [ ] old\r\nNEW.ZIP new\r\n", "OLD.ZIP [ ] copied by the sysop\r\n",
-       {"A/OLD.ZIP 90 same", "A/NEW.ZIP 5 new", "DR/OLD.ZIP 90 same"}, 3, 0, "NEW.ZIP      [ ]new\r\n",
-       "OLD.ZIP [ ] copied by the sysop\r\n", {"   moving file <OLD.ZIP> - done\n"}, {"duplicate"}},
-      {"an identical copy not yet listed gets its line", false, "OLD.ZIP [ ] old\r\nNEW.ZIP new\r\n",
-       "OTHER.ZIP x\r\n", {"A/OLD.ZIP 90 same", "A/NEW.ZIP 5 new", "DR/OLD.ZIP 90 same"}, 3, 0,
-       "NEW.ZIP      [ ]new\r\n", "OTHER.ZIP x\r\nOLD.ZIP      [ ] old\r\n",
-       {"   moving file <OLD.ZIP> - done\n"}, {}},
-      {"a failed move leaves deathrow's listing whole for the next line", false,
-       "NEW.ZIP [ ] new\r\nOLD.ZIP [0] old\r\n", "OTHER.ZIP x",
-       {"A/NEW.ZIP 5 new", "A/OLD.ZIP 90 old", "DR/NEW.ZIP 20 other"}, 1, 0, "NEW.ZIP      [ ] new\r\n",
+      {"deathrow keeps its listing when it lists its own name",
+       false,
+       "",
+       "files.bbs [ ] upload removed by hand\r\nD.ZIP [ ] d\r\n",
+       {"DR/D.ZIP 50 d"},
+       0,
+       1,
+       "",
+       "",
+       {"   reserved <files.bbs> - line skipped\n", "   killing file <D.ZIP> -done.\n"},
+       {}},
+      {"deathrow's line names the file as on disk",
+       true,
+       "a.zip [ ] old one\r\nNEW.ZIP new\r\n",
+       "a.zip [ ] deathrow's own\r\n",
+       {"A/A.ZIP 90 big", "A/NEW.ZIP 5 new", "DR/a.zip 20 own"},
+       3,
+       0,
+       "NEW.ZIP      [ ]new\r\n",
+       "a.zip [ ] deathrow's own\r\nA.ZIP        [ ] old one\r\n",
+       {"   moving file <a.zip> - done\n"},
+       {"duplicate"}},
+      {"an identical copy already listed in deathrow gets no second line",
+       false,
+       "OLD.ZIP [ ] old\r\nNEW.ZIP new\r\n",
+       "OLD.ZIP [ ] copied by the sysop\r\n",
+       {"A/OLD.ZIP 90 same", "A/NEW.ZIP 5 new", "DR/OLD.ZIP 90 same"},
+       3,
+       0,
+       "NEW.ZIP      [ ]new\r\n",
+       "OLD.ZIP [ ] copied by the sysop\r\n",
+       {"   moving file <OLD.ZIP> - done\n"},
+       {"duplicate"}},
+      {"an identical copy not yet listed gets its line",
+       false,
+       "OLD.ZIP [ ] old\r\nNEW.ZIP new\r\n",
+       "OTHER.ZIP x\r\n",
+       {"A/OLD.ZIP 90 same", "A/NEW.ZIP 5 new", "DR/OLD.ZIP 90 same"},
+       3,
+       0,
+       "NEW.ZIP      [ ]new\r\n",
+       "OTHER.ZIP x\r\nOLD.ZIP      [ ] old\r\n",
+       {"   moving file <OLD.ZIP> - done\n"},
+       {}},
+      {"a failed move leaves deathrow's listing whole for the next line",
+       false,
+       "NEW.ZIP [ ] new\r\nOLD.ZIP [0] old\r\n",
+       "OTHER.ZIP x",
+       {"A/NEW.ZIP 5 new", "A/OLD.ZIP 90 old", "DR/NEW.ZIP 20 other"},
+       1,
+       0,
+       "NEW.ZIP      [ ] new\r\n",
        "OTHER.ZIP x\r\nOLD.ZIP      [0] old\r\n",
-       {"   moving file <NEW.ZIP> - error renaming!\n   moving file <OLD.ZIP> - done\n"}, {}, 1},
+       {"   moving file <NEW.ZIP> - error renaming!\n   moving file <OLD.ZIP> - done\n"},
+       {},
+       1},
   };
   for (const auto& c : cases) {
 #ifdef _WIN32
@@ -683,8 +813,7 @@ TEST(Runs, OnlyPlainFilesAreFilesOfTheArea) {
   const std::string target = fs::absolute(outside.path + "SECRET").string();
   ASSERT_EQ(::symlink(target.c_str(), (board.path + "A/LINK.ZIP").c_str()), 0);
   ASSERT_EQ(::symlink(target.c_str(), (board.path + "A/LNEW.ZIP").c_str()), 0);
-  ASSERT_EQ(::symlink(fs::absolute(outside.path).c_str(), (board.path + "A/LDIR.ZIP").c_str()),
-            0);
+  ASSERT_EQ(::symlink(fs::absolute(outside.path).c_str(), (board.path + "A/LDIR.ZIP").c_str()), 0);
   std::string transcript;
   // A pipe opened for reading would wait for a writer for ever; the timeout turns
   // such a hang into a failure.
@@ -734,9 +863,10 @@ TEST(Runs, ListingChangedDuringThePass) {
     bool kept;           // the new listing was put in place
     const char* said;
   } cases[] = {
-      {"an upload appended", "printf 'NEW.ZIP [ ] arrived during the run\\r\\n' >> A/FILES.BBS", true,
-       "   * analyzing:\n   sorting <FILES.BBS> - done\n\n"},
-      {"rewritten", "printf 'OLD.ZIP [ ] all new\\r\\n' > A/FILES.BBS.new && mv A/FILES.BBS.new A/FILES.BBS",
+      {"an upload appended", "printf 'NEW.ZIP [ ] arrived during the run\\r\\n' >> A/FILES.BBS",
+       true, "   * analyzing:\n   sorting <FILES.BBS> - done\n\n"},
+      {"rewritten",
+       "printf 'OLD.ZIP [ ] all new\\r\\n' > A/FILES.BBS.new && mv A/FILES.BBS.new A/FILES.BBS",
        false, "   <A/FILES.BBS> changed while the pass ran - listing left as it was\n"},
   };
   for (const auto& c : cases) {
@@ -746,9 +876,10 @@ TEST(Runs, ListingChangedDuringThePass) {
     writefile(board.path + "A/NEW.ZIP", "new");
     // The pass's first flush is of its new listing; it waits there while the
     // listing changes under it.
-    const std::string cmd = "{ ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e "
-                            "inject=fsync:delay_enter=3000000:when=1 '" +
-                            kExe + "' > run.log & sleep 1; " + c.change + "; wait; }";
+    const std::string cmd =
+        "{ ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e "
+        "inject=fsync:delay_enter=3000000:when=1 '" +
+        kExe + "' > run.log & sleep 1; " + c.change + "; wait; }";
     ASSERT_EQ(testing_board::runin(board.path, cmd, out), 0) << c.name << out;
     const std::string transcript = readfile(board.path + "run.log");
     const std::string listing = readfile(board.path + "A/FILES.BBS");
@@ -756,7 +887,8 @@ TEST(Runs, ListingChangedDuringThePass) {
     if (c.kept) {
       EXPECT_NE(listing.find(" *** Today's Uploads ***\r\nNEW.ZIP [ ] arrived during the run\r\n"),
                 std::string::npos)
-          << c.name << "\n" << listing;
+          << c.name << "\n"
+          << listing;
       // The next run reads it as a new upload.
       int status = -1;
       runonce(board.path, status);
@@ -787,7 +919,8 @@ TEST(Runs, FailedReplacementSaysWhatIsThere) {
        "   error replacing <A/FILES.BBS>: Input/output error - listing left as it was\n"},
       // Removed while the backup link is made; the pass puts the old one back.
       {"a listing gone meanwhile comes back from FILES.BAK",
-       "-e inject=rename:error=EIO:when=1 -e inject=link:delay_exit=3000000:when=1", "rm A/FILES.BBS",
+       "-e inject=rename:error=EIO:when=1 -e inject=link:delay_exit=3000000:when=1",
+       "rm A/FILES.BBS",
        "   error replacing <A/FILES.BBS>: Input/output error - the old listing is back from "
        "FILES.BAK\n"},
   };
@@ -797,9 +930,9 @@ TEST(Runs, FailedReplacementSaysWhatIsThere) {
     simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", old);
     writefile(board.path + "A/OLD.ZIP", "old");
     // The leak checker cannot work under a tracer; a sanitizer build runs without it.
-    const std::string cmd = std::string("{ ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null ") +
-                            c.strace + " '" + kExe +
-                            "' > run.log; echo $? > status; } & sleep 1; " + c.change + "; wait";
+    const std::string cmd =
+        std::string("{ ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null ") + c.strace + " '" +
+        kExe + "' > run.log; echo $? > status; } & sleep 1; " + c.change + "; wait";
     testing_board::runin(board.path, "{ " + cmd + "; }", out);
     const std::string transcript = readfile(board.path + "run.log");
     EXPECT_NE(transcript.find(c.said), std::string::npos) << c.name << "\n" << transcript;
@@ -834,7 +967,9 @@ TEST(Runs, ConcurrentRunsTakeTurns) {
                                      " > two.log; echo $? > two) & wait; }",
                                  out),
             0);
-  ASSERT_EQ(testing_board::runin(inturn.path, exe + " > one.log; echo $? > one; " + exe + " > two.log; echo $? > two", out),
+  ASSERT_EQ(testing_board::runin(
+                inturn.path,
+                exe + " > one.log; echo $? > one; " + exe + " > two.log; echo $? > two", out),
             0);
   EXPECT_EQ(readfile(together.path + "one"), "0\n");
   EXPECT_EQ(readfile(together.path + "two"), "0\n");
@@ -917,13 +1052,15 @@ TEST(Preview, NamesWhatTheRunThenDoes) {
     const std::string before = snapshot(board.path);
     std::string preview;
     // Warnings (an unlisted file, say) make it 1; it previews all the same.
-    EXPECT_LE(testing_board::runin(board.path, testing_board::quote(kPreview), preview), 1) << c.name;
+    EXPECT_LE(testing_board::runin(board.path, testing_board::quote(kPreview), preview), 1)
+        << c.name;
     EXPECT_EQ(snapshot(board.path), before) << c.name;
     std::string run;
     testing_board::runin(board.path, testing_board::quote(kExe), run);
     EXPECT_EQ(named(preview, "   would move <", "to deathrow"),
               named(run, "   moving file <", "- done"))
-        << c.name << "\n" << preview << run;
+        << c.name << "\n"
+        << preview << run;
     EXPECT_EQ(named(preview, "   would keep <", "deathrow already"),
               named(run, "   moving file <", "error renaming!"))
         << c.name;
@@ -949,8 +1086,8 @@ TEST(Slips, ArgumentsTouchNothing) {
   static const struct {
     const char* args;
     int status;
-    const char* out;     // on standard output, or with standard error too
-    bool errorsonly;     // `out` goes to standard error
+    const char* out;  // on standard output, or with standard error too
+    bool errorsonly;  // `out` goes to standard error
   } cases[] = {
       {"--help", 0, "usage: %s [--help | --version]\n", false},
       {"-h", 0, "usage: %s [--help | --version]\n", false},
@@ -971,15 +1108,17 @@ TEST(Slips, ArgumentsTouchNothing) {
       EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(exe) + " " + c.args, out),
                 c.status)
           << program << " " << c.args;
-      EXPECT_EQ(out.find(fillin(c.out, program, program)), 0u) << program << " " << c.args << "\n" << out;
+      EXPECT_EQ(out.find(fillin(c.out, program, program)), 0u) << program << " " << c.args << "\n"
+                                                               << out;
       EXPECT_EQ(snapshot(board.path), before) << program << " " << c.args;
       if (c.errorsonly) {
         // The group's own standard error goes nowhere; what is left is standard output.
-        testing_board::runin(board.path, "(" + testing_board::quote(exe) + " " + c.args + " 2>" +
+        testing_board::runin(board.path,
+                             "(" + testing_board::quote(exe) + " " + c.args + " 2>" +
 #ifdef _WIN32
-                                             "NUL)",
+                                 "NUL)",
 #else
-                                             "/dev/null)",
+                                 "/dev/null)",
 #endif
                              out);
         EXPECT_EQ(out, "") << program << " " << c.args << ": said on standard output";
@@ -995,10 +1134,11 @@ TEST(Slips, ShiftedConfigurationIsRefused) {
     const char* shown;  // the report name as the message shows it
   } cases[] = {
       {"line 2 forgotten", "7\r\nNAME\r\n1\r\n3\r\nreport.txt\r\nDR/ 0\r\nA/ 1\r\n", "DR/"},
-      {"a report name that ends like a directory", "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\nreports/\r\nDR/ 0\r\nA/ 1\r\n",
-       "reports/"},
+      {"a report name that ends like a directory",
+       "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\nreports/\r\nDR/ 0\r\nA/ 1\r\n", "reports/"},
       {"no report name", "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\n\r\nDR/ 0\r\nA/ 1\r\n", ""},
-      {"the report name is a directory", "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\nA\r\nDR/ 0\r\nA/ 1\r\n", "A"},
+      {"the report name is a directory", "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\nA\r\nDR/ 0\r\nA/ 1\r\n",
+       "A"},
   };
   for (const auto& c : cases) {
     testing_board::scratch board(".");
@@ -1009,17 +1149,22 @@ TEST(Slips, ShiftedConfigurationIsRefused) {
     int status = -1;
     const std::string transcript = runonce(board.path, status);
     EXPECT_EQ(status, 3) << c.name;
-    EXPECT_NE(transcript.find("   reading configuration file - done\n   <CONFIG.AC> LINE 6 NAMES NO "
-                              "REPORT FILE (" + std::string(c.shown) +
-                              "): A LINE MISSING OR EXTRA? NOTHING WAS CHANGED!!!\n"),
+    EXPECT_NE(transcript.find(
+                  "   reading configuration file - done\n   <CONFIG.AC> LINE 6 NAMES NO "
+                  "REPORT FILE (" +
+                  std::string(c.shown) + "): A LINE MISSING OR EXTRA? NOTHING WAS CHANGED!!!\n"),
               std::string::npos)
-        << c.name << "\n" << transcript;
+        << c.name << "\n"
+        << transcript;
     EXPECT_EQ(snapshot(board.path), before) << c.name;
     // The preview says the same as a warning, and goes on.
     std::string preview;
-    EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kPreview), preview), 1) << c.name;
-    EXPECT_NE(preview.find("   warning: <CONFIG.AC> LINE 6 NAMES NO REPORT FILE"), std::string::npos)
-        << c.name << "\n" << preview;
+    EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kPreview), preview), 1)
+        << c.name;
+    EXPECT_NE(preview.find("   warning: <CONFIG.AC> LINE 6 NAMES NO REPORT FILE"),
+              std::string::npos)
+        << c.name << "\n"
+        << preview;
   }
 }
 
@@ -1028,7 +1173,8 @@ TEST(Slips, ForgivenSlips) {
   testing_board::scratch board(".");
   simpleboard(board.path, "", std::string(kMarker) + "OLD.ZIP [ ] old\r\nNEW.ZIP [ ] new\r\n");
   writefile(board.path + "CONFIG.AC",
-            "\xEF\xBB\xBF" "0\r\n[ ]\r\nNAME\r\n0\r\n5\r\nreport.txt\r\nDR 0\r\nA 3\r\n");
+            "\xEF\xBB\xBF"
+            "0\r\n[ ]\r\nNAME\r\n0\r\n5\r\nreport.txt\r\nDR 0\r\nA 3\r\n");
   writefile(board.path + "A/OLD.ZIP", std::string(2048, 'o'));
   writefile(board.path + "A/NEW.ZIP", std::string(2048, 'n'));
   testing_board::setage(board.path + "A/OLD.ZIP", 90);
@@ -1055,7 +1201,8 @@ TEST(Slips, HonestMessages) {
   testing_board::makedir(other.path + "CONFIG.AC");
   transcript = runonce(other.path, status);
   EXPECT_EQ(status, 3);
-  EXPECT_NE(transcript.find("<CONFIG.AC> CANNOT BE OPENED: NOT A PLAIN FILE!!!\n"), std::string::npos)
+  EXPECT_NE(transcript.find("<CONFIG.AC> CANNOT BE OPENED: NOT A PLAIN FILE!!!\n"),
+            std::string::npos)
       << transcript;
 }
 
@@ -1066,9 +1213,14 @@ TEST(Preview, WarnsOfLikelyMistakes) {
     std::string listing;
     std::vector<std::string> warnings;
   } cases[] = {
-      {"a clean board", "[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n", std::string(kMarker), {}},
-      {"counters off on purpose", "!\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
-       std::string(kMarker), {}},
+      {"a clean board",
+       "[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
+       std::string(kMarker),
+       {}},
+      {"counters off on purpose",
+       "!\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
+       std::string(kMarker),
+       {}},
       {"mistyped lines",
        "[]\r\nNAMES\r\none\r\nthree\r\nr.txt\r\nDR/ sixty\r\nA/ 9\r\nB/ 1\r\nA/ 2\r\nDR/ 3\r\n\r\n",
        std::string(kMarker),
@@ -1081,9 +1233,11 @@ TEST(Preview, WarnsOfLikelyMistakes) {
         "   warning: area <A/> is listed again on line 10 of CONFIG.AC\n",
         "   warning: deathrow <DR/> is listed as an area too, on line 11 of CONFIG.AC\n",
         "   warning: line 12 of CONFIG.AC is empty: an area in the current directory\n"}},
-      {"an unmanaged listing and an unlisted file", "[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
+      {"an unmanaged listing and an unlisted file",
+       "[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
        "OLD.ZIP [ ] listed\r\n",
-       {"   warning: <A/FILES.BBS> has no marker line: nothing here is managed until the marker line "
+       {"   warning: <A/FILES.BBS> has no marker line: nothing here is managed until the marker "
+        "line "
         "stands above the entries\n",
         "   warning: 1 files here are in no listing line (2 Kb): they are never culled\n"}},
   };
@@ -1092,7 +1246,8 @@ TEST(Preview, WarnsOfLikelyMistakes) {
     simpleboard(board.path, "", c.listing);
     writefile(board.path + "CONFIG.AC", "7\r\n" + c.config);
     writefile(board.path + "A/OLD.ZIP", std::string(2048, 'o'));
-    if (c.listing == kMarker) writefile(board.path + "A/FILES.BBS", std::string(kMarker) + "OLD.ZIP x\r\n");
+    if (c.listing == kMarker)
+      writefile(board.path + "A/FILES.BBS", std::string(kMarker) + "OLD.ZIP x\r\n");
     std::string out;
     const int status = testing_board::runin(board.path, testing_board::quote(kPreview), out);
     EXPECT_EQ(status, c.warnings.empty() ? 0 : 1) << c.name << "\n" << out;
