@@ -851,12 +851,16 @@ TEST(Runs, ClosedStandardOutputDoesNotStopTheRun) {
   EXPECT_TRUE(testing_board::exists(board.path + "report.txt"));
 }
 
+// Whether strace is here and can delay and fail system calls.
+bool candelay() {
+  std::string out;
+  return testing_board::runin(".", "strace -qq -o /dev/null -e inject=fsync:delay_enter=1000 true",
+                              out) == 0;
+}
+
 TEST(Runs, ListingChangedDuringThePass) {
   std::string out;
-  if (testing_board::runin(".", "strace -qq -o /dev/null -e inject=fsync:delay_enter=1000 true",
-                           out) != 0) {
-    GTEST_SKIP() << "strace cannot delay system calls here";
-  }
+  if (!candelay()) GTEST_SKIP() << "strace cannot delay system calls here";
   static const struct {
     const char* name;
     const char* change;  // the shell command run while the pass waits at its first flush
@@ -899,16 +903,13 @@ TEST(Runs, ListingChangedDuringThePass) {
       EXPECT_EQ(listing, "OLD.ZIP [ ] all new\r\n") << c.name;
       EXPECT_FALSE(testing_board::exists(board.path + "A/FILES.BAK")) << c.name;
     }
-    EXPECT_FALSE(testing_board::exists(board.path + "AREACULL.$$$")) << c.name;
+    EXPECT_FALSE(testing_board::exists(board.path + "A/AREACULL.$$$")) << c.name;
   }
 }
 
 TEST(Runs, FailedReplacementSaysWhatIsThere) {
   std::string out;
-  if (testing_board::runin(".", "strace -qq -o /dev/null -e inject=fsync:delay_enter=1000 true",
-                           out) != 0) {
-    GTEST_SKIP() << "strace cannot delay system calls here";
-  }
+  if (!candelay()) GTEST_SKIP() << "strace cannot delay system calls here";
   static const struct {
     const char* name;
     const char* strace;  // what strace does to the run
