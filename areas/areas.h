@@ -105,6 +105,10 @@ void parseentry(std::string_view line, const config_t& c, std::string& name, std
                 std::int64_t& count, naming how = naming::cut);
 // The count a text's counter field carries, read after its opening character.
 std::int64_t countof(std::string_view desc);
+// Appends an entry's lines: "%-12s %s" as one whole line (the name in quotes when
+// `quoted`), then its continuation lines `more`, each line ended with `eol`.
+void appendentry(std::string& out, std::string_view name, bool quoted, std::string_view desc,
+                 std::string_view more, std::string_view eol);
 // "%-12s %s" as one whole line.
 std::string entryline(std::string_view name, std::string_view desc);
 // The entry's lines as a listing holds them: its entry line, the name in quotes
@@ -153,6 +157,9 @@ bool identical(const std::string& a, const std::string& b);
 // an arrival still is, or else that path itself. False for a file that has left.
 bool whereis(const boardview_t& view, const std::string& dir, const std::string& name,
              std::string& path);
+// The names in `dir` with those that arrived there in the view (some may have left;
+// whereis tells).
+void namesin(const boardview_t& view, const std::string& dir, std::vector<std::string>& names);
 // Whether the name `name` is taken in `dir` in the view.
 bool nametaken(const boardview_t& view, const std::string& dir, const std::string& name);
 // Whether moving the file at `from` into `dir` as `name` must fail: the name is

@@ -13,17 +13,9 @@ bool endswithblock(std::string_view text, std::string_view block) {
 
 std::string deathrowblock(const fl_t& e, bool cronly) {
   // The line names the file as it is on disk, so deathrow's pass finds that file.
-  fl_t named;
-  named.name = e.file.empty() ? e.name : e.file;
-  named.desc = e.desc;
-  named.more = e.more;
-  named.quoted = e.quoted;
-  const std::string text = entrytext(named);
-  if (!cronly) return platform::dostext(text);
-  std::string block = text;
-  for (char& c : block) {
-    if (c == '\n') c = '\r';
-  }
+  std::string block;
+  appendentry(block, e.file.empty() ? e.name : e.file, e.quoted, e.desc, e.more,
+              cronly ? "\r" : "\r\n");
   return block;
 }
 
@@ -85,6 +77,13 @@ bool whereis(const boardview_t& view, const std::string& dir, const std::string&
     if (a.path == path) left = true;
   }
   return !left;
+}
+
+void namesin(const boardview_t& view, const std::string& dir, std::vector<std::string>& names) {
+  platform::listdir(dir, names);
+  for (const auto& a : view.arrived) {
+    if (a.dir == dir) names.push_back(a.name);
+  }
 }
 
 bool nametaken(const boardview_t& view, const std::string& dir, const std::string& name) {

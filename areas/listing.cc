@@ -43,14 +43,15 @@ void appendcut(std::string& out, std::string_view text, std::size_t keep) {
   out.push_back('\n');
 }
 
-// Appends `text` with each line end as CR LF.
-void appenddos(std::string& out, std::string_view text) {
+// Appends `text` with each line end as `eol`, and a line end where its last line
+// lacks one (nothing for an empty text).
+void appendlines(std::string& out, std::string_view text, std::string_view eol) {
   for (std::size_t nl; (nl = text.find('\n')) != std::string_view::npos;) {
     out.append(text.substr(0, nl));
-    out.append("\r\n");
+    out.append(eol);
     text.remove_prefix(nl + 1);
   }
-  out.append(text);
+  if (!text.empty()) out.append(text).append(eol);
 }
 
 }  // namespace
@@ -131,12 +132,24 @@ void parseentry(std::string_view line, const config_t& c, std::string& name, std
   parsetext(rest, c, desc, count);
 }
 
+void appendentry(std::string& out, std::string_view name, bool quoted, std::string_view desc,
+                 std::string_view more, std::string_view eol) {
+  const std::size_t start = out.size();
+  if (quoted) out.push_back('"');
+  out.append(name);
+  if (quoted) out.push_back('"');
+  const std::size_t width = out.size() - start;
+  if (width < kNameWidth) out.append(kNameWidth - width, ' ');
+  out.push_back(' ');
+  // An entry line is always one whole line, also when `desc` lacks its line end.
+  appendlines(out, desc, eol);
+  if (desc.empty()) out.append(eol);
+  appendlines(out, more, eol);
+}
+
 std::string entryline(std::string_view name, std::string_view desc) {
-  std::string line(name);
-  if (line.size() < kNameWidth) line.append(kNameWidth - line.size(), ' ');
-  line.push_back(' ');
-  line.append(desc);
-  if (line.back() != '\n') line.push_back('\n');
+  std::string line;
+  appendentry(line, name, false, desc, {}, "\n");
   return line;
 }
 
@@ -155,26 +168,14 @@ void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size,
 }
 
 std::string entrytext(const fl_t& e) {
-  std::string text = e.quoted ? entryline("\"" + e.name + "\"", e.desc) : entryline(e.name, e.desc);
-  text += e.more;
-  if (text.back() != '\n') text.push_back('\n');
+  std::string text;
+  appendentry(text, e.name, e.quoted, e.desc, e.more, "\n");
   return text;
 }
 
 void writeentry(platform::textwriter& w, const fl_t& e) {
-  // Straight into the writer's buffer, as entrytext's bytes with CR LF line ends.
-  std::string& out = w.buf;
-  const std::size_t start = out.size();
-  if (e.quoted) out.push_back('"');
-  out.append(e.name);
-  if (e.quoted) out.push_back('"');
-  const std::size_t width = out.size() - start;
-  if (width < kNameWidth) out.append(kNameWidth - width, ' ');
-  out.push_back(' ');
-  appenddos(out, e.desc);
-  if (e.desc.empty() || e.desc.back() != '\n') out.append("\r\n");
-  appenddos(out, e.more);
-  if (!e.more.empty() && e.more.back() != '\n') out.append("\r\n");
+  // Straight into the writer's buffer, with CR LF line ends.
+  appendentry(w.buf, e.name, e.quoted, e.desc, e.more, "\r\n");
   platform::putraw(w, {});
 }
 

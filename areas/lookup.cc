@@ -31,15 +31,6 @@ std::error_code look(const platform::dirhandle& dh, const boardview_t& view,
   return platform::statpath(path, info);
 }
 
-// The names in `dir` as the view sees them: on disk or arrived, and not left.
-void loadindex(const std::string& dir, const boardview_t& view, dirindex& index) {
-  index.loaded = true;
-  platform::listdir(dir, index.names);
-  for (const auto& a : view.arrived) {
-    if (a.dir == dir) index.names.push_back(a.name);
-  }
-}
-
 // Finds `name` in `dir`: the name as listed, or else a file whose name differs
 // only in the case of a-z, the first in byte order. Only plain files count.
 // `path` is scratch space, kept by the caller so that it is allocated once.
@@ -52,7 +43,10 @@ bool findfile(const platform::dirhandle& dh, const std::string& name, const boar
     return true;
   }
   if (ec != std::errc::no_such_file_or_directory) return false;
-  if (!index.loaded) loadindex(dh.path, view, index);
+  if (!index.loaded) {
+    index.loaded = true;
+    namesin(view, dh.path, index.names);
+  }
   // Misses are few, so a scan of the names beats sorting them.
   std::vector<const std::string*> found;
   for (const std::string& n : index.names) {

@@ -47,11 +47,7 @@ std::string listingbytes(const boardview_t& view, const std::string& dir) {
     if (it->first == dir) return it->second;
   }
   std::string bytes;
-  platform::file f;
-  if (platform::openfile(dir + kListingName, platform::openmode::read, f)) return bytes;
-  char buf[65536];
-  std::size_t got = 0;
-  while (!platform::readbytes(f, buf, sizeof buf, got) && got > 0) bytes.append(buf, got);
+  if (platform::readall(dir + kListingName, bytes)) bytes.clear();
   return bytes;
 }
 
@@ -73,6 +69,8 @@ std::vector<bool> foreseetransfers(const entries_t& es, const plan_t& plan, cons
                                    const config_t& c, bool deathrow, boardview_t& view) {
   std::vector<bool> done;
   std::string from;
+  // Deathrow's listing as this pass finds it; its moves only append to it.
+  const std::string base = deathrow ? "" : listingbytes(view, c.deathrowdir);
   for (std::uint32_t i : plan.leaving) {
     const fl_t& e = es.at[i];
     if (deathrow) {
@@ -87,7 +85,7 @@ std::vector<bool> foreseetransfers(const entries_t& es, const plan_t& plan, cons
       continue;
     }
     platform::say(fillin(kMove, e.name));
-    const std::string text = deathrowlisting(view, c.deathrowdir);
+    const std::string text = withappended(base, view.appended);
     const std::string_view kept = std::string_view(text).substr(0, platform::textend(text));
     const std::string block = deathrowblock(e, platform::cronly(kept));
     // The same rules as the run's: a block already last is not appended again, and
@@ -105,10 +103,7 @@ std::vector<bool> foreseetransfers(const entries_t& es, const plan_t& plan, cons
 void unlisted(const std::string& dir, const entries_t& es, const boardview_t& view,
               std::int64_t& count, std::int64_t& kb) {
   std::vector<std::string> names;
-  platform::listdir(dir, names);
-  for (const auto& a : view.arrived) {
-    if (a.dir == dir) names.push_back(a.name);
-  }
+  namesin(view, dir, names);
   std::vector<std::string> listed;
   for (std::size_t i = 0; i < es.count; ++i) listed.push_back(es.at[i].file);
   std::sort(listed.begin(), listed.end());

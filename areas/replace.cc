@@ -77,36 +77,18 @@ std::error_code replacelisting(const std::string& dir, const std::string& temp) 
   return {};
 }
 
-namespace {
-
-// The bytes of a file, and whether it could be read.
-bool readwhole(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  platform::file f;
-  if (platform::openfile(path, platform::openmode::read, f)) return false;
-  char buf[65536];
-  for (;;) {
-    std::size_t got = 0;
-    if (platform::readbytes(f, buf, sizeof buf, got)) return false;
-    if (got == 0) return true;
-    bytes.append(buf, got);
-  }
-}
-
-}  // namespace
-
 afterfail_t afterfailure(const std::string& dir, std::string_view oldbytes,
                          std::string_view newbytes) {
   const std::string bbs = dir + kListingName;
   std::string now;
-  if (readwhole(bbs, now)) {
+  if (!platform::readall(bbs, now)) {
     if (now == oldbytes) return afterfail_t::old;
     if (now == newbytes) return afterfail_t::fresh;
   }
   // FILES.BBS is gone or holds something else: the old listing comes back from
   // FILES.BAK when that holds it.
   std::string bak;
-  if (!readwhole(dir + kBackupName, bak) || bak != oldbytes) return afterfail_t::neither;
+  if (platform::readall(dir + kBackupName, bak) || bak != oldbytes) return afterfail_t::neither;
   const std::string staged = dir + kTempName;
   std::error_code ec = copyfile(dir + kBackupName, staged, true);
   if (!ec) ec = platform::renamereplace(staged, bbs);
@@ -121,7 +103,7 @@ afterfail_t afterfailure(const std::string& dir, std::string_view oldbytes,
 listingstate_t listingnow(const std::string& path, std::string_view seen, std::string& extra) {
   std::string now;
   extra.clear();
-  if (!readwhole(path, now)) return listingstate_t::changed;
+  if (platform::readall(path, now)) return listingstate_t::changed;
   if (now == seen) return listingstate_t::same;
   if (now.size() > seen.size() && std::string_view(now).substr(0, seen.size()) == seen) {
     extra = now.substr(seen.size());

@@ -1,5 +1,7 @@
 // Files leaving an area: moved into deathrow with their listing line, or deleted
 // from deathrow.
+#include <algorithm>
+
 #include "areas/areas.h"
 
 namespace {
@@ -19,17 +21,8 @@ const boardview_t kBoard{};
 // the next. Lines appended to a listing that ends its lines with CR alone do so too.
 std::error_code checkend(deathlog& log) {
   if (log.checked) return {};
-  std::int64_t length = 0;
-  if (std::error_code ec = platform::seekend(log.f, length)) return ec;
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  std::size_t got = 0;
-  for (std::size_t at = 0; at < bytes.size(); at += got) {
-    if (std::error_code ec = platform::readat(log.f, static_cast<std::int64_t>(at),
-                                              bytes.data() + at, bytes.size() - at, got)) {
-      return ec;
-    }
-    if (got == 0) return std::make_error_code(std::errc::io_error);
-  }
+  std::string bytes;
+  if (std::error_code ec = platform::readall(log.f, bytes)) return ec;
   const std::size_t end = platform::textend(bytes);
   const std::string_view text(bytes.data(), end);
   log.cronly = platform::cronly(text);
@@ -83,15 +76,9 @@ std::error_code appendline(deathlog& log, const fl_t& e, std::int64_t& before, b
 
 // Whether deathrow's listing, up to `length`, already has a line for `name`.
 bool listedbefore(const deathlog& log, std::int64_t length, const std::string& name) {
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  std::size_t got = 0;
-  for (std::size_t at = 0; at < bytes.size(); at += got) {
-    if (platform::readat(log.f, static_cast<std::int64_t>(at), bytes.data() + at, bytes.size() - at,
-                         got) ||
-        got == 0) {
-      return false;
-    }
-  }
+  std::string bytes;
+  if (platform::readall(log.f, bytes)) return false;
+  bytes.resize(std::min(bytes.size(), static_cast<std::size_t>(length)));
   return listsname(bytes, name);
 }
 

@@ -45,19 +45,29 @@ bool cronly(std::string_view text) {
   return text.find('\r') != std::string_view::npos && text.find('\n') == std::string_view::npos;
 }
 
-void readfrom(textreader& r, const file& f) {
-  r.owned.clear();
-  r.error.clear();
+std::error_code readall(const file& f, std::string& bytes) {
+  bytes.clear();
   char buf[65536];
   for (;;) {
     std::size_t got = 0;
-    if (std::error_code ec = readbytes(f, buf, sizeof buf, got)) {
-      r.error = ec;
-      break;
+    if (std::error_code ec =
+            readat(f, static_cast<std::int64_t>(bytes.size()), buf, sizeof buf, got)) {
+      return ec;
     }
-    if (got == 0) break;
-    r.owned.append(buf, got);
+    if (got == 0) return {};
+    bytes.append(buf, got);
   }
+}
+
+std::error_code readall(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  file f;
+  if (std::error_code ec = openfile(path, openmode::read, f)) return ec;
+  return readall(f, bytes);
+}
+
+void readfrom(textreader& r, const file& f) {
+  r.error = readall(f, r.owned);
   settext(r, r.owned);
 }
 

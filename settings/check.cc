@@ -25,8 +25,9 @@ constexpr char kTwice[] = "   warning: area <%s> is listed again on line %s of C
 constexpr char kDeathrowArea[] =
     "   warning: deathrow <%s> is listed as an area too, on line %s of CONFIG.AC\n";
 
-std::string firstword(std::string_view line, std::size_t& pos) {
-  pos = 0;
+// The value a line starts with.
+std::string firstword(std::string_view line) {
+  std::size_t pos = 0;
   return std::string(scanword(line, pos));
 }
 
@@ -45,13 +46,13 @@ void wantnumber(const std::vector<std::string>& lines, std::size_t n,
 // A limit, or nothing, behind a directory on line `n`.
 void wantlimit(const std::vector<std::string>& lines, std::size_t n,
                std::vector<std::string>& out) {
+  const std::string_view line = lines[n - 1];
   std::size_t pos = 0;
-  firstword(lines[n - 1], pos);
+  scanword(line, pos);  // the directory
   std::size_t at = pos;
+  const std::string_view rest = scanword(line, at);
   std::int64_t v = 0;
-  const std::string rest(scanword(lines[n - 1], at));
-  at = pos;
-  if (!rest.empty() && !scanint(lines[n - 1], at, v)) {
+  if (!rest.empty() && !scanint(line, pos, v)) {
     out.push_back(fillin(kNoLimit, std::to_string(n), rest));
   }
 }
@@ -87,12 +88,11 @@ std::vector<std::string> configwarnings(const config_t& c, const std::vector<std
   std::vector<std::string> out;
   if (lines.size() < 7) out.push_back(fillin(kFewLines, std::to_string(lines.size())));
   wantnumber(lines, 1, out);
-  std::size_t pos = 0;
-  if (lines.size() >= 2 && c.ibrace.empty() && firstword(lines[1], pos) != "!") {
-    out.push_back(fillin(kCountersOff, firstword(lines[1], pos)));
+  if (lines.size() >= 2 && c.ibrace.empty() && firstword(lines[1]) != "!") {
+    out.push_back(fillin(kCountersOff, firstword(lines[1])));
   }
   if (lines.size() >= 3 && c.sortby == sort_t::nil)
-    out.push_back(fillin(kNoOrder, firstword(lines[2], pos)));
+    out.push_back(fillin(kNoOrder, firstword(lines[2])));
   wantnumber(lines, 4, out);
   wantnumber(lines, 5, out);
   if (lines.size() >= 6) {
