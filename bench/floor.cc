@@ -29,12 +29,6 @@ struct listed {
   bool fresh = false;  // listed after the uploads marker
 };
 
-void readall(const platform::file& f, std::string& out) {
-  char buf[65536];
-  std::size_t got = 0;
-  while (!platform::readbytes(f, buf, sizeof buf, got) && got > 0) out.append(buf, got);
-}
-
 // The entry lines of a listing: lines that begin with a name.
 std::vector<listed> entries(const std::string& text) {
   std::vector<listed> out;
@@ -68,7 +62,7 @@ void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
     platform::openfile(cfgdata.deathrowdir + "FILES.BBS", platform::openmode::update, log);
   }
   std::string text;
-  readall(listing, text);
+  platform::readall(listing, text);
   std::vector<listed> all = entries(text);
   std::int64_t kb = 0;
   platform::fileinfo info;
