@@ -76,6 +76,9 @@ std::int64_t daysfrom(const platform::civil& today, const platform::civil& file)
 std::int64_t daysaged(std::int64_t year, int month, int day);
 // Days old of a file last written at `mtime`.
 std::int64_t fileage(std::int64_t mtime);
+// File ages are worked out with the local zone's offsets from UTC as seen so far;
+// whatever changes the zone (a test does) forgets them.
+void forgetzone();
 // Stamps the file at `path` itself (never a link's target) with the current time,
 // seconds set to 0.
 std::error_code touchdate(const std::string& path);

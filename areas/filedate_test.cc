@@ -40,6 +40,7 @@ struct zone {
     if (had) old = o;
     setenv("TZ", tz, 1);
     tzset();
+    forgetzone();
   }
   ~zone() {
     if (had) {
@@ -48,6 +49,7 @@ struct zone {
       unsetenv("TZ");
     }
     tzset();
+    forgetzone();
   }
 };
 
@@ -94,6 +96,31 @@ TEST(FileDate, LocalDatesUnderZoneRules) {
     EXPECT_EQ(file.month, c.m) << c.name;
     EXPECT_EQ(file.day, c.d) << c.name;
     EXPECT_EQ(daysfrom(c.today, file), c.want) << c.name;
+  }
+}
+
+TEST(FileDate, AgesAgreeWithTheLocalDateOfEveryInstant) {
+  // Ages are worked out from offsets known for spans of time; each must be the age
+  // of the file's own local date, also next to the zones' changes.
+  static const struct {
+    const char* tz;
+    std::int64_t from, to, step;
+  } cases[] = {
+      {"America/New_York", 1262304000, 1388534400, 11231},    // 2010-2014, every ~3 hours
+      {"Europe/Dublin", 1262304000, 1388534400, 11231},       // summer time is the standard
+      {"Australia/Lord_Howe", 1262304000, 1388534400, 11231},  // half-hour changes
+      {"Asia/Kathmandu", 1262304000, 1388534400, 11231},
+      {"America/Santiago", 1662865200, 1662879600, 60},  // 2022-09-11, minute by minute
+      {"America/Havana", 1647140400, 1647154800, 60},    // 2022-03-13
+      {"Pacific/Apia", 1325073600, 1325332800, 600},     // 2011-12-30 was skipped
+      {"UTC", 0, 200000, 997},
+  };
+  for (const auto& c : cases) {
+    zone z(c.tz);
+    for (std::int64_t t = c.from; t < c.to; t += c.step) {
+      const platform::civil d = platform::localdate(t);
+      ASSERT_EQ(fileage(t), daysaged(d.year, d.month, d.day)) << c.tz << " " << t;
+    }
   }
 }
 

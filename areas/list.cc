@@ -59,30 +59,25 @@ void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s)
   for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
   if (s == sort_t::name) {
     // Folded names compared as unsigned bytes, a prefix first: namecmp's order. The
-    // first eight bytes, packed high first, settle most comparisons.
+    // first sixteen bytes, packed high first, settle all but ties in them.
     struct key {
-      std::uint64_t head = 0;
-      std::size_t at = 0, len = 0;
+      std::uint64_t head = 0, tail = 0;
     };
-    std::string folded;
     std::vector<key> keys(n);
     for (std::size_t i = 0; i < n; ++i) {
       const std::string& name = entries[seq[i]].name;
-      key& k = keys[i];
-      k.at = folded.size();
-      k.len = name.size();
-      for (std::size_t j = 0; j < name.size(); ++j) {
-        const char c = upcase(name[j]);
-        folded.push_back(c);
-        if (j < 8) k.head |= std::uint64_t{static_cast<unsigned char>(c)} << (56 - 8 * j);
+      const std::size_t m = std::min<std::size_t>(name.size(), 16);
+      for (std::size_t j = 0; j < m; ++j) {
+        const std::uint64_t c = static_cast<unsigned char>(upcase(name[j]));
+        (j < 8 ? keys[i].head : keys[i].tail) |= c << (56 - 8 * (j % 8));
       }
     }
-    const std::string_view all(folded);
-    std::sort(order.begin(), order.end(), [&all, &keys](std::uint32_t a, std::uint32_t b) {
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       const key& x = keys[a];
       const key& y = keys[b];
       if (x.head != y.head) return x.head < y.head;
-      const int c = all.substr(x.at, x.len).compare(all.substr(y.at, y.len));
+      if (x.tail != y.tail) return x.tail < y.tail;
+      const int c = namecmp(entries[seq[a]].name, entries[seq[b]].name);
       return c != 0 ? c < 0 : a < b;
     });
   } else {

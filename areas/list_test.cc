@@ -97,13 +97,26 @@ TEST(List, OrdersAndTies) {
 
 TEST(List, AllAtOnceEqualsOneByOne) {
   // Few distinct keys, so that most entries tie with others.
-  static const char* const kNames[] = {"a", "A", "b", "B.ZIP", "b.zip", "c", "_", "\xff"};
+  // Names past sixteen bytes and names alike in their first sixteen among them.
+  static const char* const kNames[] = {"a",
+                                       "A",
+                                       "b",
+                                       "B.ZIP",
+                                       "b.zip",
+                                       "c",
+                                       "_",
+                                       "\xff",
+                                       "ABCDEFGHIJKLMNOP",
+                                       "abcdefghijklmnopq",
+                                       "ABCDEFGHIJKLMNOPQ",
+                                       "ABCDEFGHIJKLMNOP\xff"};
+  constexpr std::size_t kCount = sizeof kNames / sizeof kNames[0];
   std::uint32_t x = 12345;
   auto next = [&x] { return x = x * 1103515245u + 12345u, (x >> 16) & 0x7fff; };
   for (sort_t s : {sort_t::name, sort_t::age, sort_t::rage, sort_t::nil}) {
     for (int round = 0; round < 50; ++round) {
       std::vector<item> items(next() % 300);
-      for (item& it : items) it = {kNames[next() % 8], static_cast<std::int64_t>(next() % 7) - 3};
+      for (item& it : items) it = {kNames[next() % kCount], static_cast<std::int64_t>(next() % 7) - 3};
       const std::vector<std::string> want = order(items, s);
       EXPECT_EQ(order(items, s, fill::sortindices), want) << static_cast<int>(s) << " " << round;
       EXPECT_EQ(order(items, s, fill::insindex), want) << static_cast<int>(s) << " " << round;

@@ -2,7 +2,7 @@
 // and each accepted entry aged and sized.
 #include <algorithm>
 #include <new>
-#include <unordered_set>
+#include <cstdint>
 
 #include "areas/areas.h"
 
@@ -11,7 +11,10 @@ namespace {
 // A name that could reach outside the area is not a file of the area.
 bool unsafename(std::string_view name) {
   if (name == "." || name == "..") return true;
-  return name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
+  for (char c : name) {
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') return true;
+  }
+  return false;
 }
 
 // The area's file names, read at most once a pass, when a listed name is missing.
@@ -90,6 +93,38 @@ bool makeroom(const listing_t& l, entries_t& out) {
 
 namespace {
 
+// The names on disk taken by entries, told apart as the file system tells them: an
+// open-addressed table of entry numbers, made once a pass so that no look-up allocates.
+struct takennames {
+  std::vector<std::uint32_t> slots;  // an entry's number plus one; 0 is free
+};
+
+std::size_t namehash(std::string_view name) {
+  std::uint64_t h = 14695981039346656037u;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(platform::keychar(c))) * 1099511628211u;
+  return static_cast<std::size_t>(h);
+}
+
+bool samekey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (platform::keychar(a[i]) != platform::keychar(b[i])) return false;
+  }
+  return true;
+}
+
+// Takes entry `i`'s file for it; false when an earlier entry has taken that file.
+bool take(takennames& t, const fl_t* entries, std::uint32_t i) {
+  const std::size_t mask = t.slots.size() - 1;
+  for (std::size_t at = namehash(entries[i].file) & mask;; at = (at + 1) & mask) {
+    if (t.slots[at] == 0) {
+      t.slots[at] = i + 1;
+      return true;
+    }
+    if (samekey(entries[t.slots[at] - 1].file, entries[i].file)) return false;
+  }
+}
+
 // Whom the lines led by a blank or TAB belong to: the entry above, a line dropped
 // with its file, or no line with a name.
 enum class owner { none, entry, dropped };
@@ -130,7 +165,11 @@ void lookup(const listing_t& l, const std::string& dir, const config_t& c, const
   // Where the directory cannot be held open, names are looked up by their paths.
   platform::opendirectory(dir, dh);
   owner above = owner::none;
-  std::unordered_set<std::string> files;  // the names on disk taken by an entry
+  takennames files;
+  // Twice the room, so that the table is never more than half full.
+  std::size_t slots = 16;
+  while (slots < 2 * out.room) slots *= 2;
+  files.slots.assign(slots, 0);
   std::size_t i = 0;
   for (; i < l.lines.size(); ++i) {
     const std::string_view line = linetext(l, l.lines[i]);
@@ -157,7 +196,7 @@ void lookup(const listing_t& l, const std::string& dir, const config_t& c, const
     // A file is an entry once: a second line for it goes, like a missing one's.
     dropped_t::why reason = dropped_t::why::missing;
     if (f == found::reserved) reason = dropped_t::why::reserved;
-    if (f == found::file && !files.insert(platform::namekey(e.file)).second) {
+    if (f == found::file && !take(files, out.at.get(), static_cast<std::uint32_t>(out.count))) {
       reason = dropped_t::why::duplicate;
     }
     if (f != found::file || reason == dropped_t::why::duplicate) {

@@ -14,11 +14,15 @@ void readlisting(platform::textreader& in, bool whole, listing_t& out) {
     }
     if (!out.head.empty() && out.head.back() != '\n') out.head.push_back('\n');
   }
+  platform::readrest(in, out.text);
+  const std::string_view text(out.text);
   bool recent = false;
-  while (platform::readline(in, line)) {
-    if (isuploads(line)) recent = true;
-    out.lines.push_back(line_t{out.text.size(), line.size(), recent});
-    out.text += line;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t nl = text.find('\n', at);
+    const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+    if (isuploads(text.substr(at, end - at))) recent = true;
+    out.lines.push_back(line_t{at, end - at, recent});
+    at = end;
   }
   out.error = in.error;
 }

@@ -29,15 +29,13 @@ inline constexpr char kSeparator = '/';
 inline bool isseparator(char c) { return c == '/'; }
 #endif
 
-// A file's name as the file system tells names apart: Windows does not tell a-z from
+// A byte of a file name as the file system tells names apart: Windows does not tell a-z from
 // A-Z, so two names that differ only so are one file there.
-inline std::string namekey(std::string name) {
+inline char keychar(char c) {
 #ifdef _WIN32
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
 #endif
-  return name;
+  return c;
 }
 
 // An open file, closed when it goes out of scope. Writers call closefile() to see
@@ -76,6 +74,7 @@ struct civil {
   std::int64_t year = 0;
   int month = 0;  // 1-12
   int day = 0;    // 1-31
+  int second = 0;  // of the day, from local midnight; 0 where only the date is meant
 };
 
 // Opens `path`; an empty path names nothing. Never follows into a pipe's wait: a

@@ -332,6 +332,7 @@ civil localdate(std::int64_t t) {
   c.year = static_cast<std::int64_t>(tm.tm_year) + 1900;
   c.month = tm.tm_mon + 1;
   c.day = tm.tm_mday;
+  c.second = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
   return c;
 }
 

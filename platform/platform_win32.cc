@@ -430,6 +430,7 @@ civil localdate(std::int64_t t) {
   c.year = st.wYear;
   c.month = st.wMonth;
   c.day = st.wDay;
+  c.second = st.wHour * 3600 + st.wMinute * 60 + st.wSecond;
   return c;
 }
 

@@ -105,6 +105,24 @@ bool readpiece(textreader& r, std::string& line, std::size_t room) {
 
 bool readline(textreader& r, std::string& line) { return readpiece(r, line, std::string::npos); }
 
+void readrest(textreader& r, std::string& text) {
+  const std::string_view d = r.data;
+  text.reserve(text.size() + d.size() - r.pos);
+  // Runs between the bytes that are dropped or turned into a line end, each found
+  // once: a CR, and a stray Ctrl-Z.
+  std::size_t cr = d.find('\r', r.pos);
+  std::size_t z = d.find(kCtrlZ, r.pos);
+  while (r.pos < d.size()) {
+    if (cr < r.pos) cr = d.find('\r', r.pos);
+    if (z < r.pos) z = d.find(kCtrlZ, r.pos);
+    const std::size_t stop = std::min({cr, z, d.size()});
+    text.append(d, r.pos, stop - r.pos);
+    r.pos = stop;
+    if (stop == d.size()) break;
+    if (d[r.pos++] == '\r' && r.cronly) text.push_back('\n');
+  }
+}
+
 void writeto(textwriter& w, const file& f) {
   w.target = &f;
   w.buf.clear();

@@ -53,6 +53,9 @@ void endatctrlz(textreader& r);
 bool readpiece(textreader& r, std::string& line, std::size_t room);
 // Reads the next whole line, however long.
 bool readline(textreader& r, std::string& line);
+// Appends the rest of the text to `text`: the lines readline would give, one after
+// another, read at once.
+void readrest(textreader& r, std::string& text);
 
 // Buffered writer; the first error sticks and later writes are skipped.
 struct textwriter {

@@ -46,6 +46,14 @@ TEST(TextReader, DosTextRules) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pieces(c.text, c.room), c.want) << c.name;
+    // Read at once, the text is its whole lines one after another.
+    platform::textreader r;
+    platform::readfrom(r, c.text);
+    std::string rest;
+    platform::readrest(r, rest);
+    std::string joined;
+    for (const std::string& line : pieces(c.text, std::string::npos)) joined += line;
+    EXPECT_EQ(rest, joined) << c.name;
   }
 }
 
