@@ -251,7 +251,7 @@ struct dropped_t {
 struct entries_t {
   std::unique_ptr<fl_t[]> at;
   std::size_t count = 0;
-  std::size_t room = 0;
+  std::size_t room = 0;            // entries `at` has room for
   std::size_t stop = 0;            // the first line not read for entries
   std::vector<dropped_t> dropped;  // lines dropped with a message, in order
 };
@@ -266,7 +266,8 @@ void saydropped(const entries_t& es, const droppedwords_t& words);
 bool isreserved(std::string_view name);
 // Reading stops after this many accepted entries.
 inline constexpr std::size_t kMaxEntries = 1001;
-// Room for the entries a listing can yield; false when memory is exhausted.
+// Room for the entries a listing can yield, with the storage `out` already has when
+// it is enough; false when memory is exhausted.
 bool makeroom(const listing_t& l, entries_t& out);
 // Parses every line and finds each listed file in `dir` as the view sees it.
 void lookup(const listing_t& l, const std::string& dir, const config_t& c, const boardview_t& view,

@@ -85,10 +85,17 @@ bool isreserved(std::string_view name) {
 }
 
 bool makeroom(const listing_t& l, entries_t& out) {
-  out = entries_t{};
-  out.room = std::min(l.lines.size(), kMaxEntries);
-  out.at.reset(new (std::nothrow) fl_t[out.room]);
-  return out.at != nullptr;
+  // The storage is kept from pass to pass, so that entries' strings keep their room.
+  out.count = 0;
+  out.stop = 0;
+  out.dropped.clear();
+  const std::size_t need = std::min(l.lines.size(), kMaxEntries);
+  if (out.at && out.room >= need) return true;
+  out.room = 0;
+  out.at.reset(new (std::nothrow) fl_t[need]);
+  if (!out.at) return false;
+  out.room = need;
+  return true;
 }
 
 namespace {
@@ -168,7 +175,8 @@ void lookup(const listing_t& l, const std::string& dir, const config_t& c, const
   takennames files;
   // Twice the room, so that the table is never more than half full.
   std::size_t slots = 16;
-  while (slots < 2 * out.room) slots *= 2;
+  const std::size_t bound = std::min(out.room, kMaxEntries);
+  while (slots < 2 * bound) slots *= 2;
   files.slots.assign(slots, 0);
   std::size_t i = 0;
   for (; i < l.lines.size(); ++i) {
@@ -184,7 +192,7 @@ void lookup(const listing_t& l, const std::string& dir, const config_t& c, const
       if (above == owner::dropped || line[0] == ' ') continue;
     }
     // The bound: the last entry's own lines are read with it, nothing after.
-    if (out.count == out.room) break;
+    if (out.count == bound) break;
     above = owner::none;
     if (line.empty() || line[0] == ' ') continue;
     fl_t& e = out.at[out.count];

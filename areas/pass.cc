@@ -178,7 +178,8 @@ bool weedfiles(const std::string& dir, std::int64_t size) {
     droptemp(files);
     return false;
   }
-  entries_t es;
+  // Kept from pass to pass: entries reuse the room their strings already have.
+  static entries_t es;
   if (!makeroom(listing, es)) {
     platform::say(kNoMemory);
     droptemp(files);

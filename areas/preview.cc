@@ -175,7 +175,8 @@ bool previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
   platform::readfrom(in, bytes);
   listing_t listing;
   readlisting(in, deathrow, listing);
-  entries_t es;
+  // Kept from pass to pass: entries reuse the room their strings already have.
+  static entries_t es;
   if (!makeroom(listing, es)) {
     platform::say(kNoMemory);
     return true;

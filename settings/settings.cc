@@ -74,18 +74,6 @@ void setint(std::string_view line, std::int64_t& field) {
 
 }  // namespace
 
-bool samefolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upcase(a[i]) != upcase(b[i])) return false;
-  }
-  return true;
-}
-
-bool isspacechar(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value) {
   std::size_t i = pos;
   while (i < text.size() && isspacechar(text[i])) ++i;
@@ -111,15 +99,6 @@ bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value) {
   value = v;
   pos = i;
   return true;
-}
-
-std::string_view scanword(std::string_view text, std::size_t& pos) {
-  std::size_t i = pos;
-  while (i < text.size() && isspacechar(text[i])) ++i;
-  std::size_t start = i;
-  while (i < text.size() && !isspacechar(text[i])) ++i;
-  pos = i;
-  return text.substr(start, i - start);
 }
 
 void loadconfig(platform::textreader& r, config_t& c, std::vector<std::string>* lines) {

@@ -68,14 +68,29 @@ std::vector<std::string> configwarnings(const config_t& c, const std::vector<std
 void loadconfig(platform::textreader& r, config_t& c, std::vector<std::string>* lines = nullptr);
 
 // White space as a scan for words and numbers knows it.
-bool isspacechar(char c);
+inline bool isspacechar(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 // Skips white space at `pos`, then reads a decimal integer with optional sign,
 // clamped to the 64-bit range. False, with `pos` and `value` untouched, when none.
 bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value);
 // Skips white space at `pos`, then takes the run of characters up to the next
 // white space (empty at the end of the text).
-std::string_view scanword(std::string_view text, std::size_t& pos);
+inline std::string_view scanword(std::string_view text, std::size_t& pos) {
+  std::size_t i = pos;
+  while (i < text.size() && isspacechar(text[i])) ++i;
+  const std::size_t start = i;
+  while (i < text.size() && !isspacechar(text[i])) ++i;
+  pos = i;
+  return text.substr(start, i - start);
+}
 // Folds a-z to A-Z; nothing else changes.
 inline char upcase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 // Whether two texts differ at most in the case of a-z.
-bool samefolded(std::string_view a, std::string_view b);
+inline bool samefolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upcase(a[i]) != upcase(b[i])) return false;
+  }
+  return true;
+}
