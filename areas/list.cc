@@ -48,6 +48,34 @@ fptr_t popnode(list_t& list) {
   return first;
 }
 
+namespace {
+
+// A listing written in name order is read in it. When the entries, taken in the
+// order they were listed (by their numbers), rise strictly under `cmp`, that is the
+// one sorted order, with no ties to break: `out` becomes those entries' numbers.
+// `pos` holds 0 .. n-1; `cmp` compares positions in `seq`.
+template <typename compare>
+bool listedinorder(const std::vector<std::uint32_t>& seq, std::vector<std::uint32_t>& pos,
+                   compare cmp) {
+  std::uint32_t most = 0;
+  for (std::uint32_t i : seq) most = std::max(most, i);
+  if (seq.empty() || most >= 4 * seq.size()) return false;
+  std::vector<std::uint32_t> at(std::size_t{most} + 1, UINT32_MAX);  // entry -> position
+  for (std::size_t k = 0; k < seq.size(); ++k) at[seq[k]] = static_cast<std::uint32_t>(k);
+  std::vector<std::uint32_t> listed;
+  listed.reserve(seq.size());
+  for (std::uint32_t p : at) {
+    if (p == UINT32_MAX) continue;
+    if (!listed.empty() && cmp(listed.back(), p) >= 0) return false;
+    listed.push_back(p);
+  }
+  for (std::uint32_t& p : listed) p = seq[p];
+  pos.swap(listed);
+  return true;
+}
+
+}  // namespace
+
 void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s) {
   // insnode puts a new entry before the entries it ties with, so the result is the
   // reversed sequence sorted stably by the key alone. The sort runs on copies of
@@ -72,12 +100,20 @@ void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s)
         (j < 8 ? keys[i].head : keys[i].tail) |= c << (56 - 8 * (j % 8));
       }
     }
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    // Below 0 when `a` comes before `b` by name alone.
+    auto cmp = [&](std::uint32_t a, std::uint32_t b) {
       const key& x = keys[a];
       const key& y = keys[b];
-      if (x.head != y.head) return x.head < y.head;
-      if (x.tail != y.tail) return x.tail < y.tail;
-      const int c = namecmp(entries[seq[a]].name, entries[seq[b]].name);
+      if (x.head != y.head) return x.head < y.head ? -1 : 1;
+      if (x.tail != y.tail) return x.tail < y.tail ? -1 : 1;
+      return namecmp(entries[seq[a]].name, entries[seq[b]].name);
+    };
+    if (listedinorder(seq, order, cmp)) {
+      seq.swap(order);
+      return;
+    }
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const int c = cmp(a, b);
       return c != 0 ? c < 0 : a < b;
     });
   } else {

@@ -124,6 +124,30 @@ TEST(List, AllAtOnceEqualsOneByOne) {
   }
 }
 
+TEST(List, NameOrderOfAListingReadInIt) {
+  // Entries listed in name order, handed over in another order (as the culling
+  // order hands them), come back in name order; a tie or a slip falls back to sorting.
+  static const struct {
+    const char* name;
+    std::vector<const char*> listed;
+    std::vector<std::uint32_t> seq;
+    std::vector<std::uint32_t> want;
+  } cases[] = {
+      {"in order", {"A.ZIP", "b.zip", "C.ZIP", "D"}, {2, 0, 3, 1}, {0, 1, 2, 3}},
+      {"some culled", {"A", "B", "C", "D", "E"}, {4, 1, 3}, {1, 3, 4}},
+      {"one out of place", {"A", "C", "B"}, {0, 1, 2}, {0, 2, 1}},
+      {"a tie keeps insnode's order", {"A", "a", "B"}, {0, 1, 2}, {1, 0, 2}},
+      {"alike in sixteen bytes", {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOP"}, {0, 1}, {1, 0}},
+  };
+  for (const auto& c : cases) {
+    std::vector<fl_t> entries(c.listed.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i].name = c.listed[i];
+    std::vector<std::uint32_t> seq = c.seq;
+    sortindices(entries.data(), seq, sort_t::name);
+    EXPECT_EQ(seq, c.want) << c.name;
+  }
+}
+
 TEST(List, PopFromEmpty) {
   list_t l;
   initlist(l);

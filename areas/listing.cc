@@ -118,14 +118,14 @@ void parseentry(std::string_view line, const config_t& c, std::string& name, std
   if (how == naming::quoted) {
     const std::size_t close = line[0] == '"' ? line.find('"', 1) : std::string_view::npos;
     if (close == std::string_view::npos || close == 1) return;
-    name = std::string(line.substr(1, close - 1));
+    name.assign(line.substr(1, close - 1));
     rest = line.substr(close + 1);
   } else {
     std::size_t pos = 0;
     std::string_view word = scanword(line, pos);
     if (how == naming::cut && word.size() > kNameRoom) word = word.substr(0, kNameRoom);
     if (word.empty()) return;
-    name = std::string(word);
+    name.assign(word);
     rest = line.substr(static_cast<std::size_t>(word.data() - line.data()) + word.size());
   }
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
@@ -142,9 +142,14 @@ void appendentry(std::string& out, std::string_view name, bool quoted, std::stri
   if (width < kNameWidth) out.append(kNameWidth - width, ' ');
   out.push_back(' ');
   // An entry line is always one whole line, also when `desc` lacks its line end.
-  appendlines(out, desc, eol);
-  if (desc.empty()) out.append(eol);
-  appendlines(out, more, eol);
+  std::string_view body = desc;
+  if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
+  if (body.find('\n') == std::string_view::npos) {
+    out.append(body).append(eol);
+  } else {
+    appendlines(out, desc, eol);
+  }
+  if (!more.empty()) appendlines(out, more, eol);
 }
 
 std::string entryline(std::string_view name, std::string_view desc) {

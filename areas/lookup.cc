@@ -78,7 +78,9 @@ void saydropped(const entries_t& es, const droppedwords_t& words) {
 }
 
 bool isreserved(std::string_view name) {
-  for (const char* own : {kListingName, kBackupName, kTempName, kCopyName, kBackupCopyName}) {
+  static constexpr std::string_view kOwn[] = {kListingName, kBackupName, kTempName, kCopyName,
+                                              kBackupCopyName};
+  for (std::string_view own : kOwn) {
     if (samefolded(name, own)) return true;
   }
   return false;

@@ -47,15 +47,25 @@ bool cronly(std::string_view text) {
 
 std::error_code readall(const file& f, std::string& bytes) {
   bytes.clear();
-  char buf[65536];
+  // Read straight into the string, with room for the file as it is now and a byte
+  // more, so that a file that does not grow meanwhile takes one read and the end.
+  // A huge size is no promise, so the room made in advance has a bound.
+  constexpr std::int64_t kMostAhead = std::int64_t{64} << 20;
+  std::size_t want = 65536;
+  fileinfo info;
+  if (!statfile(f, info) && info.length > 0) {
+    want = static_cast<std::size_t>(std::min(info.length, kMostAhead)) + 1;
+  }
+  bytes.reserve(want);
   for (;;) {
+    const std::size_t have = bytes.size();
+    if (bytes.capacity() == have) bytes.reserve(2 * have);
+    const std::size_t room = bytes.capacity() - have;
+    bytes.resize(have + room);
     std::size_t got = 0;
-    if (std::error_code ec =
-            readat(f, static_cast<std::int64_t>(bytes.size()), buf, sizeof buf, got)) {
-      return ec;
-    }
-    if (got == 0) return {};
-    bytes.append(buf, got);
+    std::error_code ec = readat(f, static_cast<std::int64_t>(have), bytes.data() + have, room, got);
+    bytes.resize(have + got);
+    if (ec || got == 0) return ec;
   }
 }
 
