@@ -54,7 +54,7 @@ constexpr std::size_t kSlots = 8192;
 constexpr std::int32_t kUnsteady = INT32_MIN;
 struct spanslot {
   std::uint32_t key = 0;  // the span's number plus one; 0 is free
-  std::int32_t off = kUnsteady;
+  std::int32_t off = 0;   // kUnsteady: the span holds a change
 };
 spanslot spans[kSlots];
 

@@ -200,10 +200,13 @@ bool weedfiles(const std::string& dir, std::int64_t size) {
   const std::vector<std::uint32_t> order = writeorder(es, plan, c);
   if (resorts(plan, c)) platform::say(kSortDone);
 
-  const bool placed = putinplace(dir, listpath,
-                                 newlisting(listing, es, order, plan.stats, size,
-                                            carrylines(listing, es.stop, deathrow), deathrow),
-                                 in.owned, files);
+  // The lines read are done with once the carried ones are copied out; they go
+  // before the new listing is made, to keep the pass's peak memory down.
+  const carried_t carried = carrylines(listing, es.stop, deathrow);
+  listing.text = std::string();
+  listing.lines = std::vector<line_t>();
+  std::string bytes = newlisting(listing, es, order, plan.stats, size, carried, deathrow);
+  const bool placed = putinplace(dir, listpath, std::move(bytes), std::move(in.owned), files);
   addtotals(cfgdata.fb, plan.stats, deathrow);
   return placed && std::find(done.begin(), done.end(), false) == done.end();
 }

@@ -1,5 +1,7 @@
 // The read phase: a listing's text split into the preserved head and the lines of
 // its managed section, and the lines left over past the entry bound.
+#include <algorithm>
+
 #include "areas/areas.h"
 
 void readlisting(platform::textreader& in, bool whole, listing_t& out) {
@@ -16,6 +18,7 @@ void readlisting(platform::textreader& in, bool whole, listing_t& out) {
   }
   platform::readrest(in, out.text);
   const std::string_view text(out.text);
+  out.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   bool recent = false;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t nl = text.find('\n', at);

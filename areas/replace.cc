@@ -1,5 +1,7 @@
 // Putting a freshly written listing in place so that FILES.BBS is at every instant
 // either the whole previous listing or the whole new one.
+#include <algorithm>
+
 #include "areas/areas.h"
 
 namespace {
@@ -100,14 +102,37 @@ afterfail_t afterfailure(const std::string& dir, std::string_view oldbytes,
   return afterfail_t::restored;
 }
 
-listingstate_t listingnow(const std::string& path, std::string_view seen, std::string& extra) {
-  std::string now;
-  extra.clear();
-  if (platform::readall(path, now)) return listingstate_t::changed;
-  if (now == seen) return listingstate_t::same;
-  if (now.size() > seen.size() && std::string_view(now).substr(0, seen.size()) == seen) {
-    extra = now.substr(seen.size());
-    return listingstate_t::appended;
+namespace {
+
+listingstate_t compared(const std::string& path, std::string_view seen, std::string& extra) {
+  platform::file f;
+  if (platform::openfile(path, platform::openmode::read, f)) return listingstate_t::changed;
+  // Compared a piece at a time, so that the listing is not held twice.
+  char piece[65536];
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (platform::readat(f, static_cast<std::int64_t>(at), piece, sizeof piece, got)) {
+      return listingstate_t::changed;
+    }
+    if (got == 0) break;
+    const std::string_view now(piece, got);
+    const std::size_t same = at < seen.size() ? std::min(got, seen.size() - at) : 0;
+    if (now.substr(0, same) != seen.substr(std::min(at, seen.size()), same)) {
+      return listingstate_t::changed;
+    }
+    extra.append(now.substr(same));
+    at += got;
   }
-  return listingstate_t::changed;
+  if (at < seen.size()) return listingstate_t::changed;
+  return extra.empty() ? listingstate_t::same : listingstate_t::appended;
+}
+
+}  // namespace
+
+listingstate_t listingnow(const std::string& path, std::string_view seen, std::string& extra) {
+  extra.clear();
+  const listingstate_t state = compared(path, seen, extra);
+  if (state == listingstate_t::changed) extra.clear();
+  return state;
 }

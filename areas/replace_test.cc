@@ -36,22 +36,33 @@ TEST(Replace, WhatIsLeftAfterAFailure) {
 }
 
 TEST(Replace, ListingChangedSinceRead) {
-  static const struct {
+  // A listing longer than what is compared at a time, too.
+  const std::string big = std::string(100000, 'x') + "\r\n";
+  std::string bigchanged = big;
+  bigchanged[70000] = 'y';
+  const struct {
     const char* name;
-    const char* now;
+    std::string seen;
+    std::string now;
     listingstate_t want;
-    const char* extra;
+    std::string extra;
   } cases[] = {
-      {"unchanged", "A\r\nB\r\n", listingstate_t::same, ""},
-      {"an upload appended", "A\r\nB\r\nNEW.ZIP n\r\n", listingstate_t::appended, "NEW.ZIP n\r\n"},
-      {"rewritten", "A\r\nC\r\n", listingstate_t::changed, ""},
-      {"shortened", "A\r\n", listingstate_t::changed, ""},
+      {"unchanged", "A\r\nB\r\n", "A\r\nB\r\n", listingstate_t::same, ""},
+      {"an upload appended", "A\r\nB\r\n", "A\r\nB\r\nNEW.ZIP n\r\n", listingstate_t::appended,
+       "NEW.ZIP n\r\n"},
+      {"rewritten", "A\r\nB\r\n", "A\r\nC\r\n", listingstate_t::changed, ""},
+      {"shortened", "A\r\nB\r\n", "A\r\n", listingstate_t::changed, ""},
+      {"long, unchanged", big, big, listingstate_t::same, ""},
+      {"long, appended", big, big + "NEW.ZIP n\r\n", listingstate_t::appended, "NEW.ZIP n\r\n"},
+      {"long, changed far in", big, bigchanged + "NEW.ZIP n\r\n", listingstate_t::changed, ""},
+      {"long, shortened", big, big.substr(0, 80000), listingstate_t::changed, ""},
+      {"long, appended a lot", "A\r\n", "A\r\n" + big, listingstate_t::appended, big},
   };
   for (const auto& c : cases) {
     testing_board::scratch dir;
     writefile(dir.path + "FILES.BBS", c.now);
     std::string extra;
-    EXPECT_EQ(listingnow(dir.path + "FILES.BBS", "A\r\nB\r\n", extra), c.want) << c.name;
+    EXPECT_EQ(listingnow(dir.path + "FILES.BBS", c.seen, extra), c.want) << c.name;
     EXPECT_EQ(extra, c.extra) << c.name;
   }
 }
