@@ -106,8 +106,8 @@ TEST(FileDate, AgesAgreeWithTheLocalDateOfEveryInstant) {
     const char* tz;
     std::int64_t from, to, step;
   } cases[] = {
-      {"America/New_York", 1262304000, 1388534400, 11231},    // 2010-2014, every ~3 hours
-      {"Europe/Dublin", 1262304000, 1388534400, 11231},       // summer time is the standard
+      {"America/New_York", 1262304000, 1388534400, 11231},     // 2010-2014, every ~3 hours
+      {"Europe/Dublin", 1262304000, 1388534400, 11231},        // summer time is the standard
       {"Australia/Lord_Howe", 1262304000, 1388534400, 11231},  // half-hour changes
       {"Asia/Kathmandu", 1262304000, 1388534400, 11231},
       {"America/Santiago", 1662865200, 1662879600, 60},  // 2022-09-11, minute by minute

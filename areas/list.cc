@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 
 #include "areas/areas.h"
 
@@ -117,13 +118,34 @@ void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s)
       return c != 0 ? c < 0 : a < b;
     });
   } else {
-    std::vector<std::int64_t> keys(n);
-    for (std::size_t i = 0; i < n; ++i) keys[i] = entries[seq[i]].age;
     const bool up = s == sort_t::age;
-    std::sort(order.begin(), order.end(), [&keys, up](std::uint32_t a, std::uint32_t b) {
-      if (keys[a] != keys[b]) return up ? keys[a] < keys[b] : keys[a] > keys[b];
-      return a < b;
-    });
+    std::int64_t low = INT64_MAX, high = INT64_MIN;
+    for (std::uint32_t i : seq) {
+      low = std::min(low, entries[i].age);
+      high = std::max(high, entries[i].age);
+    }
+    if (n > 0 && n <= UINT32_MAX &&
+        static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low) <= UINT32_MAX) {
+      // Ages within 2^32 of each other: each key and its position packed in one
+      // number, the rank of the age above the position, sorted as plain numbers.
+      std::vector<std::uint64_t> packed(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t age = entries[seq[i]].age;
+        const std::uint64_t rank =
+            up ? static_cast<std::uint64_t>(age) - static_cast<std::uint64_t>(low)
+               : static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(age);
+        packed[i] = rank << 32 | i;
+      }
+      std::sort(packed.begin(), packed.end());
+      for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(packed[i]);
+    } else {
+      std::vector<std::int64_t> keys(n);
+      for (std::size_t i = 0; i < n; ++i) keys[i] = entries[seq[i]].age;
+      std::sort(order.begin(), order.end(), [&keys, up](std::uint32_t a, std::uint32_t b) {
+        if (keys[a] != keys[b]) return up ? keys[a] < keys[b] : keys[a] > keys[b];
+        return a < b;
+      });
+    }
   }
   std::vector<std::uint32_t> sorted(n);
   for (std::size_t i = 0; i < n; ++i) sorted[i] = seq[order[i]];

@@ -116,7 +116,13 @@ TEST(List, AllAtOnceEqualsOneByOne) {
   for (sort_t s : {sort_t::name, sort_t::age, sort_t::rage, sort_t::nil}) {
     for (int round = 0; round < 50; ++round) {
       std::vector<item> items(next() % 300);
-      for (item& it : items) it = {kNames[next() % kCount], static_cast<std::int64_t>(next() % 7) - 3};
+      // Odd rounds take ages from the ends of the range as well.
+      static const std::int64_t kWide[] = {INT64_MIN, -1, 0, 1, INT64_MAX};
+      for (item& it : items) {
+        const std::int64_t age =
+            round % 2 == 1 ? kWide[next() % 5] : static_cast<std::int64_t>(next() % 7) - 3;
+        it = {kNames[next() % kCount], age};
+      }
       const std::vector<std::string> want = order(items, s);
       EXPECT_EQ(order(items, s, fill::sortindices), want) << static_cast<int>(s) << " " << round;
       EXPECT_EQ(order(items, s, fill::insindex), want) << static_cast<int>(s) << " " << round;

@@ -1,8 +1,8 @@
 // The look-up phase: each listed name parsed and found in the area's directory,
 // and each accepted entry aged and sized.
 #include <algorithm>
-#include <new>
 #include <cstdint>
+#include <new>
 
 #include "areas/areas.h"
 

@@ -1,7 +1,5 @@
 // The read phase: a listing's text split into the preserved head and the lines of
 // its managed section, and the lines left over past the entry bound.
-#include <algorithm>
-
 #include "areas/areas.h"
 
 void readlisting(platform::textreader& in, bool whole, listing_t& out) {
@@ -18,7 +16,12 @@ void readlisting(platform::textreader& in, bool whole, listing_t& out) {
   }
   platform::readrest(in, out.text);
   const std::string_view text(out.text);
-  out.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  std::size_t count = 1;
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+       at = text.find('\n', at + 1)) {
+    ++count;
+  }
+  out.lines.reserve(count);
   bool recent = false;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t nl = text.find('\n', at);

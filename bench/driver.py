@@ -98,19 +98,30 @@ def main():
     os.makedirs(a.work, exist_ok=True)
     print(f"timing with GNU time (/usr/bin/time -v); {a.pairs} pairs after a warm-up pair;"
           f" medians")
-    main_board = compare(a.build, a.work, a.areas, a.entries, a.pairs)
+    # The targets hold on the main board and on 100 areas of 1001 entries.
+    boards = [(a.areas, a.entries)]
+    if (100, 1001) not in boards:
+        boards.append((100, 1001))
+    results = {b: compare(a.build, a.work, b[0], b[1], a.pairs) for b in boards}
+    main_board = results[boards[0]]
     print(HEAD)
-    print(row(f"{a.areas} areas x {a.entries} entries", main_board))
-    print("pairwise wall ratios: " + ", ".join(f"{x:.2f}" for x in main_board["pairs"]))
-    ok = main_board["ratio_wall"] <= 1.3 and main_board["ratio_cpu"] <= 1.5 and \
-        main_board["rss"][0] <= 16 * 1024
-    print(f"targets (wall <= 1.3x, CPU <= 1.5x, RSS <= 16 MiB): {'met' if ok else 'NOT met'}")
+    for b in boards:
+        print(row(f"{b[0]} areas x {b[1]} entries", results[b]))
+    for b in boards:
+        print(f"pairwise wall ratios, {b[0]} x {b[1]}: " +
+              ", ".join(f"{x:.2f}" for x in results[b]["pairs"]))
+    for b in boards:
+        r = results[b]
+        ok = r["ratio_wall"] <= 1.15 and r["ratio_cpu"] <= 1.3 and r["rss"][0] <= 4 * 1024
+        print(f"targets on {b[0]} x {b[1]} (wall <= 1.15x, CPU <= 1.3x, peak RSS <= 4 MiB): "
+              f"{'met' if ok else 'NOT met'}")
     if not a.no_scaling:
         print(f"\nscaling ({a.scaling_pairs} pairs each):")
         print(HEAD)
         for n in (50, 100, 200):
-            print(row(f"{n} areas x 1001", compare(a.build, a.work, n, 1001, a.scaling_pairs)))
-        print(row("500 areas x 1001", main_board))
+            r = results.get((n, 1001)) or compare(a.build, a.work, n, 1001, a.scaling_pairs)
+            print(row(f"{n} areas x 1001", r))
+        print(row(f"{a.areas} areas x {a.entries}", main_board))
         for m in (100, 300):
             print(row(f"500 areas x {m}", compare(a.build, a.work, 500, m, a.scaling_pairs)))
     shutil.rmtree(os.path.join(a.work, "board"), ignore_errors=True)

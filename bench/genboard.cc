@@ -102,11 +102,10 @@ bool makearea(const std::string& dir, std::uint64_t area, int entries, bool over
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return fail(dir, ec);
-  std::string listing = " ====================================\r\n  File area " +
-                        std::to_string(area) + " - the sysop's own head\r\n" +
-                        " ====================================\r\n" + kMarker +
-                        " Below 0 files use 0/0Kb; avg. 0 days old; with 0 dnlds\r\n" + kRule +
-                        "\r\n";
+  std::string listing =
+      " ====================================\r\n  File area " + std::to_string(area) +
+      " - the sysop's own head\r\n" + " ====================================\r\n" + kMarker +
+      " Below 0 files use 0/0Kb; avg. 0 days old; with 0 dnlds\r\n" + kRule + "\r\n";
   std::string uploads;
   std::int64_t kb = 0;
   const int old = entries > kNew ? entries - kNew : entries;
@@ -164,8 +163,8 @@ int main(int argc, char** argv) {
   std::string listing;
   std::int64_t kb = 0;
   for (int i = 0; i < kDeathrow; ++i) {
-    const std::string name = filename(900 + static_cast<std::uint64_t>(i) / 10000,
-                                      static_cast<std::uint64_t>(i));
+    const std::string name =
+        filename(900 + static_cast<std::uint64_t>(i) / 10000, static_cast<std::uint64_t>(i));
     const std::int64_t size = filesize(r);
     if (!makefile(dr + name, size, 30 + static_cast<std::int64_t>(r.below(900)), now)) return 1;
     kb += size / 1024;

@@ -61,10 +61,10 @@ enum class openmode {
 
 // What a run needs to know of an open file.
 struct fileinfo {
-  bool regular = false;     // a plain file, not a directory, device or pipe
-  bool directory = false;   // a directory (never through a symbolic link)
-  std::int64_t length = 0;  // bytes
-  std::int64_t mtime = 0;   // last write, seconds since 1970-01-01 00:00 UTC
+  bool regular = false;      // a plain file, not a directory, device or pipe
+  bool directory = false;    // a directory (never through a symbolic link)
+  std::int64_t length = 0;   // bytes
+  std::int64_t mtime = 0;    // last write, seconds since 1970-01-01 00:00 UTC
   std::uint64_t volume = 0;  // with `index`, tells whether two names are one file
   std::uint64_t index = 0;
 };
@@ -72,8 +72,8 @@ struct fileinfo {
 // A date on the local calendar.
 struct civil {
   std::int64_t year = 0;
-  int month = 0;  // 1-12
-  int day = 0;    // 1-31
+  int month = 0;   // 1-12
+  int day = 0;     // 1-31
   int second = 0;  // of the day, from local midnight; 0 where only the date is meant
 };
 

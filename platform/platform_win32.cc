@@ -63,12 +63,12 @@ std::error_code lasterror() { return fromwin(::GetLastError()); }
 bool widen(const std::string& path, std::wstring& out) {
   out.clear();
   if (path.empty() || path.find('\0') != std::string::npos || path.size() > INT_MAX) return false;
-  const int n = ::MultiByteToWideChar(CP_OEMCP, 0, path.data(), static_cast<int>(path.size()),
-                                      nullptr, 0);
+  const int n =
+      ::MultiByteToWideChar(CP_OEMCP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
   if (n <= 0) return false;
   out.resize(static_cast<std::size_t>(n));
-  return ::MultiByteToWideChar(CP_OEMCP, 0, path.data(), static_cast<int>(path.size()),
-                               out.data(), n) == n;
+  return ::MultiByteToWideChar(CP_OEMCP, 0, path.data(), static_cast<int>(path.size()), out.data(),
+                               n) == n;
 }
 
 std::string narrow(const wchar_t* name) {
@@ -129,9 +129,9 @@ bool tolocal(std::int64_t t, SYSTEMTIME& local) {
 
 void fillinfo(const BY_HANDLE_FILE_INFORMATION& bh, DWORD type, fileinfo& info) {
   const DWORD a = bh.dwFileAttributes;
-  info.regular = type == FILE_TYPE_DISK &&
-                 !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
-                        FILE_ATTRIBUTE_DEVICE));
+  info.regular =
+      type == FILE_TYPE_DISK &&
+      !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
   info.directory = (a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT);
   info.length = static_cast<std::int64_t>((static_cast<std::uint64_t>(bh.nFileSizeHigh) << 32) |
                                           bh.nFileSizeLow);
@@ -183,8 +183,9 @@ std::error_code openfile(const std::string& path, openmode mode, file& f) {
   if (mode == openmode::readplain && devicename(path)) return nopath();
   // Other programs may read, write, rename and delete the file while it is open,
   // as they may on POSIX systems.
-  HANDLE h = ::CreateFileW(w.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, disposition, flags, nullptr);
+  HANDLE h =
+      ::CreateFileW(w.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, disposition, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) return lasterror();
   if (mode == openmode::readplain) {
     BY_HANDLE_FILE_INFORMATION bh;
@@ -246,10 +247,9 @@ std::error_code stamppath(const std::string& path, std::int64_t mtime) {
   FILETIME ft;
   if (!widen(path, w) || devicename(path)) return nopath();
   if (!tofiletime(mtime, ft)) return std::make_error_code(std::errc::invalid_argument);
-  HANDLE h = ::CreateFileW(w.c_str(), FILE_WRITE_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                           nullptr);
+  HANDLE h = ::CreateFileW(
+      w.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return lasterror();
   std::error_code ec;
   if (!::SetFileTime(h, nullptr, nullptr, &ft)) ec = lasterror();

@@ -28,11 +28,25 @@ TEST(TextReader, DosTextRules) {
       {"crlf becomes lf", "a\r\nb\r\n", 10, {"a\n", "b\n"}},
       {"lone cr dropped", "a\rb\n", 10, {"ab\n"}},
       {"ctrl-z ends the text", "a\n\x1a", 10, {"a\n"}},
-      {"ctrl-z and blank bytes end the text", std::string("a\n\x1a\r\n \t\0\x1a\n", 11), 10,
+      {"ctrl-z and blank bytes end the text",
+       std::string("a\n\x1a\r\n \t\0\x1a\n", 11),
+       10,
        {"a\n"}},
-      {"ctrl-z before more lines is dropped", "a\n\x1a" "b\n", 10, {"a\n", "b\n"}},
-      {"ctrl-z mid line is dropped", "ab\x1a" "cd\n", 10, {"abcd\n"}},
-      {"the first ctrl-z of the trailing run ends it", "a\x1a" "b\x1a\r\n\x1a", 10, {"ab"}},
+      {"ctrl-z before more lines is dropped",
+       "a\n\x1a"
+       "b\n",
+       10,
+       {"a\n", "b\n"}},
+      {"ctrl-z mid line is dropped",
+       "ab\x1a"
+       "cd\n",
+       10,
+       {"abcd\n"}},
+      {"the first ctrl-z of the trailing run ends it",
+       "a\x1a"
+       "b\x1a\r\n\x1a",
+       10,
+       {"ab"}},
       {"cr only: cr ends lines", "a\rb\r\rc", 10, {"a\n", "b\n", "\n", "c"}},
       {"cr and lf: cr dropped", "a\rb\r\n", 10, {"ab\n"}},
       {"last line without end", "a\nb", 10, {"a\n", "b"}},
@@ -40,7 +54,9 @@ TEST(TextReader, DosTextRules) {
       {"long line in pieces", "abcdefg\n", 3, {"abc", "def", "g\n"}},
       {"line end counts toward room", "abc\n", 3, {"abc", "\n"}},
       {"line filling room exactly", "ab\n", 3, {"ab\n"}},
-      {"nul and high bytes pass", std::string("a\0\xb0\xff\n", 5), 10,
+      {"nul and high bytes pass",
+       std::string("a\0\xb0\xff\n", 5),
+       10,
        {std::string("a\0\xb0\xff\n", 5)}},
       {"empty input", "", 10, {}},
   };
@@ -74,8 +90,18 @@ TEST(TextReader, WhereTheTextEnds) {
     std::string bytes;
     std::size_t end;
   } cases[] = {
-      {"", 0}, {"a\r\n", 3}, {"a\r\n\x1a", 3}, {"a\r\n\x1a\r\n", 3}, {"a\x1a" "b", 3},
-      {"a\x1a" "b\x1a\x1a", 3}, {"\x1a", 0}, {std::string("a\0\x1a", 3), 2},
+      {"", 0},
+      {"a\r\n", 3},
+      {"a\r\n\x1a", 3},
+      {"a\r\n\x1a\r\n", 3},
+      {"a\x1a"
+       "b",
+       3},
+      {"a\x1a"
+       "b\x1a\x1a",
+       3},
+      {"\x1a", 0},
+      {std::string("a\0\x1a", 3), 2},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::textend(c.bytes), c.end) << c.bytes;
 }

@@ -69,7 +69,8 @@ void loadconfig(platform::textreader& r, config_t& c, std::vector<std::string>* 
 
 // White space as a scan for words and numbers knows it.
 inline bool isspacechar(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  // TAB, LF, VT, FF and CR are the codes 9 to 13.
+  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 // Skips white space at `pos`, then reads a decimal integer with optional sign,
 // clamped to the 64-bit range. False, with `pos` and `value` untouched, when none.

@@ -77,10 +77,10 @@ TEST(Config, OrderKeyword) {
     const char* line;
     sort_t want;
   } cases[] = {
-      {"NAME", sort_t::name}, {"name", sort_t::name},   {"AGE", sort_t::age},
-      {"aGe oldest", sort_t::age}, {"RAGE", sort_t::rage}, {"rAgE", sort_t::rage},
-      {"rage", sort_t::rage}, {"DATE", sort_t::nil},     {"", sort_t::nil},
-      {"RAGED", sort_t::nil}, {"  RAGE", sort_t::rage},
+      {"NAME", sort_t::name},      {"name", sort_t::name},   {"AGE", sort_t::age},
+      {"aGe oldest", sort_t::age}, {"RAGE", sort_t::rage},   {"rAgE", sort_t::rage},
+      {"rage", sort_t::rage},      {"DATE", sort_t::nil},    {"", sort_t::nil},
+      {"RAGED", sort_t::nil},      {"  RAGE", sort_t::rage},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(load(fixed("[ ]", c.line)).sortby, c.want) << c.line;
@@ -171,7 +171,8 @@ TEST(Config, DirectoriesGetTheirSeparator) {
 #endif
   };
   for (const auto& c : cases) {
-    const config_t got = load(std::string("7\n[ ]\nNAME\n1\n5\nr.txt\n") + c.line + "\n" + c.line + "\n");
+    const config_t got =
+        load(std::string("7\n[ ]\nNAME\n1\n5\nr.txt\n") + c.line + "\n" + c.line + "\n");
     EXPECT_EQ(got.deathrowdir, c.dir) << c.line;
     ASSERT_EQ(got.numdirs, 1) << c.line;
     EXPECT_EQ(got.dirlst[0], c.dir) << c.line;
@@ -179,7 +180,9 @@ TEST(Config, DirectoriesGetTheirSeparator) {
 }
 
 TEST(Config, ByteOrderMarkIsSkipped) {
-  const config_t c = load("\xEF\xBB\xBF" "7\r\n[ ]\r\nNAME\r\n1\r\n5\r\nr.txt\r\nDR/ 9\r\n");
+  const config_t c = load(
+      "\xEF\xBB\xBF"
+      "7\r\n[ ]\r\nNAME\r\n1\r\n5\r\nr.txt\r\nDR/ 9\r\n");
   EXPECT_EQ(c.dfactor, 7);
   EXPECT_EQ(c.deathrowlmt, 9);
 }
@@ -206,7 +209,9 @@ TEST(Config, CrOnlyLines) {
 }
 
 TEST(Config, DosTextAndCtrlZ) {
-  config_t c = load("7\r\n[ ]\r\nRAGE\r\n1\r\n5\r\nnews.asc\r\nDR/ 100\r\nA/ 1\r\n\x1a" "B/ 2\r\n");
+  config_t c = load(
+      "7\r\n[ ]\r\nRAGE\r\n1\r\n5\r\nnews.asc\r\nDR/ 100\r\nA/ 1\r\n\x1a"
+      "B/ 2\r\n");
   EXPECT_EQ(c.sortby, sort_t::rage);
   EXPECT_EQ(c.report, "news.asc");
   ASSERT_EQ(c.numdirs, 1);
