@@ -19,13 +19,13 @@ import subprocess
 import sys
 
 
-def measure(exe, board):
-    """(wall s, cpu s, peak RSS KiB) of one run of `exe` in `board`."""
-    p = subprocess.run(["/usr/bin/time", "-v", exe], cwd=board, stdout=subprocess.DEVNULL,
+def measure(argv, board):
+    """(wall s, cpu s, peak RSS KiB) of one run of `argv` in `board`."""
+    p = subprocess.run(["/usr/bin/time", "-v"] + argv, cwd=board, stdout=subprocess.DEVNULL,
                        stderr=subprocess.PIPE, text=True)
     out = p.stderr
     if p.returncode != 0:
-        sys.exit(f"{exe} failed:\n{out}")
+        sys.exit(f"{argv} failed:\n{out}")
 
     def field(name):
         return re.search(re.escape(name) + r": (.*)", out).group(1).strip()
@@ -47,30 +47,39 @@ def fresh(gen, work, areas, entries, number):
     return board
 
 
-def compare(build, work, areas, entries, pairs, number=1):
-    exe = {"areacull": os.path.join(build, "areacull"), "floor": os.path.join(build, "floor")}
+def compare(build, work, areas, entries, pairs, number=1, rules=False):
+    """Medians of areacull and the floor (and, with `rules`, of the floor with the
+    reads the program's rules add), run in turn on fresh boards."""
+    floor = os.path.join(build, "floor")
+    argv = {"areacull": [os.path.join(build, "areacull")], "floor": [floor],
+            "rules": [floor, "rules"]}
+    names = ["areacull", "floor"] + (["rules"] if rules else [])
     gen = os.path.join(build, "genboard")
-    runs = {"areacull": [], "floor": []}
+    runs = {name: [] for name in names}
     for i in range(pairs + 1):
-        for name in ("areacull", "floor"):
+        for name in names:
             board = fresh(gen, work, areas, entries, number)
-            m = measure(exe[name], board)
-            if i > 0:  # the first pair warms the caches up
+            m = measure(argv[name], board)
+            if i > 0:  # the first round warms the caches up
                 runs[name].append(m)
-    ratio_wall = [a[0] / f[0] for a, f in zip(runs["areacull"], runs["floor"])]
-    ratio_cpu = [a[1] / max(f[1], 0.01) for a, f in zip(runs["areacull"], runs["floor"])]
 
     def med(name, k):
         return statistics.median(m[k] for m in runs[name])
 
-    return {
+    def ratios(base):
+        wall = [a[0] / f[0] for a, f in zip(runs["areacull"], runs[base])]
+        cpu = [a[1] / max(f[1], 0.01) for a, f in zip(runs["areacull"], runs[base])]
+        return statistics.median(wall), statistics.median(cpu), wall
+
+    r = {
         "wall": (med("areacull", 0), med("floor", 0)),
         "cpu": (med("areacull", 1), med("floor", 1)),
         "rss": (max(m[2] for m in runs["areacull"]), max(m[2] for m in runs["floor"])),
-        "ratio_wall": statistics.median(ratio_wall),
-        "ratio_cpu": statistics.median(ratio_cpu),
-        "pairs": ratio_wall,
     }
+    r["ratio_wall"], r["ratio_cpu"], r["pairs"] = ratios("floor")
+    if rules:
+        r["rules"] = (med("rules", 0), med("rules", 1)) + ratios("rules")[:2]
+    return r
 
 
 def row(label, r):
@@ -102,7 +111,7 @@ def main():
     boards = [(a.areas, a.entries)]
     if (100, 1001) not in boards:
         boards.append((100, 1001))
-    results = {b: compare(a.build, a.work, b[0], b[1], a.pairs) for b in boards}
+    results = {b: compare(a.build, a.work, b[0], b[1], a.pairs, rules=True) for b in boards}
     main_board = results[boards[0]]
     print(HEAD)
     for b in boards:
@@ -110,6 +119,10 @@ def main():
     for b in boards:
         print(f"pairwise wall ratios, {b[0]} x {b[1]}: " +
               ", ".join(f"{x:.2f}" for x in results[b]["pairs"]))
+    for b in boards:
+        wall, cpu, rwall, rcpu = results[b]["rules"]
+        print(f"against the floor with the rules' reads ({b[0]} x {b[1]}): floor wall {wall:.2f} s,"
+              f" CPU {cpu:.2f} s; areacull's wall ratio {rwall:.2f}, CPU ratio {rcpu:.2f}")
     for b in boards:
         r = results[b]
         ok = r["ratio_wall"] <= 1.15 and r["ratio_cpu"] <= 1.3 and r["rss"][0] <= 4 * 1024

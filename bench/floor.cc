@@ -4,7 +4,12 @@
 // same files with the same flushes, writes each new listing with the same flushes and renames, and
 // writes the report; it formats, sorts and reports nothing else.
 //
-// usage: floor (in the board's directory, like areacull)
+// With "rules" it also does the file-system work that the program's own rules add
+// on top: the area's directory read once when a listed name has no file (the name
+// is then looked for in another case), and the listing read again just before it
+// is replaced (to keep uploads appended meanwhile).
+//
+// usage: floor [rules] (in the board's directory, like areacull)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +55,8 @@ std::vector<listed> entries(const std::string& text) {
   return out;
 }
 
+bool rules = false;
+
 void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
   platform::file listing;
   if (platform::openfile(dir + "FILES.BBS", platform::openmode::readwrite, listing)) return;
@@ -67,6 +74,8 @@ void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
   std::int64_t kb = 0;
   platform::fileinfo info;
   std::int64_t accepted = 0;
+  bool dirread = false;  // the directory has been read
+  std::vector<std::string> names;
   // Names are looked up in the open directory, not by walking its path each time.
   platform::dirhandle dh;
   platform::opendirectory(dir, dh);
@@ -76,7 +85,13 @@ void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
       e.found = true;
       continue;
     }
-    if (platform::statat(dh, e.name, info) || !info.regular) continue;
+    if (platform::statat(dh, e.name, info) || !info.regular) {
+      if (rules && !dirread) {
+        dirread = true;
+        platform::listdir(dir, names);
+      }
+      continue;
+    }
     ++accepted;
     if (e.fresh && cfgdata.touchdate == 1) platform::stamppath(dir + e.name, platform::now());
     e.found = true;
@@ -117,6 +132,11 @@ void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
   }
   platform::writebytes(temp, out);
   platform::syncfile(temp);
+  if (rules) {
+    std::string again;
+    platform::readall(dir + "FILES.BBS", again);
+    if (again != text) std::fprintf(stderr, "floor: %s changed\n", dir.c_str());
+  }
   platform::closefile(temp);
   platform::closefile(listing);
   platform::closefile(log);
@@ -128,7 +148,8 @@ void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  rules = argc > 1 && std::string_view(argv[1]) == "rules";
   platform::file f;
   if (platform::openfile("CONFIG.AC", platform::openmode::read, f)) {
     std::fprintf(stderr, "floor: no CONFIG.AC here\n");
