@@ -212,10 +212,12 @@ listingstate_t listingnow(const std::string& path, std::string_view seen, std::s
 
 // One whole line of the managed section as read.
 struct line_t {
-  std::size_t at = 0;  // where it starts in listing_t::text
-  std::size_t len = 0;
+  std::uint32_t at = 0;  // where it starts in listing_t::text
+  std::uint32_t len = 0;
   bool recent = false;  // the uploads marker stands here or above
 };
+// The longest managed section a pass reads; a longer one is an error.
+inline constexpr std::size_t kMostText = UINT32_MAX;
 
 // Read: a listing's bytes as the pass sees them.
 struct listing_t {

@@ -203,8 +203,8 @@ bool weedfiles(const std::string& dir, std::int64_t size) {
   // The lines read are done with once the carried ones are copied out; they go
   // before the new listing is made, to keep the pass's peak memory down.
   const carried_t carried = carrylines(listing, es.stop, deathrow);
-  listing.text = std::string();
-  listing.lines = std::vector<line_t>();
+  std::string().swap(listing.text);
+  std::vector<line_t>().swap(listing.lines);
   std::string bytes = newlisting(listing, es, order, plan.stats, size, carried, deathrow);
   const bool placed = putinplace(dir, listpath, std::move(bytes), std::move(in.owned), files);
   addtotals(cfgdata.fb, plan.stats, deathrow);

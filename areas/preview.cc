@@ -9,6 +9,7 @@ namespace {
 constexpr char kHeading[] = "\n   *** %s ***\n";
 constexpr char kNotFound[] = "   <%s> cannot be opened: the run would skip this area\n";
 constexpr char kNoMemory[] = "memory allocation error: out of memory!\n";
+constexpr char kUnreadable[] = "   <%s> cannot be read: %s - the run would leave it as it was\n";
 constexpr char kMissing[] = "   would drop the line of <%s>: no such file in the area\n";
 constexpr char kDuplicate[] = "   would drop the line of <%s>: its file is listed above\n";
 constexpr char kReserved[] = "   would drop the line of <%s>: a name of the program's own files\n";
@@ -175,6 +176,10 @@ bool previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
   platform::readfrom(in, bytes);
   listing_t listing;
   readlisting(in, deathrow, listing);
+  if (listing.error) {
+    platform::say(fillin(kUnreadable, dir + kListingName, listing.error.message()));
+    return true;
+  }
   // Kept from pass to pass: entries reuse the room their strings already have.
   static entries_t es;
   if (!makeroom(listing, es)) {

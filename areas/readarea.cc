@@ -15,6 +15,12 @@ void readlisting(platform::textreader& in, bool whole, listing_t& out) {
     if (!out.head.empty() && out.head.back() != '\n') out.head.push_back('\n');
   }
   platform::readrest(in, out.text);
+  out.error = in.error;
+  // Lines are recorded in 32 bits: a text beyond that is no listing to rewrite.
+  if (!out.error && out.text.size() > kMostText) {
+    out.error = std::make_error_code(std::errc::file_too_large);
+  }
+  if (out.error) return;
   const std::string_view text(out.text);
   std::size_t count = 1;
   for (std::size_t at = text.find('\n'); at != std::string_view::npos;
@@ -27,10 +33,10 @@ void readlisting(platform::textreader& in, bool whole, listing_t& out) {
     const std::size_t nl = text.find('\n', at);
     const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
     if (isuploads(text.substr(at, end - at))) recent = true;
-    out.lines.push_back(line_t{at, end - at, recent});
+    out.lines.push_back(
+        line_t{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end - at), recent});
     at = end;
   }
-  out.error = in.error;
 }
 
 std::string_view linetext(const listing_t& l, const line_t& p) {
@@ -39,21 +45,32 @@ std::string_view linetext(const listing_t& l, const line_t& p) {
 
 carried_t carrylines(const listing_t& l, std::size_t from, bool deathrow) {
   carried_t rest;
-  bool recent = from > 0 && from <= l.lines.size() && l.lines[from - 1].recent;
-  for (std::size_t i = from; i < l.lines.size(); ++i) {
-    const std::string_view p = linetext(l, l.lines[i]);
-    if (!deathrow && !recent && isuploads(p)) {
-      // The new listing writes its own uploads marker, and the empty line above it.
-      recent = true;
-      const std::size_t n = rest.entries.size();
-      if (n == 1 || (n >= 2 && rest.entries.compare(n - 2, 2, "\n\n") == 0)) {
-        rest.entries.pop_back();
+  // Two rounds over the lines: the first sizes the two parts, the second fills them.
+  for (int round = 0; round < 2; ++round) {
+    std::size_t size[2] = {0, 0};
+    bool recent = from > 0 && from <= l.lines.size() && l.lines[from - 1].recent;
+    for (std::size_t i = from; i < l.lines.size(); ++i) {
+      const std::string_view p = linetext(l, l.lines[i]);
+      if (!deathrow && !recent && isuploads(p)) {
+        // The new listing writes its own uploads marker, and the empty line above it.
+        recent = true;
+        const std::size_t n = rest.entries.size();
+        if (round == 1 && (n == 1 || (n >= 2 && rest.entries.compare(n - 2, 2, "\n\n") == 0))) {
+          rest.entries.pop_back();
+        }
+        continue;
       }
-      continue;
+      if (round == 0) {
+        size[recent] += p.size() + 1;
+        continue;
+      }
+      std::string& part = recent ? rest.uploads : rest.entries;
+      part += p;
+      if (part.back() != '\n') part.push_back('\n');
     }
-    (recent ? rest.uploads : rest.entries) += p;
-    if ((recent ? rest.uploads : rest.entries).back() != '\n') {
-      (recent ? rest.uploads : rest.entries).push_back('\n');
+    if (round == 0) {
+      rest.entries.reserve(size[0]);
+      rest.uploads.reserve(size[1]);
     }
   }
   return rest;

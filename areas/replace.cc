@@ -108,7 +108,7 @@ listingstate_t compared(const std::string& path, std::string_view seen, std::str
   platform::file f;
   if (platform::openfile(path, platform::openmode::read, f)) return listingstate_t::changed;
   // Compared a piece at a time, so that the listing is not held twice.
-  char piece[65536];
+  char piece[16384];
   std::size_t at = 0;
   for (;;) {
     std::size_t got = 0;
