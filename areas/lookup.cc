@@ -11,8 +11,11 @@ namespace {
 // A name that could reach outside the area is not a file of the area.
 bool unsafename(std::string_view name) {
   if (name == "." || name == "..") return true;
-  for (char c : name) {
-    if (c == '/' || c == '\\' || c == ':' || c == '\0') return true;
+  // NUL, '/' and ':' as bits of one mask of the codes below 64, and '\\'.
+  constexpr std::uint64_t kLow = 1 | std::uint64_t{1} << '/' | std::uint64_t{1} << ':';
+  for (char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 64 ? (kLow >> c) & 1 : c == '\\') return true;
   }
   return false;
 }
