@@ -20,11 +20,21 @@ bool unsafename(std::string_view name) {
   return false;
 }
 
-// The area's file names, read at most once a pass, when a listed name is missing.
+// The area's file names, read at most once a pass, when a listed name is missing:
+// sorted by their folded names, and alike ones in byte order, so that each miss is
+// looked up rather than scanned for (a listing in upper case of files in lower case
+// misses every name).
 struct dirindex {
   bool loaded = false;
   std::vector<std::string> names;
 };
+
+void sortnames(std::vector<std::string>& names) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const int c = namecmp(a, b);
+    return c != 0 ? c < 0 : a < b;
+  });
+}
 
 // What the name `name` in the area is, as the view sees it: on a board the view
 // leaves alone, looked up in the open directory.
@@ -52,17 +62,14 @@ bool findfile(const platform::dirhandle& dh, const std::string& name, const boar
   if (!index.loaded) {
     index.loaded = true;
     namesin(view, dh.path, index.names);
+    sortnames(index.names);
   }
-  // Misses are few, so a scan of the names beats sorting them.
-  std::vector<const std::string*> found;
-  for (const std::string& n : index.names) {
-    if (n != name && samefolded(n, name)) found.push_back(&n);
-  }
-  std::sort(found.begin(), found.end(),
-            [](const std::string* a, const std::string* b) { return *a < *b; });
-  for (const std::string* n : found) {
-    if (!look(dh, view, *n, path, info) && info.regular) {
-      real = *n;
+  auto at = std::lower_bound(
+      index.names.begin(), index.names.end(), name,
+      [](const std::string& n, const std::string& key) { return namecmp(n, key) < 0; });
+  for (; at != index.names.end() && namecmp(*at, name) == 0; ++at) {
+    if (*at != name && !look(dh, view, *at, path, info) && info.regular) {
+      real = *at;
       return true;
     }
   }
