@@ -20,20 +20,44 @@ bool unsafename(std::string_view name) {
   return false;
 }
 
-// The area's file names, read at most once a pass, when a listed name is missing:
-// sorted by their folded names, and alike ones in byte order, so that each miss is
-// looked up rather than scanned for (a listing in upper case of files in lower case
-// misses every name).
+// The area's file names, read at most once a pass, when a listed name is missing.
+// A few misses scan them; after that they are sorted by their folded form, alike
+// ones in byte order, and each miss is looked up (a listing in upper case of files
+// in lower case misses every name).
 struct dirindex {
   bool loaded = false;
+  bool sorted = false;
+  std::size_t misses = 0;
   std::vector<std::string> names;
 };
+constexpr std::size_t kScans = 32;
 
-void sortnames(std::vector<std::string>& names) {
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const int c = namecmp(a, b);
-    return c != 0 ? c < 0 : a < b;
-  });
+// The names of the area that differ from `name` only in the case of a-z, in byte
+// order.
+void alike(dirindex& index, const std::string& name, std::vector<const std::string*>& found) {
+  found.clear();
+  if (!index.sorted && ++index.misses > kScans) {
+    std::sort(index.names.begin(), index.names.end(),
+              [](const std::string& a, const std::string& b) {
+                const int c = namecmp(a, b);
+                return c != 0 ? c < 0 : a < b;
+              });
+    index.sorted = true;
+  }
+  if (!index.sorted) {
+    for (const std::string& n : index.names) {
+      if (n != name && samefolded(n, name)) found.push_back(&n);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const std::string* a, const std::string* b) { return *a < *b; });
+    return;
+  }
+  auto at = std::lower_bound(
+      index.names.begin(), index.names.end(), name,
+      [](const std::string& n, const std::string& key) { return namecmp(n, key) < 0; });
+  for (; at != index.names.end() && namecmp(*at, name) == 0; ++at) {
+    if (*at != name) found.push_back(&*at);
+  }
 }
 
 // What the name `name` in the area is, as the view sees it: on a board the view
@@ -62,14 +86,12 @@ bool findfile(const platform::dirhandle& dh, const std::string& name, const boar
   if (!index.loaded) {
     index.loaded = true;
     namesin(view, dh.path, index.names);
-    sortnames(index.names);
   }
-  auto at = std::lower_bound(
-      index.names.begin(), index.names.end(), name,
-      [](const std::string& n, const std::string& key) { return namecmp(n, key) < 0; });
-  for (; at != index.names.end() && namecmp(*at, name) == 0; ++at) {
-    if (*at != name && !look(dh, view, *at, path, info) && info.regular) {
-      real = *at;
+  std::vector<const std::string*> found;
+  alike(index, name, found);
+  for (const std::string* n : found) {
+    if (!look(dh, view, *n, path, info) && info.regular) {
+      real = *n;
       return true;
     }
   }

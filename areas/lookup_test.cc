@@ -64,6 +64,21 @@ TEST(Lookup, NamesInAnotherCase) {
        {"sub.zip>SUB.ZIP", "-Sub"}},
   };
   for (const auto& c : cases) EXPECT_EQ(lookedup(c.files, c.listing), c.want) << c.name;
+
+  // Past the first few misses the names are sorted and looked up: the same answers.
+  std::vector<std::string> files = {"Fred.zip", "fred.zip", "FRED.ZIP"};
+  std::string listing;
+  std::vector<std::string> want;
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(100 + i);
+    files.push_back("f" + n + ".zip");
+    listing += "F" + n + ".ZIP x\n";
+    want.push_back("F" + n + ".ZIP>f" + n + ".zip");
+  }
+  listing += "fReD.zip x\nF1000.ZIP x\n";
+  want.push_back("fReD.zip>FRED.ZIP");
+  want.push_back("-F1000.ZIP");
+  EXPECT_EQ(lookedup(files, listing), want) << "many misses";
 }
 
 #endif
