@@ -1,6 +1,7 @@
 // The listing FILES.BBS. From the top: the sysop's preserved head; the program's
 // marker, statistics and rule lines; one entry line per kept file; the uploads
 // marker; and the lines the board software appended for new uploads since.
+#include <algorithm>
 #include <string>
 
 #include "areas/areas.h"
@@ -46,12 +47,12 @@ void appendcut(std::string& out, std::string_view text, std::size_t keep) {
 // Appends `text` with each line end as `eol`, and a line end where its last line
 // lacks one (nothing for an empty text).
 void appendlines(std::string& out, std::string_view text, std::string_view eol) {
-  for (std::size_t nl; (nl = text.find('\n')) != std::string_view::npos;) {
-    out.append(text.substr(0, nl));
-    out.append(eol);
-    text.remove_prefix(nl + 1);
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    const std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+    out.append(text.data(), end).append(eol);
+    text.remove_prefix(std::min(end + 1, text.size()));
   }
-  if (!text.empty()) out.append(text).append(eol);
 }
 
 }  // namespace
@@ -142,14 +143,9 @@ void appendentry(std::string& out, std::string_view name, bool quoted, std::stri
   if (width < kNameWidth) out.append(kNameWidth - width, ' ');
   out.push_back(' ');
   // An entry line is always one whole line, also when `desc` lacks its line end.
-  std::string_view body = desc;
-  if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
-  if (body.find('\n') == std::string_view::npos) {
-    out.append(body).append(eol);
-  } else {
-    appendlines(out, desc, eol);
-  }
-  if (!more.empty()) appendlines(out, more, eol);
+  appendlines(out, desc, eol);
+  if (desc.empty()) out.append(eol);
+  appendlines(out, more, eol);
 }
 
 std::string entryline(std::string_view name, std::string_view desc) {

@@ -1,20 +1,6 @@
 // The write phase: the new listing's bytes from the plan.
 #include "areas/areas.h"
 
-namespace {
-
-// The line ends in `text`.
-std::size_t lines(std::string_view text) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find('\n'); at != std::string_view::npos;
-       at = text.find('\n', at + 1)) {
-    ++n;
-  }
-  return n;
-}
-
-}  // namespace
-
 std::string newlisting(const listing_t& l, const entries_t& es,
                        const std::vector<std::uint32_t>& order, const fbinfo_t& stats,
                        std::int64_t size, const carried_t& carried, bool deathrow) {
@@ -27,10 +13,10 @@ std::string newlisting(const listing_t& l, const entries_t& es,
   std::size_t room = out.buf.size() + 64;
   for (std::uint32_t i : order) {
     const fl_t& e = es.at[i];
-    room += 16 + e.name.size() + e.desc.size() + e.more.size() + lines(e.more);
+    room += 16 + e.name.size() + e.desc.size() + e.more.size() + platform::lineends(e.more);
   }
   for (const std::string* part : {&carried.entries, &carried.uploads}) {
-    room += part->size() + lines(*part);
+    room += part->size() + platform::lineends(*part);
   }
   out.buf.reserve(room);
   for (std::uint32_t i : order) writeentry(out, es.at[i]);

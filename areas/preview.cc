@@ -36,7 +36,7 @@ std::string column(std::int64_t v, std::size_t width) {
 std::string previewrow(const fl_t& e) {
   std::string name = e.name;
   if (name.size() < 13) name.append(13 - name.size(), ' ');
-  const auto more = std::count(e.more.begin(), e.more.end(), '\n');
+  const auto more = static_cast<std::int64_t>(platform::lineends(e.more));
   return "   " + name + column(e.days, 11) + column(e.age, 11) + column(e.size, 9) + "Kb" +
          column(e.dnld, 11) + column(more, 11) + "\n";
 }
@@ -143,8 +143,7 @@ void printplan(const entries_t& es, const std::vector<std::uint32_t>& order, con
   platform::say(kTable);
   for (std::uint32_t i : order) platform::say(previewrow(es.at[i]));
   const std::size_t lines =
-      static_cast<std::size_t>(std::count(carried.entries.begin(), carried.entries.end(), '\n') +
-                               std::count(carried.uploads.begin(), carried.uploads.end(), '\n'));
+      platform::lineends(carried.entries) + platform::lineends(carried.uploads);
   if (lines > 0) platform::say(fillin(kCarried, std::to_string(lines)));
   const fbinfo_t& s = plan.stats;
   platform::say(kStats);

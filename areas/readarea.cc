@@ -22,12 +22,7 @@ void readlisting(platform::textreader& in, bool whole, listing_t& out) {
   }
   if (out.error) return;
   const std::string_view text(out.text);
-  std::size_t count = 1;
-  for (std::size_t at = text.find('\n'); at != std::string_view::npos;
-       at = text.find('\n', at + 1)) {
-    ++count;
-  }
-  out.lines.reserve(count);
+  out.lines.reserve(platform::lineends(text) + 1);
   bool recent = false;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t nl = text.find('\n', at);
@@ -43,35 +38,38 @@ std::string_view linetext(const listing_t& l, const line_t& p) {
   return std::string_view(l.text).substr(p.at, p.len);
 }
 
+namespace {
+
+// Appends the lines [from, to) of `l` to `out`, each with a line end.
+void appendrange(const listing_t& l, std::size_t from, std::size_t to, std::string& out) {
+  if (from >= to) return;
+  out.reserve(out.size() + l.lines[to - 1].at + l.lines[to - 1].len - l.lines[from].at + to - from);
+  for (std::size_t i = from; i < to; ++i) {
+    out += linetext(l, l.lines[i]);
+    if (out.back() != '\n') out.push_back('\n');
+  }
+}
+
+}  // namespace
+
 carried_t carrylines(const listing_t& l, std::size_t from, bool deathrow) {
   carried_t rest;
-  // Two rounds over the lines: the first sizes the two parts, the second fills them.
-  for (int round = 0; round < 2; ++round) {
-    std::size_t size[2] = {0, 0};
-    bool recent = from > 0 && from <= l.lines.size() && l.lines[from - 1].recent;
-    for (std::size_t i = from; i < l.lines.size(); ++i) {
-      const std::string_view p = linetext(l, l.lines[i]);
-      if (!deathrow && !recent && isuploads(p)) {
-        // The new listing writes its own uploads marker, and the empty line above it.
-        recent = true;
-        const std::size_t n = rest.entries.size();
-        if (round == 1 && (n == 1 || (n >= 2 && rest.entries.compare(n - 2, 2, "\n\n") == 0))) {
-          rest.entries.pop_back();
-        }
-        continue;
-      }
-      if (round == 0) {
-        size[recent] += p.size() + 1;
-        continue;
-      }
-      std::string& part = recent ? rest.uploads : rest.entries;
-      part += p;
-      if (part.back() != '\n') part.push_back('\n');
-    }
-    if (round == 0) {
-      rest.entries.reserve(size[0]);
-      rest.uploads.reserve(size[1]);
-    }
+  const std::size_t n = l.lines.size();
+  if (from >= n) return rest;
+  // Lines below the uploads marker are carried behind the new one; the marker itself
+  // is not carried, as the new listing writes its own (and the empty line above it).
+  if (from > 0 && l.lines[from - 1].recent) {
+    appendrange(l, from, n, rest.uploads);
+    return rest;
   }
+  std::size_t marker = n;
+  for (std::size_t i = from; !deathrow && i < n && marker == n; ++i) {
+    if (isuploads(linetext(l, l.lines[i]))) marker = i;
+  }
+  appendrange(l, from, marker, rest.entries);
+  if (marker == n) return rest;
+  const std::size_t k = rest.entries.size();
+  if (k == 1 || (k >= 2 && rest.entries.compare(k - 2, 2, "\n\n") == 0)) rest.entries.pop_back();
+  appendrange(l, marker + 1, n, rest.uploads);
   return rest;
 }

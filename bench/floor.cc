@@ -57,20 +57,9 @@ std::vector<listed> entries(const std::string& text) {
 
 bool rules = false;
 
-void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
-  platform::file listing;
-  if (platform::openfile(dir + "FILES.BBS", platform::openmode::readwrite, listing)) return;
-  // The new listing is written beside the old one, so one rename puts it in place.
-  const std::string staged = dir + kTemp;
-  platform::file temp;
-  if (platform::openfile(staged, platform::openmode::create, temp)) return;
-  platform::file log;
-  if (!deathrow) {
-    platform::openfile(cfgdata.deathrowdir + "FILES.BBS", platform::openmode::update, log);
-  }
-  std::string text;
-  platform::readall(listing, text);
-  std::vector<listed> all = entries(text);
+// Looks every listed file up once, up to the entry bound, and stamps the new
+// uploads; returns the kilobytes the found files take.
+std::int64_t lookall(const std::string& dir, std::vector<listed>& all) {
   std::int64_t kb = 0;
   platform::fileinfo info;
   std::int64_t accepted = 0;
@@ -99,32 +88,54 @@ void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
     e.mtime = info.mtime;
     kb += e.kb;
   }
-  if (limit > 0 && kb > limit) {
-    std::vector<listed*> order;
-    for (listed& e : all) {
-      if (e.found && e.mtime != 0) order.push_back(&e);
-    }
-    std::sort(order.begin(), order.end(),
-              [](const listed* a, const listed* b) { return a->mtime < b->mtime; });
-    std::int64_t culled = 0;
-    for (listed* e : order) {
-      if (kb <= limit || culled >= cfgdata.maxkill) break;
-      ++culled;
-      kb -= e->kb;
-      e->found = false;
-      if (deathrow) {
-        platform::removefile(dir + e->name);
-        continue;
-      }
-      std::int64_t end = 0;
-      platform::seekend(log, end);
-      platform::writebytes(log, e->line);
-      platform::syncfile(log);
-      platform::renamenoreplace(dir + e->name, cfgdata.deathrowdir + e->name);
-      platform::syncdir(cfgdata.deathrowdir);
-      platform::syncdir(dir);
-    }
+  return kb;
+}
+
+// Moves (in deathrow, deletes) the oldest files while the area is over its limit.
+void cull(const std::string& dir, std::int64_t limit, bool deathrow, std::int64_t kb,
+          std::vector<listed>& all, const platform::file& log) {
+  if (limit <= 0 || kb <= limit) return;
+  std::vector<listed*> order;
+  for (listed& e : all) {
+    if (e.found && e.mtime != 0) order.push_back(&e);
   }
+  std::sort(order.begin(), order.end(),
+            [](const listed* a, const listed* b) { return a->mtime < b->mtime; });
+  std::int64_t culled = 0;
+  for (listed* e : order) {
+    if (kb <= limit || culled >= cfgdata.maxkill) break;
+    ++culled;
+    kb -= e->kb;
+    e->found = false;
+    if (deathrow) {
+      platform::removefile(dir + e->name);
+      continue;
+    }
+    std::int64_t end = 0;
+    platform::seekend(log, end);
+    platform::writebytes(log, e->line);
+    platform::syncfile(log);
+    platform::renamenoreplace(dir + e->name, cfgdata.deathrowdir + e->name);
+    platform::syncdir(cfgdata.deathrowdir);
+    platform::syncdir(dir);
+  }
+}
+
+void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
+  platform::file listing;
+  if (platform::openfile(dir + "FILES.BBS", platform::openmode::readwrite, listing)) return;
+  // The new listing is written beside the old one, so one rename puts it in place.
+  const std::string staged = dir + kTemp;
+  platform::file temp;
+  if (platform::openfile(staged, platform::openmode::create, temp)) return;
+  platform::file log;
+  if (!deathrow) {
+    platform::openfile(cfgdata.deathrowdir + "FILES.BBS", platform::openmode::update, log);
+  }
+  std::string text;
+  platform::readall(listing, text);
+  std::vector<listed> all = entries(text);
+  cull(dir, limit, deathrow, lookall(dir, all), all, log);
   std::string out;
   out.reserve(text.size());
   for (const listed& e : all) {

@@ -41,6 +41,17 @@ std::size_t textend(std::string_view bytes) {
   return end;
 }
 
+std::size_t lineends(std::string_view text) {
+  std::size_t n = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr) {
+    ++n;
+    ++p;
+  }
+  return n;
+}
+
 bool cronly(std::string_view text) {
   return text.find('\r') != std::string_view::npos && text.find('\n') == std::string_view::npos;
 }
