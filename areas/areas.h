@@ -106,6 +106,8 @@ enum class naming { cut, whole, quoted };
 // an empty name means the line is no entry (or does not name a file `how` says).
 void parseentry(std::string_view line, const config_t& c, std::string& name, std::string& desc,
                 std::int64_t& count, naming how = naming::cut);
+// The name a line gives its file the way `how` says; empty when it gives none so.
+std::string_view listedname(std::string_view line, naming how);
 // The count a text's counter field carries, read after its opening character.
 std::int64_t countof(std::string_view desc);
 // Appends an entry's lines: "%-12s %s" as one whole line (the name in quotes when
@@ -165,8 +167,12 @@ bool whereis(const boardview_t& view, const std::string& dir, const std::string&
 void namesin(const boardview_t& view, const std::string& dir, std::vector<std::string>& names);
 // Whether the name `name` is taken in `dir` in the view.
 bool nametaken(const boardview_t& view, const std::string& dir, const std::string& name);
+// The name of a file in `dir`, in the view, that differs from `name` only in the
+// case of a-z; empty when there is none. Deathrow never takes in such a twin, so
+// that no file system, folding case or not, makes one file of the two.
+std::string casetwin(const boardview_t& view, const std::string& dir, const std::string& name);
 // Whether moving the file at `from` into `dir` as `name` must fail: the name is
-// taken there, and not by an identical copy of it.
+// taken there in any case, and not by an identical copy of it.
 bool movefails(const boardview_t& view, const std::string& from, const std::string& dir,
                const std::string& name);
 
@@ -197,8 +203,9 @@ std::error_code copyfile(const std::string& from, const std::string& to, bool ke
 // one as `dir`FILES.BAK. FILES.BBS is never absent, whatever happens meanwhile.
 std::error_code replacelisting(const std::string& dir, const std::string& temp);
 // What `dir`FILES.BBS holds after putting a listing in place failed: the old listing,
-// the new one, the old one brought back from FILES.BAK, or neither.
-enum class afterfail_t { old, fresh, restored, neither };
+// the new one, the old one brought back from FILES.BAK (only where FILES.BBS was
+// gone), another listing put there meanwhile (left alone), or nothing.
+enum class afterfail_t { old, fresh, restored, other, neither };
 afterfail_t afterfailure(const std::string& dir, std::string_view oldbytes,
                          std::string_view newbytes);
 // Whether a listing still holds the bytes `seen`, or only more behind them (`extra`:
@@ -256,6 +263,8 @@ struct entries_t {
   std::size_t room = 0;            // entries `at` has room for
   std::size_t stop = 0;            // the first line not read for entries
   std::vector<dropped_t> dropped;  // lines dropped with a message, in order
+  std::error_code error;           // a look-up failed, not for want of the file
+  std::string failed;              // the name whose look-up failed
 };
 // Says each dropped line with the words for its reason: missing, duplicate, reserved.
 struct droppedwords_t {
@@ -271,7 +280,11 @@ inline constexpr std::size_t kMaxEntries = 1001;
 // Room for the entries a listing can yield, with the storage `out` already has when
 // it is enough; false when memory is exhausted.
 bool makeroom(const listing_t& l, entries_t& out);
-// Parses every line and finds each listed file in `dir` as the view sees it.
+// Parses every line and finds each listed file in `dir` as the view sees it. Names
+// found exactly claim their files first, then the others are looked up with a-z
+// folded among the files not claimed; a line whose file is claimed is a duplicate.
+// A look-up that fails for another reason than the file being absent stops it with
+// `error`.
 void lookup(const listing_t& l, const std::string& dir, const config_t& c, const boardview_t& view,
             entries_t& out);
 // Age: days old, credited age and size of each entry, and the area's statistics.

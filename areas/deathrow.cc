@@ -92,8 +92,19 @@ bool nametaken(const boardview_t& view, const std::string& dir, const std::strin
   return whereis(view, dir, name, path) && !platform::statpath(path, info);
 }
 
+std::string casetwin(const boardview_t& view, const std::string& dir, const std::string& name) {
+  std::vector<std::string> names;
+  namesin(view, dir, names);
+  std::string path;
+  for (const std::string& n : names) {
+    if (n != name && samefolded(n, name) && whereis(view, dir, n, path)) return n;
+  }
+  return "";
+}
+
 bool movefails(const boardview_t& view, const std::string& from, const std::string& dir,
                const std::string& name) {
+  if (!casetwin(view, dir, name).empty()) return true;
   std::string to;
   if (!whereis(view, dir, name, to)) return false;
   platform::fileinfo info;

@@ -114,23 +114,28 @@ void parseentry(std::string_view line, const config_t& c, std::string& name, std
   name.clear();
   desc.clear();
   count = 0;
-  if (line.empty() || line[0] == ' ') return;
-  std::string_view rest;
-  if (how == naming::quoted) {
-    const std::size_t close = line[0] == '"' ? line.find('"', 1) : std::string_view::npos;
-    if (close == std::string_view::npos || close == 1) return;
-    name.assign(line.substr(1, close - 1));
-    rest = line.substr(close + 1);
-  } else {
-    std::size_t pos = 0;
-    std::string_view word = scanword(line, pos);
-    if (how == naming::cut && word.size() > kNameRoom) word = word.substr(0, kNameRoom);
-    if (word.empty()) return;
-    name.assign(word);
-    rest = line.substr(static_cast<std::size_t>(word.data() - line.data()) + word.size());
-  }
+  const std::string_view listed = listedname(line, how);
+  if (listed.empty()) return;
+  name.assign(listed);
+  // The text follows the name, or the closing quote.
+  std::string_view rest =
+      line.substr(static_cast<std::size_t>(listed.data() - line.data()) + listed.size() +
+                  (how == naming::quoted ? 1 : 0));
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   parsetext(rest, c, desc, count);
+}
+
+std::string_view listedname(std::string_view line, naming how) {
+  if (line.empty() || line[0] == ' ') return {};
+  if (how == naming::quoted) {
+    const std::size_t close = line[0] == '"' ? line.find('"', 1) : std::string_view::npos;
+    if (close == std::string_view::npos || close == 1) return {};
+    return line.substr(1, close - 1);
+  }
+  std::size_t pos = 0;
+  std::string_view word = scanword(line, pos);
+  if (how == naming::cut && word.size() > kNameRoom) word = word.substr(0, kNameRoom);
+  return word;
 }
 
 void appendentry(std::string& out, std::string_view name, bool quoted, std::string_view desc,

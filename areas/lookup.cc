@@ -2,6 +2,7 @@
 // and each accepted entry aged and sized.
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <new>
 
 #include "areas/areas.h"
@@ -60,42 +61,11 @@ void alike(dirindex& index, const std::string& name, std::vector<const std::stri
   }
 }
 
-// What the name `name` in the area is, as the view sees it: on a board the view
-// leaves alone, looked up in the open directory.
-std::error_code look(const platform::dirhandle& dh, const boardview_t& view,
-                     const std::string& name, std::string& path, platform::fileinfo& info) {
-  if (view.arrived.empty()) return platform::statat(dh, name, info);
-  if (!whereis(view, dh.path, name, path)) {
-    return std::make_error_code(std::errc::no_such_file_or_directory);
-  }
-  return platform::statpath(path, info);
-}
-
-// Finds `name` in `dir`: the name as listed, or else a file whose name differs
-// only in the case of a-z, the first in byte order. Only plain files count.
-// `path` is scratch space, kept by the caller so that it is allocated once.
-bool findfile(const platform::dirhandle& dh, const std::string& name, const boardview_t& view,
-              dirindex& index, platform::fileinfo& info, std::string& real, std::string& path) {
-  if (unsafename(name)) return false;
-  std::error_code ec = look(dh, view, name, path, info);
-  if (!ec && info.regular) {
-    real = name;
-    return true;
-  }
-  if (ec != std::errc::no_such_file_or_directory) return false;
-  if (!index.loaded) {
-    index.loaded = true;
-    namesin(view, dh.path, index.names);
-  }
-  std::vector<const std::string*> found;
-  alike(index, name, found);
-  for (const std::string* n : found) {
-    if (!look(dh, view, *n, path, info) && info.regular) {
-      real = *n;
-      return true;
-    }
-  }
-  return false;
+// A look-up error that means the name is no file of the area: not there, or no name
+// the file system can hold. Any other error is the area's, not the name's.
+bool absent(const std::error_code& ec) {
+  return ec == std::errc::no_such_file_or_directory || ec == std::errc::filename_too_long ||
+         ec == std::errc::illegal_byte_sequence || ec == std::errc::invalid_argument;
 }
 
 }  // namespace
@@ -123,6 +93,8 @@ bool makeroom(const listing_t& l, entries_t& out) {
   out.count = 0;
   out.stop = 0;
   out.dropped.clear();
+  out.error.clear();
+  out.failed.clear();
   const std::size_t need = std::min(l.lines.size(), kMaxEntries);
   if (out.at && out.room >= need) return true;
   out.room = 0;
@@ -134,122 +106,268 @@ bool makeroom(const listing_t& l, entries_t& out) {
 
 namespace {
 
-// The names on disk taken by entries, told apart as the file system tells them: an
-// open-addressed table of entry numbers, made once a pass so that no look-up allocates.
-struct takennames {
-  std::vector<std::uint32_t> slots;  // an entry's number plus one; 0 is free
+// The ways a line can name its file, tried in this order.
+constexpr naming kWays[] = {naming::quoted, naming::whole, naming::cut};
+constexpr std::uint8_t kNoWay = 3;
+
+// The area as the look-up sees it: its open directory, the view, its names.
+struct area_t {
+  platform::dirhandle dh;
+  const boardview_t* view = nullptr;
+  dirindex index;
+  std::string path;  // scratch for the paths of listed files
 };
 
-std::size_t namehash(std::string_view name) {
+// The area's names, read once, when first needed.
+dirindex& names(area_t& a) {
+  if (!a.index.loaded) {
+    a.index.loaded = true;
+    namesin(*a.view, a.dh.path, a.index.names);
+  }
+  return a.index;
+}
+
+// What the name `name` in the area is, as the view sees it: on a board the view
+// leaves alone, looked up in the open directory.
+std::error_code look(area_t& a, const std::string& name, platform::fileinfo& info) {
+  if (a.view->arrived.empty()) return platform::statat(a.dh, name, info);
+  if (!whereis(*a.view, a.dh.path, name, a.path)) {
+    return std::make_error_code(std::errc::no_such_file_or_directory);
+  }
+  return platform::statpath(a.path, info);
+}
+
+// A line with a name, and what its exact look-ups found.
+struct hit_t {
+  std::uint32_t line = 0;
+  std::uint8_t how = kNoWay;      // the way whose name is a plain file, exactly
+  std::uint8_t stop = kNoWay;     // the way whose name is one of the program's own
+  std::uint8_t foldable = 0;      // bit k: the name of way k is not there exactly
+  bool duplicate = false;         // its file is claimed by a line above
+  platform::fileinfo info;
+};
+
+// A file claimed by a line: its name in the area and its identity.
+struct claim_t {
+  std::string_view name;
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+};
+
+// Files claimed by lines, found by their names folded: an open-addressed table of
+// claim numbers, never more than half full.
+struct claims_t {
+  std::vector<claim_t> all;
+  std::vector<std::uint32_t> slots;  // a claim's number plus one; 0 is free
+  std::deque<std::string> names;     // names found by folding, which the table points into
+};
+
+std::size_t foldhash(std::string_view name) {
   std::uint64_t h = 14695981039346656037u;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(platform::keychar(c))) * 1099511628211u;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(upcase(c))) * 1099511628211u;
   return static_cast<std::size_t>(h);
 }
 
-bool samekey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (platform::keychar(a[i]) != platform::keychar(b[i])) return false;
-  }
-  return true;
+// Whether the area's directory holds `name` spelt so: a file system that folds case
+// finds `x.zip` as `X.ZIP`, but lists only the name the file has.
+bool holds(area_t& a, std::string_view name) {
+  const dirindex& index = names(a);
+  return std::find(index.names.begin(), index.names.end(), name) != index.names.end();
 }
 
-// Takes entry `i`'s file for it; false when an earlier entry has taken that file.
-bool take(takennames& t, const fl_t* entries, std::uint32_t i) {
+// Whether the file `name` found with `info` is the file of claim `c`: one file by
+// the file system's identity under a name that folds to the same.
+bool samefile(area_t& a, const claim_t& c, std::string_view name, const platform::fileinfo& info) {
+  if (!samefolded(c.name, name)) return false;
+  if (c.name == name) return true;
+  if ((c.volume | c.index) != 0 && (info.volume | info.index) != 0) {
+    if (c.volume == info.volume && c.index == info.index) return true;
+  }
+  // Two spellings with no identity to tell them by (or one a file system makes up
+  // per spelling): two files only when the directory holds both.
+  return !holds(a, c.name) || !holds(a, name);
+}
+
+bool claimed(area_t& a, const claims_t& t, std::string_view name, const platform::fileinfo& info) {
   const std::size_t mask = t.slots.size() - 1;
-  for (std::size_t at = namehash(entries[i].file) & mask;; at = (at + 1) & mask) {
-    if (t.slots[at] == 0) {
-      t.slots[at] = i + 1;
-      return true;
-    }
-    if (samekey(entries[t.slots[at] - 1].file, entries[i].file)) return false;
+  for (std::size_t at = foldhash(name) & mask; t.slots[at] != 0; at = (at + 1) & mask) {
+    if (samefile(a, t.all[t.slots[at] - 1], name, info)) return true;
   }
+  return false;
 }
 
-// Whom the lines led by a blank or TAB belong to: the entry above, a line dropped
-// with its file, or no line with a name.
-enum class owner { none, entry, dropped };
+void claim(claims_t& t, std::string_view name, const platform::fileinfo& info) {
+  const std::size_t mask = t.slots.size() - 1;
+  std::size_t at = foldhash(name) & mask;
+  while (t.slots[at] != 0) at = (at + 1) & mask;
+  t.all.push_back(claim_t{name, info.volume, info.index});
+  t.slots[at] = static_cast<std::uint32_t>(t.all.size());
+}
 
-// What a line with a name comes to.
-enum class found { file, missing, reserved };
+// Whether `line` is one with a name, given whether the line above has one; the
+// lines led by a blank or TAB below a named line are its continuation lines.
+bool named(std::string_view line, bool& above) {
+  if (iscontinuation(line) && (above || line[0] == ' ')) return false;
+  above = !line.empty() && line[0] != ' ' && !listedname(line, naming::cut).empty();
+  return above;
+}
 
-// Parses `line` the ways it can name a file, and finds the file: in quotes, by its
-// whole first word when that is longer than a name's room, and by the cut word.
-// Missing, with the cut name in `e.name`, when no way names a file of the area.
-found findentry(std::string_view line, const platform::dirhandle& dh, const config_t& c,
-                const boardview_t& view, dirindex& index, platform::fileinfo& info,
-                std::string& path, fl_t& e, std::int64_t& n) {
-  std::size_t pos = 0;
-  const bool longword = scanword(line, pos).size() > kNameRoom;
-  for (naming how : {naming::quoted, naming::whole, naming::cut}) {
-    if (how == naming::quoted && line[0] != '"') continue;
-    if (how == naming::whole && !longword) continue;
-    parseentry(line, c, e.name, e.desc, n, how);
-    if (e.name.empty()) continue;
-    if (isreserved(e.name)) return found::reserved;
-    if (findfile(dh, e.name, view, index, info, e.file, path)) {
-      e.quoted = how == naming::quoted;
-      return found::file;
+// The exact look-ups of one line: the first way whose name is a plain file of the
+// area; the ways whose names are not there are left for folding.
+std::error_code lookexact(area_t& a, std::string_view line, hit_t& h, std::string& name) {
+  for (std::uint8_t k = 0; k < kNoWay; ++k) {
+    if (kWays[k] == naming::quoted && line[0] != '"') continue;
+    if (kWays[k] == naming::whole && listedname(line, naming::whole).size() <= kNameRoom) continue;
+    name.assign(listedname(line, kWays[k]));
+    if (name.empty()) continue;
+    if (isreserved(name)) {
+      h.stop = k;
+      return {};
     }
+    if (unsafename(name)) continue;
+    const std::error_code ec = look(a, name, h.info);
+    if (!ec && h.info.regular) {
+      h.how = k;
+      return {};
+    }
+    if (ec && !absent(ec)) return ec;
+    if (ec) h.foldable = static_cast<std::uint8_t>(h.foldable | 1u << k);
   }
-  return found::missing;
+  return {};
+}
+
+// The first step: every line with a name looked up exactly, and the files found so
+// claimed in listing order, before any name is looked up by folding.
+std::error_code exactpass(area_t& a, const listing_t& l, std::vector<hit_t>& hits,
+                          claims_t& claims, std::string& failed) {
+  bool above = false;
+  std::string name;
+  for (std::size_t i = 0; i < l.lines.size(); ++i) {
+    const std::string_view line = linetext(l, l.lines[i]);
+    if (!named(line, above)) continue;
+    hit_t h;
+    h.line = static_cast<std::uint32_t>(i);
+    if (std::error_code ec = lookexact(a, line, h, name)) {
+      failed = name;
+      return ec;
+    }
+    hits.push_back(h);
+  }
+  std::size_t slots = 16;
+  while (slots < 2 * hits.size()) slots *= 2;
+  claims.slots.assign(slots, 0);
+  for (hit_t& h : hits) {
+    if (h.how == kNoWay) continue;
+    const std::string_view n = listedname(linetext(l, l.lines[h.line]), kWays[h.how]);
+    h.duplicate = claimed(a, claims, n, h.info);
+    if (!h.duplicate) claim(claims, n, h.info);
+  }
+  return {};
+}
+
+// What a line without an exact match comes to.
+enum class found { file, missing, duplicate, reserved };
+
+// Looks up by folding the ways of `h` that were not there exactly: the first file
+// of the area whose name differs only in the case of a-z, in byte order, that no
+// line has claimed. Only plain files count.
+// `way` is the way whose name the line's outcome is said with.
+std::error_code lookfolded(area_t& a, std::string_view line, const hit_t& h, claims_t& claims,
+                           fl_t& e, found& f, std::uint8_t& way, std::string& failed) {
+  f = h.stop == kNoWay ? found::missing : found::reserved;
+  way = h.stop == kNoWay ? kNoWay - 1 : h.stop;
+  std::vector<const std::string*> twins;
+  platform::fileinfo info;
+  for (std::uint8_t k = 0; k < h.stop; ++k) {
+    if (!(h.foldable >> k & 1)) continue;
+    e.name.assign(listedname(line, kWays[k]));
+    alike(names(a), e.name, twins);
+    for (const std::string* n : twins) {
+      const std::error_code ec = look(a, *n, info);
+      if (ec && !absent(ec)) {
+        failed = *n;
+        return ec;
+      }
+      if (ec || !info.regular) continue;
+      way = k;
+      if (claimed(a, claims, *n, info)) {
+        f = found::duplicate;
+        continue;
+      }
+      claims.names.push_back(*n);
+      claim(claims, claims.names.back(), info);
+      e.file = *n;
+      e.mtime = info.mtime;
+      e.length = info.length;
+      f = found::file;
+      return {};
+    }
+    if (f == found::duplicate) return {};
+  }
+  return {};
 }
 
 }  // namespace
 
 void lookup(const listing_t& l, const std::string& dir, const config_t& c, const boardview_t& view,
             entries_t& out) {
-  dirindex index;
-  std::string path;  // scratch for the paths of listed files
-  platform::fileinfo info;
-  platform::dirhandle dh;
+  area_t a;
+  a.view = &view;
   // Where the directory cannot be held open, names are looked up by their paths.
-  platform::opendirectory(dir, dh);
-  owner above = owner::none;
-  takennames files;
-  // Twice the room, so that the table is never more than half full.
-  std::size_t slots = 16;
+  platform::opendirectory(dir, a.dh);
+  std::vector<hit_t> hits;
+  claims_t claims;
+  if ((out.error = exactpass(a, l, hits, claims, out.failed))) return;
+  // Whom the lines led by a blank or TAB belong to: the entry above, a line dropped
+  // with its file, or no line with a name.
+  enum class owner { none, entry, dropped } above = owner::none;
   const std::size_t bound = std::min(out.room, kMaxEntries);
-  while (slots < 2 * bound) slots *= 2;
-  files.slots.assign(slots, 0);
+  std::size_t next = 0;  // the hit of the next line with a name
   std::size_t i = 0;
   for (; i < l.lines.size(); ++i) {
     const std::string_view line = linetext(l, l.lines[i]);
-    if (iscontinuation(line)) {
+    const bool hasname = next < hits.size() && hits[next].line == i;
+    if (!hasname && iscontinuation(line) && above != owner::none) {
       // One more line of the entry above, kept whole, or gone with its line.
       if (above == owner::entry) {
         std::string& more = out.at[out.count - 1].more;
         more.append(line);
         if (more.back() != '\n') more.push_back('\n');
-        continue;
       }
-      if (above == owner::dropped || line[0] == ' ') continue;
+      continue;
     }
+    if (!hasname && iscontinuation(line) && line[0] == ' ') continue;
     // The bound: the last entry's own lines are read with it, nothing after.
     if (out.count == bound) break;
     above = owner::none;
-    if (line.empty() || line[0] == ' ') continue;
+    if (!hasname) continue;
+    const hit_t& h = hits[next++];
     fl_t& e = out.at[out.count];
     e.quoted = false;
     e.more.clear();
     std::int64_t n = 0;
-    const found f = findentry(line, dh, c, view, index, info, path, e, n);
-    if (e.name.empty()) continue;
-    // A file is an entry once: a second line for it goes, like a missing one's.
-    dropped_t::why reason = dropped_t::why::missing;
-    if (f == found::reserved) reason = dropped_t::why::reserved;
-    if (f == found::file && !take(files, out.at.get(), static_cast<std::uint32_t>(out.count))) {
-      reason = dropped_t::why::duplicate;
+    found f = found::file;
+    std::uint8_t way = h.how;
+    if (h.how != kNoWay) {
+      e.file.assign(listedname(line, kWays[way]));
+      e.mtime = h.info.mtime;
+      e.length = h.info.length;
+      if (h.duplicate) f = found::duplicate;
+    } else if ((out.error = lookfolded(a, line, h, claims, e, f, way, out.failed))) {
+      break;
     }
-    if (f != found::file || reason == dropped_t::why::duplicate) {
-      out.dropped.push_back(dropped_t{reason, e.name});
+    parseentry(line, c, e.name, e.desc, n, kWays[way]);
+    e.quoted = kWays[way] == naming::quoted;
+    if (f != found::file) {
+      out.dropped.push_back(dropped_t{f == found::duplicate  ? dropped_t::why::duplicate
+                                      : f == found::reserved ? dropped_t::why::reserved
+                                                             : dropped_t::why::missing,
+                                      e.name});
       above = owner::dropped;
       continue;
     }
     e.recent = l.lines[i].recent;
     e.dnld = n;
-    e.mtime = info.mtime;
-    e.length = info.length;
     ++out.count;
     above = owner::entry;
   }

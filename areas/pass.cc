@@ -3,6 +3,7 @@
 // write the new listing in the configured order, put it in place and add to the
 // run totals.
 #include <algorithm>
+#include <new>
 
 #include "areas/areas.h"
 
@@ -20,6 +21,7 @@ constexpr char kNoMemory[] = "memory allocation error: out of memory!\n";
 constexpr char kMissing[] = "   missing <%s> - line skipped\n";
 constexpr char kDuplicate[] = "   duplicate <%s> - line skipped\n";
 constexpr char kReserved[] = "   reserved <%s> - line skipped\n";
+constexpr char kLookError[] = "   <%s> cannot be looked at: %s - listing left as it was\n";
 constexpr char kAnalyzing[] = "   * analyzing:\n";
 constexpr char kSorting[] = "   sorting <FILES.BBS> - ";
 constexpr char kSortDone[] = "done\n";
@@ -29,6 +31,8 @@ constexpr char kReplaceError[] = "   error replacing <%s>: %s - listing left as 
 constexpr char kReplaceInPlace[] = "   error replacing <%s>: %s - the new listing is in place\n";
 constexpr char kReplaceRestored[] =
     "   error replacing <%s>: %s - the old listing is back from FILES.BAK\n";
+constexpr char kReplaceOther[] =
+    "   error replacing <%s>: %s - it holds a listing put there meanwhile, left as it is\n";
 constexpr char kReplaceNeither[] =
     "   error replacing <%s>: %s - it holds neither the old listing nor the new one\n";
 constexpr char kChanged[] = "   <%s> changed while the pass ran - listing left as it was\n";
@@ -151,6 +155,9 @@ bool putinplace(const std::string& dir, const std::string& listpath, std::string
     case afterfail_t::restored:
       said = kReplaceRestored;
       break;
+    case afterfail_t::other:
+      said = kReplaceOther;
+      break;
     case afterfail_t::neither:
       said = kReplaceNeither;
       break;
@@ -159,14 +166,10 @@ bool putinplace(const std::string& dir, const std::string& listpath, std::string
   return false;
 }
 
-}  // namespace
-
-bool weedfiles(const std::string& dir, std::int64_t size) {
+// The pass from its opening to its listing put in place; false when something failed.
+bool runpass(const std::string& dir, std::int64_t size, bool deathrow, openfiles& files) {
   const config_t& c = cfgdata;
-  const bool deathrow = &dir == &cfgdata.deathrowdir;
-  platform::say(fillin(kHeading, dir));
   const std::string listpath = dir + kListingName;
-  openfiles files;
   if (!openall(listpath, c.deathrowdir, deathrow, files)) return false;
 
   platform::textreader in;
@@ -186,6 +189,11 @@ bool weedfiles(const std::string& dir, std::int64_t size) {
     return false;
   }
   lookup(listing, dir, c, boardview_t{}, es);
+  if (es.error) {
+    platform::say(fillin(kLookError, dir + es.failed, es.error.message()));
+    droptemp(files);
+    return false;
+  }
   saydropped(es, {kMissing, kDuplicate, kReserved});
   stampuploads(es, dir, c);
   fbinfo_t stats;
@@ -209,4 +217,23 @@ bool weedfiles(const std::string& dir, std::int64_t size) {
   const bool placed = putinplace(dir, listpath, std::move(bytes), std::move(in.owned), files);
   addtotals(cfgdata.fb, plan.stats, deathrow);
   return placed && std::find(done.begin(), done.end(), false) == done.end();
+}
+
+}  // namespace
+
+bool weedfiles(const std::string& dir, std::int64_t size) {
+  const bool deathrow = &dir == &cfgdata.deathrowdir;
+  platform::say(fillin(kHeading, dir));
+  openfiles files;
+  // Memory running out anywhere in the pass ends this pass alone: its listing stays
+  // as it was, and the other areas and the report go on.
+  try {
+    return runpass(dir, size, deathrow, files);
+  } catch (const std::bad_alloc&) {
+    platform::say(kNoMemory);
+    files.log.f = platform::file();
+    files.listing = platform::file();
+    if (!files.temppath.empty()) droptemp(files);
+    return false;
+  }
 }

@@ -1,6 +1,7 @@
 // A preview's pass over one area: the run's phases on the same data, with the stamps
 // and the transfers' outcomes foreseen instead of made, and the plan printed.
 #include <algorithm>
+#include <new>
 
 #include "areas/areas.h"
 
@@ -10,6 +11,8 @@ constexpr char kHeading[] = "\n   *** %s ***\n";
 constexpr char kNotFound[] = "   <%s> cannot be opened: the run would skip this area\n";
 constexpr char kNoMemory[] = "memory allocation error: out of memory!\n";
 constexpr char kUnreadable[] = "   <%s> cannot be read: %s - the run would leave it as it was\n";
+constexpr char kLookError[] =
+    "   <%s> cannot be looked at: %s - the run would leave it as it was\n";
 constexpr char kMissing[] = "   would drop the line of <%s>: no such file in the area\n";
 constexpr char kDuplicate[] = "   would drop the line of <%s>: its file is listed above\n";
 constexpr char kReserved[] = "   would drop the line of <%s>: a name of the program's own files\n";
@@ -150,12 +153,9 @@ void printplan(const entries_t& es, const std::vector<std::uint32_t>& order, con
   platform::say(statsline(s.files, s.size, size, avg(s.age, s.files), s.dnld));
 }
 
-}  // namespace
-
-bool previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
+// The preview of one area's pass; true when it printed a warning.
+bool foreseepass(const std::string& dir, std::int64_t size, bool deathrow, boardview_t& view) {
   const config_t& c = cfgdata;
-  const bool deathrow = &dir == &cfgdata.deathrowdir;
-  platform::say(fillin(kHeading, dir));
   const std::string listpath = dir + kListingName;
   platform::file f;
   platform::fileinfo info;
@@ -186,6 +186,10 @@ bool previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
     return true;
   }
   lookup(listing, dir, c, view, es);
+  if (es.error) {
+    platform::say(fillin(kLookError, dir + es.failed, es.error.message()));
+    return true;
+  }
   const bool warned = warnarea(dir, deathrow, listing, es, view);
   saydropped(es, {kMissing, kDuplicate, kReserved});
   foreseestamps(es, c);
@@ -205,4 +209,18 @@ bool previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
   if (dir == c.deathrowdir) view.appended.clear();
   addtotals(cfgdata.fb, plan.stats, deathrow);
   return warned;
+}
+
+}  // namespace
+
+bool previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
+  const bool deathrow = &dir == &cfgdata.deathrowdir;
+  platform::say(fillin(kHeading, dir));
+  // As in the run, memory running out ends this area's part alone.
+  try {
+    return foreseepass(dir, size, deathrow, view);
+  } catch (const std::bad_alloc&) {
+    platform::say(kNoMemory);
+    return true;
+  }
 }

@@ -83,17 +83,21 @@ afterfail_t afterfailure(const std::string& dir, std::string_view oldbytes,
                          std::string_view newbytes) {
   const std::string bbs = dir + kListingName;
   std::string now;
-  if (!platform::readall(bbs, now)) {
+  const std::error_code read = platform::readall(bbs, now);
+  if (!read) {
     if (now == oldbytes) return afterfail_t::old;
     if (now == newbytes) return afterfail_t::fresh;
   }
-  // FILES.BBS is gone or holds something else: the old listing comes back from
-  // FILES.BAK when that holds it.
+  // A listing that someone else put there meanwhile (the board software, say) is
+  // theirs: it stays.
+  if (read != std::errc::no_such_file_or_directory) return afterfail_t::other;
+  // FILES.BBS is gone: the old listing comes back from FILES.BAK when that holds it,
+  // without replacing one that appears meanwhile.
   std::string bak;
   if (platform::readall(dir + kBackupName, bak) || bak != oldbytes) return afterfail_t::neither;
   const std::string staged = dir + kTempName;
   std::error_code ec = copyfile(dir + kBackupName, staged, true);
-  if (!ec) ec = platform::renamereplace(staged, bbs);
+  if (!ec) ec = platform::renamenoreplace(staged, bbs);
   if (ec) {
     platform::removefile(staged);
     return afterfail_t::neither;

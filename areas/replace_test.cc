@@ -21,7 +21,7 @@ TEST(Replace, WhatIsLeftAfterAFailure) {
       {"the old listing is there", "old", "older", afterfail_t::old, "old"},
       {"the new listing is there", "new", "old", afterfail_t::fresh, "new"},
       {"gone, the backup holds the old one", nullptr, "old", afterfail_t::restored, "old"},
-      {"something else, the backup holds the old one", "torn", "old", afterfail_t::restored, "old"},
+      {"another listing put there meanwhile stays", "theirs", "old", afterfail_t::other, "theirs"},
       {"gone, no backup", nullptr, nullptr, afterfail_t::neither, "<missing>"},
       {"gone, the backup is older", nullptr, "older", afterfail_t::neither, "<missing>"},
   };

@@ -9,6 +9,7 @@ namespace {
 constexpr char kMoving[] = "   moving file <%s> - ";
 constexpr char kMoveDone[] = "done\n";
 constexpr char kRenameError[] = "error renaming!\n";
+constexpr char kNameHeld[] = "error renaming: deathrow already holds <%s>!\n";
 constexpr char kAppendError[] = "error writing <%s>!\n";
 constexpr char kKilling[] = "   killing file <%s> -";
 constexpr char kKillDone[] = "done.\n";
@@ -121,6 +122,10 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
   platform::say(fillin(kMoving, fnode.name));
   const std::string from = olddir + fnode.file;
   const std::string to = newdir + fnode.file;
+  if (const std::string twin = casetwin(kBoard, newdir, fnode.file); !twin.empty()) {
+    platform::say(fillin(kNameHeld, twin));
+    return false;
+  }
   // The line goes in first, so that a run killed at any point never leaves a moved
   // file listed nowhere; it is taken back when the file cannot be moved.
   std::int64_t before = 0;
@@ -141,7 +146,7 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
   }
   if (ec) {
     platform::truncatefile(log.f, before);
-    platform::say(kRenameError);
+    platform::say(ec == std::errc::file_exists ? fillin(kNameHeld, fnode.file) : kRenameError);
     return false;
   }
   platform::syncdir(newdir);

@@ -89,7 +89,11 @@ TEST(Transfer, NameAlreadyInDeathrow) {
     const char* listing;  // deathrow's listing before
     bool moved;
     const char* after;  // deathrow's listing after
+    const char* held = "TOOL.ZIP";  // the name of the file in deathrow
   } cases[] = {
+      // A name in another case is taken too: no file system makes one file of two.
+      {"the name in another case", "old", 5, "dr/", "tool.zip     [ 1] old\r\n", false,
+       "tool.zip     [ 1] old\r\n", "tool.zip"},
       {"other bytes", "old", 5, "dr/", "TOOL.ZIP     [ 1] old\r\n", false,
        "TOOL.ZIP     [ 1] old\r\n"},
       {"same bytes, other date", "new", 6, "dr/", "TOOL.ZIP     [ 1] old\r\n", false,
@@ -110,9 +114,10 @@ TEST(Transfer, NameAlreadyInDeathrow) {
     testing_board::makedir(dir.path + "dr");
     writefile(dir.path + "area/TOOL.ZIP", "new");
     testing_board::setage(dir.path + "area/TOOL.ZIP", 5);
+    const std::string held = dir.path + "dr/" + c.held;
     if (c.bytes) {
-      writefile(dir.path + "dr/TOOL.ZIP", c.bytes);
-      testing_board::setage(dir.path + "dr/TOOL.ZIP", c.days);
+      writefile(held, c.bytes);
+      testing_board::setage(held, c.days);
     }
     const std::string listing = c.bytes ? dir.path + "dr/FILES.BBS" : dir.path + "area/FILES.BBS";
     writefile(listing, c.listing);
@@ -128,11 +133,13 @@ TEST(Transfer, NameAlreadyInDeathrow) {
       EXPECT_EQ(said, "   moving file <TOOL.ZIP> - done\n") << c.name;
       EXPECT_FALSE(exists(dir.path + "area/TOOL.ZIP")) << c.name;
     } else {
-      EXPECT_EQ(said, "   moving file <TOOL.ZIP> - error renaming!\n") << c.name;
+      EXPECT_EQ(said, "   moving file <TOOL.ZIP> - error renaming: deathrow already holds <" +
+                          std::string(c.held) + ">!\n")
+          << c.name;
       EXPECT_EQ(readfile(dir.path + "area/TOOL.ZIP"), "new") << c.name;
     }
     if (c.bytes) {
-      EXPECT_EQ(readfile(dir.path + "dr/TOOL.ZIP"), c.bytes) << c.name;
+      EXPECT_EQ(readfile(held), c.bytes) << c.name;
     }
   }
 }

@@ -86,6 +86,9 @@ std::error_code statfile(const file& f, fileinfo& info);
 // What is at `path` itself: a symbolic link is described, not followed, and so is
 // never a plain file. Nothing is opened, so a pipe or device cannot react.
 std::error_code statpath(const std::string& path, fileinfo& info);
+// What `path` leads to, symbolic links followed, with the identity (`volume` and
+// `index`) of a directory too, so that two spellings of one place can be told.
+std::error_code statfollow(const std::string& path, fileinfo& info);
 // A directory held open, so that names in it are looked up without walking its path
 // again each time.
 struct dirhandle {

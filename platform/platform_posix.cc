@@ -120,6 +120,14 @@ std::error_code statpath(const std::string& path, fileinfo& info) {
   return ok();
 }
 
+std::error_code statfollow(const std::string& path, fileinfo& info) {
+  if (badpath(path)) return std::make_error_code(std::errc::no_such_file_or_directory);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return lasterror();
+  fillinfo(st, info);
+  return ok();
+}
+
 std::error_code opendirectory(const std::string& dir, dirhandle& d) {
   d.path = dir;
   const std::string p = dir.empty() ? "." : dir;

@@ -232,6 +232,19 @@ std::error_code statpath(const std::string& path, fileinfo& info) {
   return ok();
 }
 
+std::error_code statfollow(const std::string& path, fileinfo& info) {
+  std::wstring w;
+  if (!widen(path, w)) return nopath();
+  if (devicename(path)) return nopath();
+  // Opened for no access at all, with backup semantics so that a directory opens too;
+  // links are followed to what they name.
+  HANDLE h = ::CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return lasterror();
+  file f(h);
+  return statfile(f, info);
+}
+
 std::error_code opendirectory(const std::string& dir, dirhandle& d) {
   // Windows looks names up by path; nothing is held open.
   d.path = dir;

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "report/report.h"
 #include "run/args.h"
+#include "run/refusal.h"
 #include "settings/settings.h"
 
 namespace {
@@ -21,7 +22,11 @@ int main(int argc, char** argv) {
   if (int status = takeargs(argc, argv, "areacull", kUsage); status >= 0) return status;
   platform::say(fillin(kBegin, AREACULL_VERSION));
   initialize();
-  refuseshifted(cfgdata);
+  // A slip in CONFIG.AC that would harm the board stops the run before any pass.
+  if (const std::string refused = refusal(cfgdata); !refused.empty()) {
+    platform::say(refused);
+    return 3;
+  }
   bool clean = true;
   for (std::int64_t i = 0; i < cfgdata.numdirs; ++i) {
     const std::size_t at = static_cast<std::size_t>(i);

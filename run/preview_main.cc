@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "report/report.h"
 #include "run/args.h"
+#include "run/refusal.h"
 #include "settings/settings.h"
 
 namespace {
@@ -12,7 +13,7 @@ constexpr char kUsage[] =
     "Run it in the board's directory: it shows the settings of CONFIG.AC as areacull reads\n"
     "them, warns of lines that look mistaken, and shows what the next areacull run would do\n"
     "in every area and deathrow. It changes nothing.\n"
-    "Exit status: 0 no warnings, 1 warnings, 2 wrong arguments, 3 no CONFIG.AC.\n";
+    "Exit status: 0 no warnings, 1 warnings, 2 wrong arguments, 3 a run would stop.\n";
 constexpr char kBegin[] = "\n\nAreaCull Version %s: Preview - nothing is changed.\n";
 constexpr char kTotals[] = "\n   *** REPORT TOTALS ***\n";
 constexpr char kEnd[] = "\nAreaCull Version " AREACULL_VERSION ": End Preview.\n";
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> lines;
   initialize(&lines);
   platform::say(configsummary(cfgdata));
+  // What would stop the run stops the preview, with the run's words.
+  if (const std::string refused = refusal(cfgdata); !refused.empty()) {
+    platform::say(refused);
+    return 3;
+  }
   const std::vector<std::string> warnings = configwarnings(cfgdata, lines);
   for (const std::string& w : warnings) platform::say(w);
   bool warned = !warnings.empty();

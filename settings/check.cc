@@ -22,8 +22,6 @@ constexpr char kEmptyArea[] =
     "   warning: line %s of CONFIG.AC is empty: an area in the current directory\n";
 constexpr char kNoDir[] = "   warning: <%s> (line %s of CONFIG.AC) is no directory\n";
 constexpr char kTwice[] = "   warning: area <%s> is listed again on line %s of CONFIG.AC\n";
-constexpr char kDeathrowArea[] =
-    "   warning: deathrow <%s> is listed as an area too, on line %s of CONFIG.AC\n";
 
 // The value a line starts with.
 std::string firstword(std::string_view line) {
@@ -95,21 +93,14 @@ std::vector<std::string> configwarnings(const config_t& c, const std::vector<std
     out.push_back(fillin(kNoOrder, firstword(lines[2])));
   wantnumber(lines, 4, out);
   wantnumber(lines, 5, out);
-  if (lines.size() >= 6) {
-    const std::string sign = shiftsign(c);
-    if (!sign.empty()) out.push_back("   warning:" + sign.substr(2));
-  }
-  if (lines.size() >= 7) {
-    wantlimit(lines, 7, out);
-    if (!isdirectory(c.deathrowdir)) out.push_back(fillin(kNoDir, c.deathrowdir, "7"));
-  }
+  // Line 6 and deathrow's directory are not warned of: a slip there is refused.
+  if (lines.size() >= 7) wantlimit(lines, 7, out);
   for (std::size_t i = 0; i < c.dirlst.size() && 7 + i < lines.size(); ++i) {
     const std::string line = std::to_string(8 + i);
     const std::string& dir = c.dirlst[i];
     wantlimit(lines, 8 + i, out);
     if (dir.empty()) out.push_back(fillin(kEmptyArea, line));
     if (!dir.empty() && !isdirectory(dir)) out.push_back(fillin(kNoDir, dir, line));
-    if (dir == c.deathrowdir) out.push_back(fillin(kDeathrowArea, dir, line));
     if (std::find(c.dirlst.begin(), c.dirlst.begin() + static_cast<std::ptrdiff_t>(i), dir) !=
         c.dirlst.begin() + static_cast<std::ptrdiff_t>(i)) {
       out.push_back(fillin(kTwice, dir, line));

@@ -189,16 +189,12 @@ void initialize(std::vector<std::string>* lines) {
 
 std::string shiftsign(const config_t& c) {
   platform::fileinfo info;
-  if (c.report.empty() || platform::isseparator(c.report.back()) ||
-      (!platform::statpath(c.report, info) && info.directory)) {
+  // A number there is the limit of a line 7 that moved up; a link is followed to
+  // what it names.
+  const bool digits = !c.report.empty() && c.report.find_first_not_of("0123456789") == std::string::npos;
+  if (c.report.empty() || digits || platform::isseparator(c.report.back()) ||
+      (!platform::statfollow(c.report, info) && info.directory)) {
     return fillin(kShifted, c.report);
   }
   return "";
-}
-
-void refuseshifted(const config_t& c) {
-  const std::string sign = shiftsign(c);
-  if (sign.empty()) return;
-  platform::say(sign);
-  platform::exitnow(3);
 }

@@ -50,11 +50,9 @@ extern config_t cfgdata;
 // keeps the lines it read in `lines` when given. Ends the process with status 3 when
 // the file cannot be opened or read.
 void initialize(std::vector<std::string>* lines = nullptr);
-// Stops the run with status 3, before anything is touched, when the settings show
-// the sign of a missing or extra line.
-void refuseshifted(const config_t& c);
-// That sign, or empty: a report name on line 6 that is empty, ends with a directory
-// separator, or names a directory.
+// The sign of a missing or extra line shown by line 6, or empty: a report name that
+// is empty, made of digits only, ends with a directory separator, or names a
+// directory.
 std::string shiftsign(const config_t& c);
 
 // The settings as understood, one row each, under a heading.

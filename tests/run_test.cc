@@ -187,6 +187,7 @@ TEST_P(Golden, PreviewForeseesTheListings) {
   testing_board::scratch board;
   if (!layout(GetParam(), board.path)) GTEST_SKIP();
   if (!testing_board::exists(board.path + "CONFIG.AC")) GTEST_SKIP() << "nothing to foresee";
+  if (intfile(fixture(GetParam()) + "/status", 0) == 3) GTEST_SKIP() << "a refused board";
   const auto foreseen = foresee(board.path);
   int status = -1;
   const std::string transcript = runboard(board.path, 1, status);
@@ -669,14 +670,38 @@ TEST(Runs, EveryFileListedOnce) {
        {}},
       {"deathrow's line names the file as on disk",
        true,
+       "b.zip [ ] old one\r\nNEW.ZIP new\r\n",
+       "",
+       {"A/B.ZIP 90 big", "A/NEW.ZIP 5 new"},
+       3,
+       0,
+       "NEW.ZIP      [ ]new\r\n",
+       "B.ZIP        [ ] old one\r\n",
+       {"   moving file <b.zip> - done\n"},
+       {"duplicate"}},
+      // Its old line would find the arriving file exactly and push out the arrival's.
+      {"deathrow takes in no twin of a name it holds in another case",
+       true,
        "a.zip [ ] old one\r\nNEW.ZIP new\r\n",
        "a.zip [ ] deathrow's own\r\n",
        {"A/A.ZIP 90 big", "A/NEW.ZIP 5 new", "DR/a.zip 20 own"},
        3,
        0,
-       "NEW.ZIP      [ ]new\r\n",
-       "a.zip [ ] deathrow's own\r\nA.ZIP        [ ] old one\r\n",
-       {"   moving file <a.zip> - done\n"},
+       "a.zip        [ ] old one\r\nNEW.ZIP      [ ]new\r\n",
+       "a.zip [ ] deathrow's own\r\n",
+       {"   moving file <a.zip> - error renaming: deathrow already holds <a.zip>!\n"},
+       {"A.ZIP        [ ] old one"},
+       1},
+      {"exact names claim their files before folded ones",
+       true,
+       "Fred.Zip [2] first\r\nFRED.ZIP [4] second\r\n",
+       "",
+       {"A/FRED.ZIP 5 upper", "A/fred.zip 5 lower"},
+       0,
+       0,
+       "",
+       "",
+       {"Fred.Zip     [2] first\r\n", "FRED.ZIP     [4] second\r\n"},
        {"duplicate"}},
       {"an identical copy already listed in deathrow gets no second line",
        false,
@@ -709,7 +734,8 @@ TEST(Runs, EveryFileListedOnce) {
        0,
        "NEW.ZIP      [ ] new\r\n",
        "OTHER.ZIP x\r\nOLD.ZIP      [0] old\r\n",
-       {"   moving file <NEW.ZIP> - error renaming!\n   moving file <OLD.ZIP> - done\n"},
+       {"   moving file <NEW.ZIP> - error renaming: deathrow already holds <NEW.ZIP>!\n"
+        "   moving file <OLD.ZIP> - done\n"},
        {},
        1},
   };
@@ -1034,8 +1060,6 @@ TEST(Preview, NamesWhatTheRunThenDoes) {
       {"deathrow over its limit after the moves", fixture("tool_road"), true},
       {"limits", fixture("limits"), true},
       {"a move that fails", fixture("names"), true},
-      {"deathrow processed twice", fixture("deathrow_twice"), true},
-      {"no deathrow directory", fixture("no_deathrow_dir"), true},
       {"duplicates, a reserved name, an identical copy", fixture("listed_once"), true},
       {"a case twin in deathrow", fixture("case_twin"), true},
   };
@@ -1063,7 +1087,7 @@ TEST(Preview, NamesWhatTheRunThenDoes) {
         << c.name << "\n"
         << preview << run;
     EXPECT_EQ(named(preview, "   would keep <", "deathrow already"),
-              named(run, "   moving file <", "error renaming!"))
+              named(run, "   moving file <", "deathrow already holds"))
         << c.name;
     EXPECT_EQ(named(preview, "   would delete <", ""), named(run, "   killing file <", "-done."))
         << c.name;
@@ -1128,44 +1152,88 @@ TEST(Slips, ArgumentsTouchNothing) {
   }
 }
 
-TEST(Slips, ShiftedConfigurationIsRefused) {
+TEST(Slips, HarmfulConfigurationIsRefused) {
+  const std::string area = std::string(kMarker) + "OLD.ZIP [ ] old\r\n";
+  const std::string uploads = area + "\r\n *** Today's Uploads ***\r\nNEW.ZIP [ ] new\r\n";
   static const struct {
     const char* name;
-    const char* config;
-    const char* shown;  // the report name as the message shows it
+    std::string config;   // after the first five lines
+    std::string alisting;  // A/FILES.BBS
+    const char* link;      // "NAME TARGET": a symbolic link made first
+    std::string said;      // after "   <CONFIG.AC> LINE "
   } cases[] = {
-      {"line 2 forgotten", "7\r\nNAME\r\n1\r\n3\r\nreport.txt\r\nDR/ 0\r\nA/ 1\r\n", "DR/"},
-      {"a report name that ends like a directory",
-       "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\nreports/\r\nDR/ 0\r\nA/ 1\r\n", "reports/"},
-      {"no report name", "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\n\r\nDR/ 0\r\nA/ 1\r\n", ""},
-      {"the report name is a directory", "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\nA\r\nDR/ 0\r\nA/ 1\r\n",
-       "A"},
+      {"line 2 forgotten", "DR/ 0\r\nA/ 1\r\n", area, nullptr,
+       "6 NAMES NO REPORT FILE (DR/): A LINE MISSING OR EXTRA? NOTHING WAS CHANGED!!!\n"},
+      {"a report name that ends like a directory", "reports/\r\nDR/ 0\r\nA/ 1\r\n", area, nullptr,
+       "6 NAMES NO REPORT FILE (reports/): A LINE MISSING OR EXTRA? NOTHING WAS CHANGED!!!\n"},
+      {"no report name", "\r\nDR/ 0\r\nA/ 1\r\n", area, nullptr,
+       "6 NAMES NO REPORT FILE (): A LINE MISSING OR EXTRA? NOTHING WAS CHANGED!!!\n"},
+      {"the report name is a directory", "A\r\nDR/ 0\r\nA/ 1\r\n", area, nullptr,
+       "6 NAMES NO REPORT FILE (A): A LINE MISSING OR EXTRA? NOTHING WAS CHANGED!!!\n"},
+      {"the report name is a number", "60\r\nDR/ 0\r\nA/ 1\r\n", area, nullptr,
+       "6 NAMES NO REPORT FILE (60): A LINE MISSING OR EXTRA? NOTHING WAS CHANGED!!!\n"},
+      {"the report name is a link to a directory", "rep.txt\r\nDR/ 0\r\nA/ 1\r\n", area,
+       "rep.txt A",
+       "6 NAMES NO REPORT FILE (rep.txt): A LINE MISSING OR EXTRA? NOTHING WAS CHANGED!!!\n"},
+      {"line 7 empty: deathrow would be the board's own directory", "r.txt\r\n\r\nA/ 1\r\n", area,
+       nullptr, "7 NAMES NO DEATHROW DIRECTORY: A LINE MISSING? NOTHING WAS CHANGED!!!\n"},
+      {"deathrow's directory is not there", "r.txt\r\nNOWHERE/ 0\r\nA/ 1\r\n", area, nullptr,
+       "7: DEATHROW <NOWHERE/> IS NO DIRECTORY (NOT THERE): A LINE MISSING OR EXTRA? NOTHING "
+       "WAS CHANGED!!!\n"},
+      {"deathrow's directory is a file", "r.txt\r\nA/OLD.ZIP/ 0\r\nA/ 1\r\n", area, nullptr,
+       "7: DEATHROW <A/OLD.ZIP/> IS NO DIRECTORY (NOT A DIRECTORY): A LINE MISSING OR EXTRA? "
+       "NOTHING WAS CHANGED!!!\n"},
+      {"deathrow listed as an area", "r.txt\r\nDR/ 0\r\nA/ 1\r\nDR/ 1\r\n", area, nullptr,
+       "7: DEATHROW <DR/> IS THE AREA OF LINE 9 TOO: NOTHING WAS CHANGED!!!\n"},
+      {"deathrow listed as an area, spelt another way", "r.txt\r\nDR/ 0\r\nA/ 1\r\n./DR// 1\r\n",
+       area, nullptr, "7: DEATHROW <DR/> IS THE AREA OF LINE 9 TOO: NOTHING WAS CHANGED!!!\n"},
+      {"deathrow listed as an area through a link", "r.txt\r\nDR/ 0\r\nLINK/ 1\r\n", area,
+       "LINK DR", "7: DEATHROW <DR/> IS THE AREA OF LINE 8 TOO: NOTHING WAS CHANGED!!!\n"},
+      // Line 7 left out: the first area's line is read as deathrow's.
+      {"line 7 left out, the area's listing has uploads", "r.txt\r\nA/ 1\r\nB/ 1\r\n", uploads,
+       nullptr,
+       "7: <A/FILES.BBS> LOOKS LIKE AN AREA'S LISTING (AN UPLOADS MARKER ON LINE 4): A LINE "
+       "MISSING? NOTHING WAS CHANGED!!!\n"},
+      {"line 7 left out, the area's listing has a head", "r.txt\r\nA/ 1\r\nB/ 1\r\n",
+       "\r\nOur utilities\r\n" + area, nullptr,
+       "7: <A/FILES.BBS> LOOKS LIKE AN AREA'S LISTING (LINE 2 ABOVE ITS MARKER LINE): A LINE "
+       "MISSING? NOTHING WAS CHANGED!!!\n"},
   };
   for (const auto& c : cases) {
+#ifdef _WIN32
+    if (c.link) continue;
+#endif
     testing_board::scratch board(".");
-    simpleboard(board.path, "", std::string(kMarker) + "OLD.ZIP [ ] old\r\n");
-    writefile(board.path + "CONFIG.AC", c.config);
+    simpleboard(board.path, "", c.alisting);
+    testing_board::makedir(board.path + "B");
+    writefile(board.path + "CONFIG.AC", "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\n" + c.config);
     writefile(board.path + "A/OLD.ZIP", std::string(4096, 'o'));
+    writefile(board.path + "B/FILES.BBS", area);
+    writefile(board.path + "B/OLD.ZIP", std::string(4096, 'o'));
+#ifndef _WIN32
+    if (c.link) {
+      std::istringstream in(c.link);
+      std::string name, target;
+      in >> name >> target;
+      ASSERT_EQ(::symlink(target.c_str(), (board.path + name).c_str()), 0) << c.name;
+    }
+#endif
     const std::string before = snapshot(board.path);
+    const std::string said = "   <CONFIG.AC> LINE " + c.said;
     int status = -1;
     const std::string transcript = runonce(board.path, status);
     EXPECT_EQ(status, 3) << c.name;
-    EXPECT_NE(transcript.find(
-                  "   reading configuration file - done\n   <CONFIG.AC> LINE 6 NAMES NO "
-                  "REPORT FILE (" +
-                  std::string(c.shown) + "): A LINE MISSING OR EXTRA? NOTHING WAS CHANGED!!!\n"),
-              std::string::npos)
+    EXPECT_NE(transcript.find("   reading configuration file - done\n" + said), std::string::npos)
         << c.name << "\n"
         << transcript;
+    EXPECT_EQ(transcript.find("***  A"), std::string::npos) << c.name;
     EXPECT_EQ(snapshot(board.path), before) << c.name;
-    // The preview says the same as a warning, and goes on.
+    // The preview refuses with the same words.
     std::string preview;
-    EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kPreview), preview), 1)
+    EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kPreview), preview), 3)
         << c.name;
-    EXPECT_NE(preview.find("   warning: <CONFIG.AC> LINE 6 NAMES NO REPORT FILE"),
-              std::string::npos)
-        << c.name << "\n"
-        << preview;
+    EXPECT_NE(preview.find(said), std::string::npos) << c.name << "\n" << preview;
+    EXPECT_EQ(snapshot(board.path), before) << c.name;
   }
 }
 
@@ -1223,7 +1291,7 @@ TEST(Preview, WarnsOfLikelyMistakes) {
        std::string(kMarker),
        {}},
       {"mistyped lines",
-       "[]\r\nNAMES\r\none\r\nthree\r\nr.txt\r\nDR/ sixty\r\nA/ 9\r\nB/ 1\r\nA/ 2\r\nDR/ 3\r\n\r\n",
+       "[]\r\nNAMES\r\none\r\nthree\r\nr.txt\r\nDR/ sixty\r\nA/ 9\r\nB/ 1\r\nA/ 2\r\n\r\n",
        std::string(kMarker),
        {"   warning: line 2 of CONFIG.AC turned the download counters off: <[]>\n",
         "   warning: line 3 of CONFIG.AC is no order (NAME, AGE or RAGE): <NAMES>",
@@ -1232,8 +1300,7 @@ TEST(Preview, WarnsOfLikelyMistakes) {
         "   warning: line 7 of CONFIG.AC: <sixty> is no limit in kilobytes\n",
         "   warning: <B/> (line 9 of CONFIG.AC) is no directory\n",
         "   warning: area <A/> is listed again on line 10 of CONFIG.AC\n",
-        "   warning: deathrow <DR/> is listed as an area too, on line 11 of CONFIG.AC\n",
-        "   warning: line 12 of CONFIG.AC is empty: an area in the current directory\n"}},
+        "   warning: line 11 of CONFIG.AC is empty: an area in the current directory\n"}},
       {"an unmanaged listing and an unlisted file",
        "[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
        "OLD.ZIP [ ] listed\r\n",

@@ -1,0 +1,94 @@
+// Deathrow is where files go to be deleted: before any pass, line 7 must name a
+// directory of its own whose listing is deathrow's, or nothing is touched.
+#include "run/refusal.h"
+
+#include "areas/areas.h"
+#include "platform/message.h"
+#include "platform/platform.h"
+#include "platform/textfile.h"
+
+namespace {
+
+constexpr char kNoDeathrow[] =
+    "   <CONFIG.AC> LINE 7 NAMES NO DEATHROW DIRECTORY: A LINE MISSING? NOTHING WAS CHANGED!!!\n";
+constexpr char kNoDirectory[] =
+    "   <CONFIG.AC> LINE 7: DEATHROW <%s> IS NO DIRECTORY (%s): A LINE MISSING OR EXTRA? "
+    "NOTHING WAS CHANGED!!!\n";
+constexpr char kIsArea[] =
+    "   <CONFIG.AC> LINE 7: DEATHROW <%s> IS THE AREA OF LINE %s TOO: NOTHING WAS CHANGED!!!\n";
+constexpr char kAreaListing[] =
+    "   <CONFIG.AC> LINE 7: <%s> LOOKS LIKE AN AREA'S LISTING (%s): A LINE MISSING? NOTHING WAS "
+    "CHANGED!!!\n";
+constexpr char kNotThere[] = "NOT THERE";
+constexpr char kNotDirectory[] = "NOT A DIRECTORY";
+constexpr char kUploadsSign[] = "AN UPLOADS MARKER ON LINE %s";
+constexpr char kHeadSign[] = "LINE %s ABOVE ITS MARKER LINE";
+
+std::string upper(std::string s) {
+  for (char& ch : s) ch = upcase(ch);
+  return s;
+}
+
+// One place under two spellings (`./DR/`, `DR//`, a link, another case): the file
+// system's identity, or the spelling where the system gives none.
+bool sameplace(const std::string& a, const platform::fileinfo& ia, const std::string& b,
+               const platform::fileinfo& ib) {
+  if ((ia.volume == 0 && ia.index == 0) || (ib.volume == 0 && ib.index == 0)) return a == b;
+  return ia.volume == ib.volume && ia.index == ib.index;
+}
+
+// What makes deathrow's directory no deathrow, or empty.
+std::string placesign(const config_t& c) {
+  if (c.deathrowdir.empty()) return kNoDeathrow;
+  platform::fileinfo dr;
+  if (std::error_code ec = platform::statfollow(c.deathrowdir, dr); ec || !dr.directory) {
+    const std::string why = ec == std::errc::no_such_file_or_directory ? kNotThere
+                            : ec && ec != std::errc::not_a_directory    ? upper(ec.message())
+                                                                        : kNotDirectory;
+    return fillin(kNoDirectory, c.deathrowdir, why);
+  }
+  for (std::size_t i = 0; i < c.dirlst.size(); ++i) {
+    const std::string& dir = c.dirlst[i];
+    platform::fileinfo area;
+    if (platform::statfollow(dir.empty() ? "." : dir, area) || !area.directory) continue;
+    if (sameplace(dir, area, c.deathrowdir, dr)) {
+      return fillin(kIsArea, c.deathrowdir, std::to_string(8 + i));
+    }
+  }
+  return "";
+}
+
+// A listing the program wrote for deathrow has neither an uploads marker nor a line
+// above its marker line (blank ones aside): either shows an area's listing.
+std::string listingsign(const config_t& c) {
+  const std::string path = c.deathrowdir + kListingName;
+  std::string bytes;
+  if (platform::readall(path, bytes)) return "";  // its pass says what is wrong
+  platform::textreader r;
+  platform::readfrom(r, bytes);
+  std::string line;
+  std::size_t n = 0, above = 0;
+  bool marked = false;
+  while (platform::readline(r, line)) {
+    ++n;
+    if (isuploads(line)) return fillin(kAreaListing, path, fillin(kUploadsSign, std::to_string(n)));
+    if (ismarker(line)) {
+      if (!marked && above > 0) {
+        return fillin(kAreaListing, path, fillin(kHeadSign, std::to_string(above)));
+      }
+      marked = true;
+    } else if (!marked && above == 0 && line.find_first_not_of(" \t\r\n") != std::string::npos) {
+      above = n;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string refusal(const config_t& c) {
+  std::string sign = shiftsign(c);
+  if (sign.empty()) sign = placesign(c);
+  if (sign.empty()) sign = listingsign(c);
+  return sign;
+}

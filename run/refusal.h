@@ -1,0 +1,12 @@
+// The signs that CONFIG.AC does not say what its sysop meant, so badly that a run
+// would harm the board: both programs refuse to go on when one shows.
+#pragma once
+
+#include <string>
+
+#include "settings/settings.h"
+
+// The refusal to print, or empty when the settings may be run: the sign of a line
+// missing or extra on line 6, or deathrow on line 7 naming no directory, a directory
+// that is not there, an area's directory, or a listing that is an area's.
+std::string refusal(const config_t& c);
