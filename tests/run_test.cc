@@ -933,6 +933,141 @@ TEST(Runs, ListingChangedDuringThePass) {
   }
 }
 
+TEST(Runs, LookupErrorIsNotMissing) {
+  // A file that cannot be looked at is not missing: its line must not go.
+  if (!candelay()) GTEST_SKIP() << "strace cannot inject errors here";
+  const std::string listing = std::string(kMarker) + "ONE.ZIP [ ] one\r\n  its more\r\nTWO.ZIP two\r\n";
+  const auto make = [&](const std::string& root) {
+    simpleboard(root, "DR/ 0\r\nA/ 0\r\n", listing);
+    writefile(root + "A/ONE.ZIP", "one");
+    writefile(root + "A/TWO.ZIP", "two");
+  };
+  // Which look-up names ONE.ZIP, counted on a twin of the board.
+  testing_board::scratch probe(".");
+  make(probe.path);
+  std::string out;
+  testing_board::runin(probe.path,
+                       "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o trace -e trace=newfstatat '" +
+                           kExe + "' > /dev/null",
+                       out);
+  std::istringstream trace(readfile(probe.path + "trace"));
+  int nth = 0;
+  for (std::string line; std::getline(trace, line);) {
+    if (line.find("newfstatat(") == std::string::npos) continue;
+    ++nth;
+    if (line.find("\"ONE.ZIP\"") != std::string::npos) break;
+  }
+  testing_board::scratch board(".");
+  make(board.path);
+  const std::string run = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=newfstatat "
+                          "-e inject=newfstatat:error=EIO:when=" +
+                          std::to_string(nth) + " '" + kExe + "'";
+  const int status = testing_board::runin(board.path, run, out);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("   <A/ONE.ZIP> cannot be looked at: Input/output error - listing left as "
+                     "it was\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("missing <ONE.ZIP>"), std::string::npos) << out;
+  EXPECT_EQ(readfile(board.path + "A/FILES.BBS"), listing);
+  EXPECT_FALSE(testing_board::exists(board.path + "A/AREACULL.$$$"));
+  // Deathrow and the report go on.
+  EXPECT_NE(out.find("   *** DR/ ***"), std::string::npos) << out;
+  EXPECT_TRUE(testing_board::exists(board.path + "report.txt"));
+}
+
+TEST(Runs, OutOfMemoryEndsOnePass) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "needs ulimit -v, which the address sanitizer's reservations exceed";
+#else
+  // A listing larger than all the memory the run may have.
+  testing_board::scratch board(".");
+  std::string big = std::string(kMarker);
+  while (big.size() < (40u << 20)) big += "BIG.ZIP [ ] " + std::string(60, 'd') + "\r\n";
+  simpleboard(board.path, "DR/ 0\r\nA/ 0\r\nB/ 0\r\n", big);
+  big.clear();
+  big.shrink_to_fit();
+  testing_board::makedir(board.path + "B");
+  writefile(board.path + "B/FILES.BBS", std::string(kMarker) + "TWO.ZIP [ ] two\r\n");
+  writefile(board.path + "B/TWO.ZIP", "two");
+  const std::uint64_t before = std::filesystem::file_size(board.path + "A/FILES.BBS");
+  std::string out;
+  const int status = testing_board::runin(board.path, "ulimit -v 30000 && '" + kExe + "'", out);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("   * reading:\nmemory allocation error: out of memory!\n\n   *** B/ ***\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(std::filesystem::file_size(board.path + "A/FILES.BBS"), before);
+  EXPECT_FALSE(testing_board::exists(board.path + "A/AREACULL.$$$"));
+  EXPECT_NE(readfile(board.path + "B/FILES.BBS").find("TWO.ZIP      [ ] two\r\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("   *** DR/ ***"), std::string::npos) << out;
+  EXPECT_NE(readfile(board.path + "report.txt").find("Number of Files Online : 1\r\n"),
+            std::string::npos);
+#endif
+}
+
+#ifndef _WIN32
+// A vfat image mounted through FUSE in a scratch directory, unmounted at the end.
+struct vfatmount {
+  testing_board::scratch dir{"."};
+  std::string root;  // the mounted file system, with its separator; empty when it failed
+  std::string why;
+  vfatmount() {
+    std::string out;
+    if (testing_board::runin(dir.path,
+                             "truncate -s 4M v.img && mkfs.vfat v.img && mkdir m && "
+                             "fusefat -o rw+ v.img m && test -w m",
+                             out) != 0) {
+      why = "no vfat image can be mounted here (mkfs.vfat and fusefat): " + out;
+      return;
+    }
+    root = dir.path + "m/";
+  }
+  ~vfatmount() {
+    std::string out;
+    if (!root.empty()) testing_board::runin(dir.path, "fusermount -u m", out);
+  }
+};
+#endif
+
+TEST(Runs, CaseFoldingFileSystem) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows folds case itself; its own tests cover it";
+#else
+  vfatmount vfat;
+  if (vfat.root.empty()) GTEST_SKIP() << vfat.why;
+  const std::string& root = vfat.root;
+  // One file found under two spellings is one entry; deathrow, holding old.zip,
+  // takes in no OLD.ZIP.
+  simpleboard(root, "DR/ 0\r\nA/ 3\r\n",
+              std::string(kMarker) + "X.ZIP [ 3] upper\r\nx.zip [ 1] lower\r\n" +
+                  "OLD.ZIP [ ] old\r\nNEW.ZIP [ ] new\r\n");
+  for (const char* name : {"A/X.ZIP", "A/OLD.ZIP", "A/NEW.ZIP"}) {
+    writefile(root + name, std::string(2048, 'z'));
+  }
+  testing_board::setage(root + "A/OLD.ZIP", 100);
+  writefile(root + "DR/old.zip", "held");
+  writefile(root + "DR/FILES.BBS", "OLD.ZIP [ ] the held one\r\n");
+  int status = -1;
+  const std::string transcript = runonce(root, status);
+  EXPECT_EQ(status, 1) << transcript;
+  EXPECT_NE(transcript.find("   duplicate <x.zip> - line skipped\n"), std::string::npos)
+      << transcript;
+  EXPECT_NE(transcript.find(
+                "   moving file <OLD.ZIP> - error renaming: deathrow already holds <old.zip>!\n"),
+            std::string::npos)
+      << transcript;
+  EXPECT_EQ(entryblock(readfile(root + "A/FILES.BBS")),
+            "OLD.ZIP      [ ] old\r\nX.ZIP        [3] upper\r\n");
+  EXPECT_NE(readfile(root + "DR/FILES.BBS")
+                .find("\r\n\r\nNEW.ZIP      [ ] new\r\nOLD.ZIP      [ ] the held one\r\n"),
+            std::string::npos);
+  EXPECT_EQ(readfile(root + "DR/old.zip"), "held");
+  EXPECT_TRUE(testing_board::exists(root + "A/OLD.ZIP"));
+#endif
+}
+
 TEST(Runs, FailedReplacementSaysWhatIsThere) {
   std::string out;
   if (!candelay()) GTEST_SKIP() << "strace cannot delay system calls here";
@@ -941,9 +1076,17 @@ TEST(Runs, FailedReplacementSaysWhatIsThere) {
     const char* strace;  // what strace does to the run
     const char* change;  // done meanwhile
     const char* said;
+    const char* after = nullptr;  // FILES.BBS afterwards; null: the old listing
   } cases[] = {
       {"the old listing stays", "-e inject=rename:error=EIO:when=1", "true",
        "   error replacing <A/FILES.BBS>: Input/output error - listing left as it was\n"},
+      // Put there by the board software while the backup link is made: it stays.
+      {"a listing put there meanwhile is left alone",
+       "-e inject=rename:error=EIO:when=1 -e inject=link:delay_exit=3000000:when=1",
+       "printf 'THEIRS.ZIP x\\r\\n' > A/new && mv A/new A/FILES.BBS",
+       "   error replacing <A/FILES.BBS>: Input/output error - it holds a listing put there "
+       "meanwhile, left as it is\n",
+       "THEIRS.ZIP x\r\n"},
       // Removed while the backup link is made; the pass puts the old one back.
       {"a listing gone meanwhile comes back from FILES.BAK",
        "-e inject=rename:error=EIO:when=1 -e inject=link:delay_exit=3000000:when=1",
@@ -963,7 +1106,7 @@ TEST(Runs, FailedReplacementSaysWhatIsThere) {
     testing_board::runin(board.path, "{ " + cmd + "; }", out);
     const std::string transcript = readfile(board.path + "run.log");
     EXPECT_NE(transcript.find(c.said), std::string::npos) << c.name << "\n" << transcript;
-    EXPECT_EQ(readfile(board.path + "A/FILES.BBS"), old) << c.name;
+    EXPECT_EQ(readfile(board.path + "A/FILES.BBS"), c.after ? c.after : old) << c.name;
     EXPECT_EQ(readfile(board.path + "status"), "1\n") << c.name;
     EXPECT_FALSE(testing_board::exists(board.path + "A/AREACULL.$$$")) << c.name;
   }
