@@ -3,7 +3,8 @@
 The board has three areas and deathrow. A is over its limit and lists two of its
 files twice (once in another case), B has no limit and new uploads, C is over its
 limit and has uploads, one of them listed in another case than it has on disk, and
-its oldest file too, whose listed name deathrow holds as a file of its own. Deathrow
+its oldest file too, whose listed name deathrow holds as a file of its own: a case
+twin that deathrow never takes in (TWIN). Deathrow
 starts with old files and goes over its own limit once the areas' culls arrive. Every file has the same size and every age is
 distinct, so which files a run moves or deletes depends on counts alone: a run
 that completes an interrupted one never moves or deletes a file that an
@@ -22,6 +23,9 @@ TEMPS = ("AREACULL.$$$", "AREACULL.MV$", "AREACULL.BK$")
 MARKER = " --- AreaCull 1.2b by Quill Marrow -----------------------------------\r\n"
 UPLOADS = " *** Today's Uploads ***\r\n"
 AREAS = ("A/", "B/", "C/")
+# C's oldest file is c7.zip, listed as C7.ZIP; deathrow holds a C7.ZIP of its own, so
+# every run that culls it refuses the move with this line and ends with status 1.
+TWIN = "   moving file <C7.ZIP> - error renaming: deathrow already holds <C7.ZIP>!\n"
 
 
 def _content(name):

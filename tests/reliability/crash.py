@@ -113,7 +113,7 @@ def settle(b, clean, strict=True):
     runs may decide differently, and the files they say they deleted count as
     deleted."""
     status, transcript = b.run(EXE)
-    errs = [] if status == 0 else [f"completing run exited {status}"]
+    errs = [] if settled(status, transcript) else [f"completing run exited {status}"]
     if not strict:
         clean = dict(clean, killed=clean["killed"] | set(KILLED.findall(transcript)))
     errs += B.check_files(b, clean, complete=True)
@@ -125,6 +125,14 @@ def same_as_clean(b, clean):
 
 
 FAILURE = re.compile(r"error|cannot be opened|file not found|changed while the pass ran")
+
+
+def settled(status, transcript):
+    """A run that reports no failure but the case twin deathrow refuses, with the status
+    that refusal gives."""
+    if FAILURE.search(transcript.replace(B.TWIN, "")):
+        return False
+    return status == (1 if B.TWIN in transcript else 0)
 
 
 def wrongstatus(status, transcript):
@@ -166,7 +174,10 @@ def tryerror(clean, far, point, errno):
         errs = []
         clean = dict(clean, killed=clean["killed"] | set(KILLED.findall(transcript)))
         report = "REPORT.TXT" in args
-        if not (report and status == 3):
+        # A write of the twin's refusal to standard output that failed loses the line
+        # that the status 1 stands for.
+        lost = args.startswith("1<") and "deathrow already" in args
+        if not (report and status == 3) and not lost:
             errs += wrongstatus(status, transcript)
         errs += B.check_files(b, clean, complete=False)
         errs += B.check_listings(b, before, clean, None if errno == "EXDEV" else hit, strict=False)
@@ -174,7 +185,7 @@ def tryerror(clean, far, point, errno):
         # Failures that are ignored by design: a stamp that does not take, the
         # transcript, and a temporary file left for the next run.
         quiet = name == "utimensat" or args.startswith("1<") or cleanup
-        if not quiet and "error" not in transcript and not same_as_clean(b, clean):
+        if not quiet and "error" not in transcript.replace(B.TWIN, "") and not same_as_clean(b, clean):
             errs.append("the failure changed the outcome without a message")
         return errs + settle(b, clean, strict=False)
     finally:
@@ -265,7 +276,7 @@ def fulldisk():
                 if not rel.startswith("DR/") and not B.places(b, rel):
                     errs.append(f"{rel} is lost")
             errs += unnamed(transcript)
-            if "error" not in transcript:
+            if "error" not in transcript.replace(B.TWIN, ""):
                 errs.append("no error reported on a full disk")
             for d in B.AREAS:
                 if b.listings()[d + "FILES.BBS"] is None:
@@ -283,7 +294,7 @@ def suite(far, quick):
     print(f"deathrow on {where}{', every 7th point' if quick else ''}:")
     clean, trace = B.cleanrun(EXE, far, TRACED)
     failures = []
-    if clean["status"] != 0:
+    if not settled(clean["status"], clean["transcript"]) or B.TWIN not in clean["transcript"]:
         print(clean["transcript"])
         return [("clean run", f"exited {clean['status']}")]
     # The clean run itself leaves everything in order.

@@ -137,15 +137,19 @@ def hostile_names(exe):
     return fails
 
 
-def mutated_listing(rng, names):
-    """A listing of real-looking lines with hostile bytes mixed in."""
-    pieces = [b" Sysop's head line\r\n"]
+def mutated_listing(rng, names, deathrow=False):
+    """A listing of real-looking lines with hostile bytes mixed in; deathrow's has
+    no head, no uploads marker and no marker line below its entries, as the program
+    writes it."""
+    pieces = [] if deathrow else [b" Sysop's head line\r\n"]
     if rng.random() < 0.8:
         pieces.append(MARKER)
         pieces.append(b" Below 3 files use 5/8Kb; avg. 2 days old; with 1 dnlds\r\n")
     for _ in range(rng.randint(0, 40)):
         name = rng.choice(names).encode()
         kind = rng.randint(0, 14)
+        if deathrow and kind in (7, 8):
+            kind = 14
         counter = rng.choice([b"[  ]", b"[ 3]", b"[-5]", b"[123456789012345678901234567890]",
                               b"[", b"[99", b"]", b"[ \x00]", b""])
         desc = bytes(rng.choice(b"abcdefghij klmnop") for _ in range(rng.randint(0, 90)))
@@ -172,7 +176,7 @@ def mutated_listing(rng, names):
         else:
             line = name + b" " + counter + desc
         pieces.append(line + rng.choice([b"\r\n", b"\n", b"\r\n", b""]))
-    if rng.random() < 0.5:
+    if not deathrow and rng.random() < 0.5:
         pieces.append(UPLOADS)
     return b"".join(pieces)
 
@@ -192,8 +196,10 @@ def fuzz_one(exe, number):
                     f.write(os.urandom(rng.randint(0, 9000)))
                 age(p, rng.randint(-3, 4000))
                 created.append((d, n))
+            # Now and then deathrow's listing is an area's, which the run refuses.
+            deathrow = d == "DR" and rng.random() < 0.9
             with open(os.path.join(root, d, "FILES.BBS"), "wb") as f:
-                f.write(mutated_listing(rng, names))
+                f.write(mutated_listing(rng, names, deathrow))
         config = (f"{rng.randint(-2, 9)}\r\n{rng.choice(['[  ]', '[ ]', '(   )', 'x'])}\r\n"
                   f"{rng.choice(['NAME', 'AGE', 'RAGE', 'nil'])}\r\n{rng.randint(0, 1)}\r\n"
                   f"{rng.randint(0, 12)}\r\nREPORT.TXT\r\nDR/ {rng.randint(0, 30)}\r\n"
@@ -201,7 +207,8 @@ def fuzz_one(exe, number):
         with open(os.path.join(root, "CONFIG.AC"), "wb") as f:
             f.write(config.encode())
         status, transcript = run(exe, root)
-        if status != (1 if FAILURE.search(transcript) else 0):
+        refused = "NOTHING WAS CHANGED!!!" in transcript
+        if status != (3 if refused else 1 if FAILURE.search(transcript) else 0):
             fails.append(f"number {number}: exited {status}")
         if SANITIZER.search(transcript):
             fails.append(f"number {number}: sanitizer report:\n{transcript[-3000:]}")
