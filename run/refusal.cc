@@ -42,6 +42,12 @@ std::string placesign(const config_t& c) {
   if (c.deathrowdir.empty()) return kNoDeathrow;
   platform::fileinfo dr;
   if (std::error_code ec = platform::statfollow(c.deathrowdir, dr); ec || !dr.directory) {
+    // Windows says a file named as a directory is not there; it is there, as a file.
+    const std::string bare = c.deathrowdir.substr(0, c.deathrowdir.size() - 1);
+    if (ec == std::errc::no_such_file_or_directory && !bare.empty() &&
+        !platform::statfollow(bare, dr)) {
+      ec = std::make_error_code(std::errc::not_a_directory);
+    }
     const std::string why = ec == std::errc::no_such_file_or_directory ? kNotThere
                             : ec && ec != std::errc::not_a_directory    ? upper(ec.message())
                                                                         : kNotDirectory;
