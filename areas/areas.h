@@ -141,7 +141,11 @@ struct boardview_t {
   // Listings rewritten by then: (directory, the new listing's bytes).
   std::vector<std::pair<std::string, std::string>> listings;
   std::string appended;  // lines deathrow's listing would have gained, CR LF ends
+  // Files stamped by then: (where the file is, its new last write).
+  std::vector<std::pair<std::string, std::int64_t>> stamps;
 };
+// Gives `info` of the file at `path` the date a pass would have stamped it with.
+void restamp(const boardview_t& view, const std::string& path, platform::fileinfo& info);
 
 // Whether `text` (a listing's bytes up to where its text ends) already ends, at the
 // start of a line, with exactly `block`: what a move stopped half-way left behind.
@@ -318,13 +322,3 @@ std::string newlisting(const listing_t& l, const entries_t& es,
                        const std::vector<std::uint32_t>& order, const fbinfo_t& stats,
                        std::int64_t size, const carried_t& carried, bool deathrow);
 
-// ---- The entry points --------------------------------------------------------
-// Processes one area; a deathrow pass is told by `dir` being cfgdata.deathrowdir.
-// False when something failed: the pass ended early, a transfer failed, or the new
-// listing is not in place.
-bool weedfiles(const std::string& dir, std::int64_t size);
-// Goes through one area as weedfiles would, with the same decisions, and prints
-// them; opens nothing for writing and changes nothing. `view` carries what the
-// earlier areas would have changed.
-// True when it printed a warning.
-bool previewarea(const std::string& dir, std::int64_t size, boardview_t& view);

@@ -113,3 +113,9 @@ bool movefails(const boardview_t& view, const std::string& from, const std::stri
   }
   return !identical(from, to);
 }
+
+void restamp(const boardview_t& view, const std::string& path, platform::fileinfo& info) {
+  for (const auto& [stamped, mtime] : view.stamps) {
+    if (stamped == path) info.mtime = mtime;
+  }
+}

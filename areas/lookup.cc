@@ -134,7 +134,9 @@ std::error_code look(area_t& a, const std::string& name, platform::fileinfo& inf
   if (!whereis(*a.view, a.dh.path, name, a.path)) {
     return std::make_error_code(std::errc::no_such_file_or_directory);
   }
-  return platform::statpath(a.path, info);
+  const std::error_code ec = platform::statpath(a.path, info);
+  if (!ec) restamp(*a.view, a.path, info);
+  return ec;
 }
 
 // A line with a name, and what its exact look-ups found.

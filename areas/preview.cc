@@ -1,13 +1,11 @@
-// A preview's pass over one area: the run's phases on the same data, with the stamps
-// and the transfers' outcomes foreseen instead of made, and the plan printed.
-#include <algorithm>
-#include <new>
+// The board a preview foresees: each pass reads what the run's would read by then,
+// says what the run would do, and keeps what it would change for the passes after.
+#include "areas/preview.h"
 
-#include "areas/areas.h"
+#include <algorithm>
 
 namespace {
 
-constexpr char kHeading[] = "\n   *** %s ***\n";
 constexpr char kNotFound[] = "   <%s> cannot be opened: the run would skip this area\n";
 constexpr char kNoMemory[] = "memory allocation error: out of memory!\n";
 constexpr char kUnreadable[] = "   <%s> cannot be read: %s - the run would leave it as it was\n";
@@ -19,8 +17,10 @@ constexpr char kReserved[] = "   would drop the line of <%s>: a name of the prog
 constexpr char kMove[] = "   would move <%s> to deathrow\n";
 constexpr char kMoveFails[] = "   would keep <%s>: deathrow already holds a file of that name\n";
 constexpr char kKill[] = "   would delete <%s>\n";
-constexpr char kTable[] =
-    "   NAME            DAYS OLD   CREDITED       SIZE  DOWNLOADS  CONTINUED\n";
+constexpr char kNameColumn[] = "NAME";
+constexpr char kTableRest[] = "   DAYS OLD   CREDITED       SIZE  DOWNLOADS  CONTINUED\n";
+// The name column is at least this wide, and one wider than the longest name.
+constexpr std::size_t kNameColumnWidth = 13;
 constexpr char kStats[] = "   the new listing's statistics line:\n  ";
 constexpr char kUnmanaged[] =
     "   warning: <%s> has no marker line: nothing here is managed until the marker line "
@@ -35,71 +35,31 @@ std::string column(std::int64_t v, std::size_t width) {
   return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
 }
 
-// One row of the table of entries: the last column counts its continuation lines.
-std::string previewrow(const fl_t& e) {
-  std::string name = e.name;
-  if (name.size() < 13) name.append(13 - name.size(), ' ');
+// One row of the table of entries, the name as the transcript shows names, in a
+// column `width` wide; the last column counts its continuation lines.
+std::string previewrow(const fl_t& e, std::size_t width) {
+  std::string name = shown(e.name);
+  if (name.size() < width) name.append(width - name.size(), ' ');
   const auto more = static_cast<std::int64_t>(platform::lineends(e.more));
   return "   " + name + column(e.days, 11) + column(e.age, 11) + column(e.size, 9) + "Kb" +
          column(e.dnld, 11) + column(more, 11) + "\n";
 }
 
-// A listing's bytes as a pass would read them at its turn in the run: as an earlier
-// pass rewrote it, or as it is on disk (nothing when it cannot be read).
-std::string listingbytes(const boardview_t& view, const std::string& dir) {
-  for (auto it = view.listings.rbegin(); it != view.listings.rend(); ++it) {
-    if (it->first == dir) return it->second;
-  }
-  std::string bytes;
-  if (platform::readall(dir + kListingName, bytes)) bytes.clear();
-  return bytes;
-}
-
-// Deathrow's listing as the run's transfers would find it by now.
-std::string deathrowlisting(const boardview_t& view, const std::string& deathrowdir) {
-  return withappended(listingbytes(view, deathrowdir), view.appended);
-}
-
-// The stamps a run gives new uploads: the current date.
-void foreseestamps(entries_t& es, const config_t& c) {
-  if (c.touchdate != 1) return;
-  for (std::size_t i = 0; i < es.count; ++i) {
-    if (es.at[i].recent) es.at[i].mtime = platform::now();
-  }
-}
-
-// What the run's transfers would do, said and recorded in the view.
-std::vector<bool> foreseetransfers(const entries_t& es, const plan_t& plan, const std::string& dir,
-                                   const config_t& c, bool deathrow, boardview_t& view) {
-  std::vector<bool> done;
-  std::string from;
-  // Deathrow's listing as this pass finds it; its moves only append to it.
-  const std::string base = deathrow ? "" : listingbytes(view, c.deathrowdir);
-  for (std::uint32_t i : plan.leaving) {
-    const fl_t& e = es.at[i];
-    if (deathrow) {
-      platform::say(fillin(kKill, e.name));
-      done.push_back(true);
-      continue;
-    }
-    whereis(view, dir, e.file, from);
-    if (movefails(view, from, c.deathrowdir, e.file)) {
-      platform::say(fillin(kMoveFails, e.name));
-      done.push_back(false);
-      continue;
-    }
-    platform::say(fillin(kMove, e.name));
-    const std::string text = withappended(base, view.appended);
-    const std::string_view kept = std::string_view(text).substr(0, platform::textend(text));
-    const std::string block = deathrowblock(e, platform::cronly(kept));
-    // The same rules as the run's: a block already last is not appended again, and
-    // an identical copy already listed there gets no second line.
-    const bool listed = nametaken(view, c.deathrowdir, e.file) && listsname(kept, e.file);
-    if (!endswithblock(kept, block) && !listed) view.appended += block;
-    view.arrived.push_back(boardview_t::arrival_t{c.deathrowdir, e.file, from});
-    done.push_back(true);
-  }
-  return done;
+// The table of the entries in the order the new listing has them, and its header.
+void printplan(const made_t& made, std::int64_t size) {
+  const fl_t* at = made.entries.at.get();
+  std::size_t width = kNameColumnWidth;
+  for (std::uint32_t i : made.order) width = std::max(width, shown(at[i].name).size() + 1);
+  std::string header = kNameColumn;
+  header.append(width - header.size(), ' ');
+  platform::say("   " + header + kTableRest);
+  for (std::uint32_t i : made.order) platform::say(previewrow(at[i], width));
+  const std::size_t lines =
+      platform::lineends(made.carried.entries) + platform::lineends(made.carried.uploads);
+  if (lines > 0) platform::say(fillin(kCarried, std::to_string(lines)));
+  const fbinfo_t& s = made.plan.stats;
+  platform::say(kStats);
+  platform::say(statsline(s.files, s.size, size, avg(s.age, s.files), s.dnld));
 }
 
 // The plain files in `dir`, as the view sees it, that no entry names: the program's
@@ -122,105 +82,121 @@ void unlisted(const std::string& dir, const entries_t& es, const boardview_t& vi
   }
 }
 
-// Warns of an area nothing in which is managed yet, and of files no line names;
-// true when it did.
-bool warnarea(const std::string& dir, bool deathrow, const listing_t& listing, const entries_t& es,
-              const boardview_t& view) {
-  bool warned = false;
-  if (!deathrow && !listing.marked) {
-    platform::say(fillin(kUnmanaged, dir + kListingName));
-    warned = true;
-  }
-  std::int64_t strays = 0, straykb = 0;
-  unlisted(dir, es, view, strays, straykb);
-  if (strays > 0) {
-    platform::say(fillin(kUnlisted, std::to_string(strays), std::to_string(straykb)));
-    warned = true;
-  }
-  return warned;
-}
-
-// The table of the entries in the order the new listing has them, and its header.
-void printplan(const entries_t& es, const std::vector<std::uint32_t>& order, const plan_t& plan,
-               const carried_t& carried, std::int64_t size) {
-  platform::say(kTable);
-  for (std::uint32_t i : order) platform::say(previewrow(es.at[i]));
-  const std::size_t lines =
-      platform::lineends(carried.entries) + platform::lineends(carried.uploads);
-  if (lines > 0) platform::say(fillin(kCarried, std::to_string(lines)));
-  const fbinfo_t& s = plan.stats;
-  platform::say(kStats);
-  platform::say(statsline(s.files, s.size, size, avg(s.age, s.files), s.dnld));
-}
-
-// The preview of one area's pass; true when it printed a warning.
-bool foreseepass(const std::string& dir, std::int64_t size, bool deathrow, boardview_t& view) {
-  const config_t& c = cfgdata;
-  const std::string listpath = dir + kListingName;
-  platform::file f;
-  platform::fileinfo info;
-  if (platform::openfile(listpath, platform::openmode::read, f) || platform::statfile(f, info) ||
-      !info.regular) {
-    platform::say(fillin(kNotFound, listpath));
-    return true;
-  }
-  std::vector<std::string> names;
-  if (!deathrow && platform::listdir(c.deathrowdir, names)) {
-    platform::say(fillin(kNotFound, c.deathrowdir + kListingName));
-    return true;
-  }
-  const std::string bytes =
-      dir == c.deathrowdir ? deathrowlisting(view, dir) : listingbytes(view, dir);
-  platform::textreader in;
-  platform::readfrom(in, bytes);
-  listing_t listing;
-  readlisting(in, deathrow, listing);
-  if (listing.error) {
-    platform::say(fillin(kUnreadable, dir + kListingName, listing.error.message()));
-    return true;
-  }
-  // Kept from pass to pass: entries reuse the room their strings already have.
-  static entries_t es;
-  if (!makeroom(listing, es)) {
-    platform::say(kNoMemory);
-    return true;
-  }
-  lookup(listing, dir, c, view, es);
-  if (es.error) {
-    platform::say(fillin(kLookError, dir + es.failed, es.error.message()));
-    return true;
-  }
-  const bool warned = warnarea(dir, deathrow, listing, es, view);
-  saydropped(es, {kMissing, kDuplicate, kReserved});
-  foreseestamps(es, c);
-  fbinfo_t stats;
-  ageentries(es, c, stats);
-
-  plan_t plan;
-  decide(es, stats, size, c.maxkill, deathrow, plan);
-  settle(es, foreseetransfers(es, plan, dir, c, deathrow, view), deathrow, plan);
-  const std::vector<std::uint32_t> order = writeorder(es, plan, c);
-  const carried_t carried = carrylines(listing, es.stop, deathrow);
-  printplan(es, order, plan, carried, size);
-
-  view.listings.emplace_back(dir,
-                             newlisting(listing, es, order, plan.stats, size, carried, deathrow));
-  // A pass over deathrow's directory took in the lines appended so far.
-  if (dir == c.deathrowdir) view.appended.clear();
-  addtotals(cfgdata.fb, plan.stats, deathrow);
-  return warned;
-}
-
 }  // namespace
 
-bool previewarea(const std::string& dir, std::int64_t size, boardview_t& view) {
-  const bool deathrow = &dir == &cfgdata.deathrowdir;
-  platform::say(fillin(kHeading, dir));
-  // As in the run, memory running out ends this area's part alone.
-  try {
-    return foreseepass(dir, size, deathrow, view);
-  } catch (const std::bad_alloc&) {
-    platform::say(kNoMemory);
+bool foreseenboard::rewritten(const std::string& dir, std::string& bytes) const {
+  for (auto it = view_.listings.rbegin(); it != view_.listings.rend(); ++it) {
+    if (it->first == dir) {
+      bytes = it->second;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool foreseenboard::listing(const std::string& dir, std::string& bytes) const {
+  return rewritten(dir, bytes) || !platform::readall(dir + kListingName, bytes);
+}
+
+bool foreseenboard::open(const area_t& a, std::string& bytes, std::error_code& readerror) {
+  const std::string listpath = a.dir + kListingName;
+  platform::file f;
+  platform::fileinfo info;
+  std::error_code ec = platform::openfile(listpath, platform::openmode::read, f);
+  if (!ec) ec = platform::statfile(f, info);
+  // Deathrow's listing is created by the first ordinary pass that moves nothing yet.
+  const bool made = a.deathrow && deathrowmade_ && ec == std::errc::no_such_file_or_directory;
+  if (!made && (ec || !info.regular)) {
+    platform::say(fillin(kNotFound, listpath));
+    warned_ = true;
+    return false;
+  }
+  std::vector<std::string> names;
+  if (!a.deathrow && platform::listdir(c_.deathrowdir, names)) {
+    platform::say(fillin(kNotFound, c_.deathrowdir + kListingName));
+    warned_ = true;
+    return false;
+  }
+  if (!a.deathrow) deathrowmade_ = true;
+  bytes.clear();
+  if (!made && !rewritten(a.dir, bytes)) readerror = platform::readall(f, bytes);
+  if (a.deathrow) bytes = withappended(std::move(bytes), view_.appended);
+  return true;
+}
+
+void foreseenboard::fail(failure_t why, const std::string& path, const std::string& reason) {
+  warned_ = true;
+  switch (why) {
+    case failure_t::unreadable:
+      platform::say(fillin(kUnreadable, path, reason));
+      break;
+    case failure_t::lookup:
+      platform::say(fillin(kLookError, path, reason));
+      break;
+    case failure_t::memory:
+      platform::say(kNoMemory);
+      break;
+  }
+}
+
+void foreseenboard::lookedup(const area_t& a, const listing_t& l, const entries_t& es) {
+  // An area nothing in which is managed yet, and files no line names.
+  if (!a.deathrow && !l.marked) {
+    platform::say(fillin(kUnmanaged, a.dir + kListingName));
+    warned_ = true;
+  }
+  std::int64_t strays = 0, straykb = 0;
+  unlisted(a.dir, es, view_, strays, straykb);
+  if (strays > 0) {
+    platform::say(fillin(kUnlisted, std::to_string(strays), std::to_string(straykb)));
+    warned_ = true;
+  }
+  saydropped(es, {kMissing, kDuplicate, kReserved});
+}
+
+void foreseenboard::stamp(entries_t& es, const area_t& a) {
+  if (c_.touchdate != 1) return;
+  const std::int64_t now = platform::now();
+  std::string path;
+  for (std::size_t i = 0; i < es.count; ++i) {
+    fl_t& e = es.at[i];
+    if (!e.recent) continue;
+    e.mtime = now;
+    // A later pass that looks at the file, in deathrow say, sees it stamped.
+    if (whereis(view_, a.dir, e.file, path)) view_.stamps.emplace_back(path, now);
+  }
+}
+
+bool foreseenboard::transfer(const fl_t& e, const area_t& a) {
+  if (a.deathrow) {
+    platform::say(fillin(kKill, e.name));
     return true;
   }
+  std::string from;
+  whereis(view_, a.dir, e.file, from);
+  if (movefails(view_, from, c_.deathrowdir, e.file)) {
+    platform::say(fillin(kMoveFails, e.name));
+    return false;
+  }
+  platform::say(fillin(kMove, e.name));
+  // Deathrow's listing as the run's move would find it; its moves only append to it.
+  std::string base;
+  listing(c_.deathrowdir, base);
+  const std::string text = withappended(std::move(base), view_.appended);
+  const std::string_view kept = std::string_view(text).substr(0, platform::textend(text));
+  const std::string block = deathrowblock(e, platform::cronly(kept));
+  // The same rules as the run's: a block already last is not appended again, and
+  // an identical copy already listed there gets no second line.
+  const bool listed = nametaken(view_, c_.deathrowdir, e.file) && listsname(kept, e.file);
+  if (!endswithblock(kept, block) && !listed) view_.appended += block;
+  view_.arrived.push_back(boardview_t::arrival_t{c_.deathrowdir, e.file, from});
+  return true;
+}
+
+bool foreseenboard::place(const area_t& a, const made_t& made, std::string bytes) {
+  printplan(made, a.limit);
+  view_.listings.emplace_back(a.dir, std::move(bytes));
+  // Deathrow's pass took in the lines appended so far.
+  if (a.deathrow) view_.appended.clear();
+  return true;
 }

@@ -23,6 +23,9 @@
 
 namespace {
 
+// The board's settings, read once.
+config_t settings;
+
 constexpr char kTemp[] = "AREACULL.$$$";
 
 struct listed {
@@ -82,7 +85,7 @@ std::int64_t lookall(const std::string& dir, std::vector<listed>& all) {
       continue;
     }
     ++accepted;
-    if (e.fresh && cfgdata.touchdate == 1) platform::stamppath(dir + e.name, platform::now());
+    if (e.fresh && settings.touchdate == 1) platform::stamppath(dir + e.name, platform::now());
     e.found = true;
     e.kb = std::max<std::int64_t>(1, info.length / 1024);
     e.mtime = info.mtime;
@@ -103,7 +106,7 @@ void cull(const std::string& dir, std::int64_t limit, bool deathrow, std::int64_
             [](const listed* a, const listed* b) { return a->mtime < b->mtime; });
   std::int64_t culled = 0;
   for (listed* e : order) {
-    if (kb <= limit || culled >= cfgdata.maxkill) break;
+    if (kb <= limit || culled >= settings.maxkill) break;
     ++culled;
     kb -= e->kb;
     e->found = false;
@@ -115,8 +118,8 @@ void cull(const std::string& dir, std::int64_t limit, bool deathrow, std::int64_
     platform::seekend(log, end);
     platform::writebytes(log, e->line);
     platform::syncfile(log);
-    platform::renamenoreplace(dir + e->name, cfgdata.deathrowdir + e->name);
-    platform::syncdir(cfgdata.deathrowdir);
+    platform::renamenoreplace(dir + e->name, settings.deathrowdir + e->name);
+    platform::syncdir(settings.deathrowdir);
     platform::syncdir(dir);
   }
 }
@@ -130,7 +133,7 @@ void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
   if (platform::openfile(staged, platform::openmode::create, temp)) return;
   platform::file log;
   if (!deathrow) {
-    platform::openfile(cfgdata.deathrowdir + "FILES.BBS", platform::openmode::update, log);
+    platform::openfile(settings.deathrowdir + "FILES.BBS", platform::openmode::update, log);
   }
   std::string text;
   platform::readall(listing, text);
@@ -168,13 +171,13 @@ int main(int argc, char** argv) {
   }
   platform::textreader r;
   platform::readfrom(r, f);
-  loadconfig(r, cfgdata);
-  for (std::size_t i = 0; i < cfgdata.dirlst.size(); ++i) {
-    pass(cfgdata.dirlst[i], cfgdata.lmtlst[i], false);
+  loadconfig(r, settings);
+  for (std::size_t i = 0; i < settings.dirlst.size(); ++i) {
+    pass(settings.dirlst[i], settings.lmtlst[i], false);
   }
-  pass(cfgdata.deathrowdir, cfgdata.deathrowlmt, true);
+  pass(settings.deathrowdir, settings.deathrowlmt, true);
   platform::file report;
-  if (platform::openfile(cfgdata.report, platform::openmode::create, report)) return 3;
+  if (platform::openfile(settings.report, platform::openmode::create, report)) return 3;
   platform::writebytes(report, "report\r\n");
   platform::closefile(report);
   return 0;

@@ -45,10 +45,7 @@ std::int64_t allocated(const config_t& c) {
 
 }  // namespace
 
-std::int64_t asize() { return allocated(cfgdata); }
-
-std::string reporttext(const config_t& c) {
-  const fbinfo_t& fb = c.fb;
+std::string reporttext(const config_t& c, const fbinfo_t& fb) {
   const std::int64_t areas = c.numdirs;
   const std::string title = fillin(kTitle, AREACULL_VERSION);
   std::string t = std::string(1, kFormFeed) + "\n" + kRule + title + kRule + "\n";
@@ -84,25 +81,24 @@ std::string withoutcodes(std::string_view text) {
   return out;
 }
 
-void report() {
+bool report(const config_t& c, const fbinfo_t& totals) {
   platform::say(kHeading);
-  platform::say(fillin(kOpening, cfgdata.report));
+  platform::say(fillin(kOpening, c.report));
   platform::file f;
-  if (platform::openfile(cfgdata.report, platform::openmode::create, f)) {
+  if (platform::openfile(c.report, platform::openmode::create, f)) {
     platform::say(kOpenError);
-    platform::exitnow(3);
+    return false;
   }
   platform::say(kWriting);
   platform::textwriter w;
   platform::writeto(w, f);
-  // The name is upper-cased in the settings record, as the board software shows it.
-  for (char& ch : cfgdata.report) ch = upcase(ch);
-  platform::put(w, reporttext(cfgdata));
+  platform::put(w, reporttext(c, totals));
   std::error_code ec = platform::flush(w);
   std::error_code closed = platform::closefile(f);
   if (ec || closed) {
     platform::say(kWriteError);
-    platform::exitnow(3);
+    return false;
   }
   platform::say(kDone);
+  return true;
 }

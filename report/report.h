@@ -8,11 +8,10 @@
 
 #include "settings/settings.h"
 
-// Writes the report; ends the process with status 3 when it cannot be written.
-void report();
-// The sum of every area's limit and deathrow's, in kilobytes.
-std::int64_t asize();
-// The report's text, with "\n" line ends, for the settings `c`.
-std::string reporttext(const config_t& c);
+// Writes the report of the run's `totals` to the file the settings name, saying
+// so; false, having said why, when it cannot be written.
+bool report(const config_t& c, const fbinfo_t& totals);
+// The report's text, with "\n" line ends.
+std::string reporttext(const config_t& c, const fbinfo_t& totals);
 // The text without the form feed and the board's display codes.
 std::string withoutcodes(std::string_view text);

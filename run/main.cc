@@ -1,5 +1,5 @@
 // areacull: one unattended maintenance run over a board's file areas.
-#include "areas/areas.h"
+#include "areas/pass.h"
 #include "platform/platform.h"
 #include "report/report.h"
 #include "run/args.h"
@@ -21,20 +21,18 @@ int main(int argc, char** argv) {
   platform::startup();
   if (int status = takeargs(argc, argv, "areacull", kUsage); status >= 0) return status;
   platform::say(fillin(kBegin, AREACULL_VERSION));
-  initialize();
+  config_t settings;
+  if (int status = initialize(settings); status != 0) return status;
   // A slip in CONFIG.AC that would harm the board stops the run before any pass.
-  if (const std::string refused = refusal(cfgdata); !refused.empty()) {
+  if (const std::string refused = refusal(settings); !refused.empty()) {
     platform::say(refused);
     return 3;
   }
+  const std::unique_ptr<board_t> board = realboard(settings);
+  fbinfo_t totals;
   bool clean = true;
-  for (std::int64_t i = 0; i < cfgdata.numdirs; ++i) {
-    const std::size_t at = static_cast<std::size_t>(i);
-    clean = weedfiles(cfgdata.dirlst[at], cfgdata.lmtlst[at]) && clean;
-  }
-  // Deathrow goes last, so it finds every file this run moved into it.
-  clean = weedfiles(cfgdata.deathrowdir, cfgdata.deathrowlmt) && clean;
-  report();
+  for (const area_t& a : areasof(settings)) clean = runarea(a, settings, *board, totals) && clean;
+  if (!report(settings, totals)) return 3;
   platform::say(kEnd);
   return clean ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // areacull-preview: shows what the next areacull run in this directory would do,
 // area by area, and changes nothing on the board.
-#include "areas/areas.h"
+#include "areas/preview.h"
 #include "platform/platform.h"
 #include "report/report.h"
 #include "run/args.h"
@@ -23,26 +23,23 @@ int main(int argc, char** argv) {
   platform::startup();
   if (int status = takeargs(argc, argv, "areacull-preview", kUsage); status >= 0) return status;
   platform::say(fillin(kBegin, AREACULL_VERSION));
+  config_t settings;
   std::vector<std::string> lines;
-  initialize(&lines);
-  platform::say(configsummary(cfgdata));
+  if (int status = initialize(settings, &lines); status != 0) return status;
+  platform::say(configsummary(settings));
   // What would stop the run stops the preview, with the run's words.
-  if (const std::string refused = refusal(cfgdata); !refused.empty()) {
+  if (const std::string refused = refusal(settings); !refused.empty()) {
     platform::say(refused);
     return 3;
   }
-  const std::vector<std::string> warnings = configwarnings(cfgdata, lines);
+  const std::vector<std::string> warnings = configwarnings(settings, lines);
   for (const std::string& w : warnings) platform::say(w);
-  bool warned = !warnings.empty();
-  boardview_t view;
-  for (std::int64_t i = 0; i < cfgdata.numdirs; ++i) {
-    const std::size_t at = static_cast<std::size_t>(i);
-    warned = previewarea(cfgdata.dirlst[at], cfgdata.lmtlst[at], view) || warned;
-  }
-  warned = previewarea(cfgdata.deathrowdir, cfgdata.deathrowlmt, view) || warned;
+  foreseenboard board(settings);
+  fbinfo_t totals;
+  for (const area_t& a : areasof(settings)) runarea(a, settings, board, totals);
   platform::say(kTotals);
-  platform::say(withoutcodes(reporttext(cfgdata)));
+  platform::say(withoutcodes(reporttext(settings, totals)));
   platform::say("\n");
   platform::say(kEnd);
-  return warned ? 1 : 0;
+  return warnings.empty() && !board.warned() ? 0 : 1;
 }

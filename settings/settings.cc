@@ -7,8 +7,6 @@
 #include "platform/message.h"
 #include "platform/platform.h"
 
-config_t cfgdata;
-
 namespace {
 
 constexpr char kConfigName[] = "CONFIG.AC";
@@ -150,7 +148,7 @@ namespace {
 platform::file runlock;
 }  // namespace
 
-void initialize(std::vector<std::string>* lines) {
+int initialize(config_t& c, std::vector<std::string>* lines) {
   platform::say(kHeading);
   platform::say(kOpening);
   platform::file f;
@@ -167,7 +165,7 @@ void initialize(std::vector<std::string>* lines) {
       for (char& ch : reason) ch = upcase(ch);
       platform::say(fillin(kCannotOpen, reason));
     }
-    platform::exitnow(3);
+    return 3;
   }
   // Held until the process ends: a second run in this directory waits here, so two
   // runs never share the temporary file and the listings. Where the file system
@@ -177,14 +175,14 @@ void initialize(std::vector<std::string>* lines) {
   platform::say(kReading);
   platform::textreader r;
   platform::readfrom(r, f);
-  loadconfig(r, cfgdata, lines);
+  loadconfig(r, c, lines);
   if (r.error) {
     platform::say(kReadError);
-    platform::exitnow(3);
+    return 3;
   }
   platform::say(kDone);
-  cfgdata.fb = fbinfo_t{};
   runlock = std::move(f);
+  return 0;
 }
 
 std::string shiftsign(const config_t& c) {

@@ -40,16 +40,13 @@ struct config_t {
   std::string deathrowdir;           // deathrow's directory, with its separator
   std::vector<std::string> dirlst;   // areas' directories, in file order
   std::vector<std::int64_t> lmtlst;  // their limits in kilobytes; <= 0: none
-  fbinfo_t fb;                       // run totals
 };
 
-// The one settings record of the run.
-extern config_t cfgdata;
-
-// Loads cfgdata from CONFIG.AC in the current directory, printing its progress, and
-// keeps the lines it read in `lines` when given. Ends the process with status 3 when
-// the file cannot be opened or read.
-void initialize(std::vector<std::string>* lines = nullptr);
+// Loads `c` from CONFIG.AC in the current directory, printing its progress, and
+// keeps the lines it read in `lines` when given. CONFIG.AC stays open, locked, until
+// the process ends, so that two runs in one directory take turns. Returns the exit
+// status to stop with, 3, when the file cannot be opened or read; 0 otherwise.
+int initialize(config_t& c, std::vector<std::string>* lines = nullptr);
 // The sign of a missing or extra line shown by line 6, or empty: a report name that
 // is empty, made of digits only, ends with a directory separator, or names a
 // directory.

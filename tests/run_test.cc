@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "areas/areas.h"
+#include "areas/preview.h"
 #include "tests/board.h"
 
 namespace {
@@ -152,24 +152,22 @@ std::vector<std::pair<std::string, std::string>> foresee(const std::string& root
   platform::textreader r;
   const std::string config = readfile(root + "CONFIG.AC");
   platform::readfrom(r, config);
-  cfgdata = config_t();
-  loadconfig(r, cfgdata);
+  config_t settings;
+  loadconfig(r, settings);
   std::error_code ec;
   const fs::path back = fs::current_path(ec);
   fs::current_path(root, ec);
-  boardview_t view;
+  foreseenboard board(settings);
   testing_board::scratch aside;
   {
     testing_board::capture quiet(aside.path);
-    for (std::size_t i = 0; i < cfgdata.dirlst.size(); ++i) {
-      previewarea(cfgdata.dirlst[i], cfgdata.lmtlst[i], view);
-    }
-    previewarea(cfgdata.deathrowdir, cfgdata.deathrowlmt, view);
+    fbinfo_t totals;
+    for (const area_t& a : areasof(settings)) runarea(a, settings, board, totals);
     quiet.done();
   }
   fs::current_path(back, ec);
   std::vector<std::pair<std::string, std::string>> last;
-  for (const auto& [dir, bytes] : view.listings) {
+  for (const auto& [dir, bytes] : board.view().listings) {
     const std::string path = dir + kListingName;
     auto it =
         std::find_if(last.begin(), last.end(), [&](const auto& l) { return l.first == path; });
@@ -179,7 +177,6 @@ std::vector<std::pair<std::string, std::string>> foresee(const std::string& root
       it->second = bytes;
     }
   }
-  cfgdata = config_t();
   return last;
 }
 

@@ -1,0 +1,213 @@
+// The board itself, as a run's passes work on it: listings opened and replaced,
+// uploads stamped, files moved into deathrow or deleted from it.
+#include <algorithm>
+
+#include "areas/pass.h"
+
+namespace {
+
+constexpr char kOpening[] = "   opening <%s> - ";
+constexpr char kNotFound[] = "<%s> file not found!!!\n";
+constexpr char kCannotOpen[] = "<%s> cannot be opened: %s!!!\n";
+constexpr char kNotPlain[] = "not a plain file";
+constexpr char kReading[] = "done\n   * reading:\n";
+constexpr char kTempError[] = " error creating temporary file <AREACULL.$$$>\n";
+constexpr char kDeathlogError[] = " error opening <%s>";
+constexpr char kNoMemory[] = "memory allocation error: out of memory!\n";
+constexpr char kMissing[] = "   missing <%s> - line skipped\n";
+constexpr char kDuplicate[] = "   duplicate <%s> - line skipped\n";
+constexpr char kReserved[] = "   reserved <%s> - line skipped\n";
+constexpr char kLookError[] = "   <%s> cannot be looked at: %s - listing left as it was\n";
+constexpr char kAnalyzing[] = "   * analyzing:\n";
+constexpr char kSorting[] = "   sorting <FILES.BBS> - ";
+constexpr char kSortDone[] = "done\n";
+constexpr char kReadError[] = "   error reading <%s>: %s - listing left as it was\n";
+constexpr char kWriteError[] = "   error writing <AREACULL.$$$>: %s - listing left as it was\n";
+constexpr char kReplaceError[] = "   error replacing <%s>: %s - listing left as it was\n";
+constexpr char kReplaceInPlace[] = "   error replacing <%s>: %s - the new listing is in place\n";
+constexpr char kReplaceRestored[] =
+    "   error replacing <%s>: %s - the old listing is back from FILES.BAK\n";
+constexpr char kReplaceOther[] =
+    "   error replacing <%s>: %s - it holds a listing put there meanwhile, left as it is\n";
+constexpr char kReplaceNeither[] =
+    "   error replacing <%s>: %s - it holds neither the old listing nor the new one\n";
+constexpr char kChanged[] = "   <%s> changed while the pass ran - listing left as it was\n";
+// How often a pass looks again for uploads appended while it wrote its listing.
+constexpr int kChecks = 100;
+
+// The files a pass keeps open: its listing, the temporary file of the new one, and
+// for an ordinary area deathrow's listing.
+struct openfiles {
+  platform::file listing;
+  platform::file temp;
+  std::string temppath;  // beside the listing, so that one rename puts it in place
+  deathlog log;
+};
+
+// Ends a pass that will not replace its listing: the temporary file goes.
+void droptemp(openfiles& files) {
+  files.temp = platform::file();
+  platform::removefile(files.temppath);
+}
+
+// Opens the pass's files, saying so; false, with its message, when the pass ends.
+bool openall(const std::string& listpath, const std::string& deathrowdir, bool deathrow,
+             openfiles& files) {
+  platform::say(fillin(kOpening, listpath));
+  platform::fileinfo info;
+  std::error_code ec = platform::openfile(listpath, platform::openmode::readwrite, files.listing);
+  if (!ec) ec = platform::statfile(files.listing, info);
+  if (ec || !info.regular) {
+    // Not found only when it is not there; otherwise why.
+    const bool plain = platform::statpath(listpath, info) || info.regular;
+    platform::say(ec == std::errc::no_such_file_or_directory
+                      ? fillin(kNotFound, listpath)
+                      : fillin(kCannotOpen, listpath, ec && plain ? ec.message() : kNotPlain));
+    return false;
+  }
+  platform::say(kReading);
+  files.temppath =
+      listpath.substr(0, listpath.size() - std::string_view(kListingName).size()) + kTempName;
+  if (platform::openfile(files.temppath, platform::openmode::create, files.temp)) {
+    platform::say(kTempError);
+    return false;
+  }
+  const std::string logpath = deathrowdir + kListingName;
+  if (!deathrow && opendeathlog(logpath, files.log)) {
+    platform::say(fillin(kDeathlogError, logpath));
+    droptemp(files);
+    return false;
+  }
+  return true;
+}
+
+// New uploads get the current date; a stamp that does not take leaves the old one.
+void stampuploads(entries_t& es, const std::string& dir, const config_t& c) {
+  if (c.touchdate != 1) return;
+  std::string path;
+  platform::fileinfo info;
+  for (std::size_t i = 0; i < es.count; ++i) {
+    fl_t& e = es.at[i];
+    if (!e.recent) continue;
+    path.assign(dir).append(e.file);
+    if (!touchdate(path) && !platform::statpath(path, info)) {
+      e.mtime = info.mtime;
+      e.length = info.length;
+    }
+  }
+}
+
+// Writes the new listing to the temporary file and puts it in place, or says why
+// the old one stays. Uploads the board software appended meanwhile go behind the new
+// uploads marker; a listing changed in any other way is left for the next run.
+bool putinplace(const std::string& dir, const std::string& listpath, std::string bytes,
+                std::string& seen, openfiles& files) {
+  std::error_code ec = platform::writebytes(files.temp, bytes);
+  if (!ec) ec = platform::syncfile(files.temp);
+  listingstate_t state = listingstate_t::same;
+  std::string extra;
+  for (int round = 0; !ec && round < kChecks; ++round) {
+    if ((state = listingnow(listpath, seen, extra)) != listingstate_t::appended) break;
+    ec = platform::writebytes(files.temp, extra);
+    if (!ec) ec = platform::syncfile(files.temp);
+    bytes += extra;
+    seen += extra;
+  }
+  std::error_code closed = platform::closefile(files.temp);
+  if (!ec) ec = closed;
+  platform::closefile(files.listing);
+  platform::closefile(files.log.f);
+  if (ec) {
+    platform::say(fillin(kWriteError, ec.message()));
+    droptemp(files);
+    return false;
+  }
+  if (state != listingstate_t::same) {
+    platform::say(fillin(kChanged, listpath));
+    droptemp(files);
+    return false;
+  }
+  if (!(ec = replacelisting(dir, files.temppath))) return true;
+  // Says what FILES.BBS holds now, made as good as it can be.
+  const char* said = kReplaceError;
+  switch (afterfailure(dir, seen, bytes)) {
+    case afterfail_t::old:
+      said = kReplaceError;
+      break;
+    case afterfail_t::fresh:
+      said = kReplaceInPlace;
+      break;
+    case afterfail_t::restored:
+      said = kReplaceRestored;
+      break;
+    case afterfail_t::other:
+      said = kReplaceOther;
+      break;
+    case afterfail_t::neither:
+      said = kReplaceNeither;
+      break;
+  }
+  platform::say(fillin(said, listpath, ec.message()));
+  return false;
+}
+
+// The board itself, for one pass after another.
+class realboard_t : public board_t {
+ public:
+  explicit realboard_t(const config_t& c) : c_(c) {}
+
+  bool open(const area_t& a, std::string& bytes, std::error_code& readerror) override {
+    files_ = openfiles();
+    listpath_ = a.dir + kListingName;
+    if (!openall(listpath_, c_.deathrowdir, a.deathrow, files_)) return false;
+    readerror = platform::readall(files_.listing, bytes);
+    return true;
+  }
+
+  const boardview_t& view() const override { return view_; }
+
+  void fail(failure_t why, const std::string& path, const std::string& reason) override {
+    switch (why) {
+      case failure_t::unreadable:
+        platform::say(fillin(kReadError, path, reason));
+        break;
+      case failure_t::lookup:
+        platform::say(fillin(kLookError, path, reason));
+        break;
+      case failure_t::memory:
+        platform::say(kNoMemory);
+        break;
+    }
+    files_.log.f = platform::file();
+    files_.listing = platform::file();
+    if (!files_.temppath.empty()) droptemp(files_);
+  }
+
+  void lookedup(const area_t&, const listing_t&, const entries_t& es) override {
+    saydropped(es, {kMissing, kDuplicate, kReserved});
+  }
+
+  void stamp(entries_t& es, const area_t& a) override { stampuploads(es, a.dir, c_); }
+
+  void analyzing() override { platform::say(kAnalyzing); }
+
+  bool transfer(const fl_t& e, const area_t& a) override {
+    return a.deathrow ? killfile(e, c_.deathrowdir) : movefile(e, a.dir, c_.deathrowdir, files_.log);
+  }
+
+  void sorting(bool done) override { platform::say(done ? kSortDone : kSorting); }
+
+  bool place(const area_t& a, const made_t& made, std::string bytes) override {
+    return putinplace(a.dir, listpath_, std::move(bytes), made.seen, files_);
+  }
+
+ private:
+  const config_t& c_;
+  const boardview_t view_;  // a run's passes see the board itself
+  openfiles files_;
+  std::string listpath_;
+};
+
+}  // namespace
+
+std::unique_ptr<board_t> realboard(const config_t& c) { return std::make_unique<realboard_t>(c); }
