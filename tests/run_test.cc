@@ -184,12 +184,31 @@ TEST_P(Golden, PreviewForeseesTheListings) {
   testing_board::scratch board;
   if (!layout(GetParam(), board.path)) GTEST_SKIP();
   if (!testing_board::exists(board.path + "CONFIG.AC")) GTEST_SKIP() << "nothing to foresee";
-  if (intfile(fixture(GetParam()) + "/status", 0) == 3) GTEST_SKIP() << "a refused board";
+  if (readfile(fixture(GetParam()) + "/transcript").find("NOTHING WAS CHANGED!!!") !=
+      std::string::npos) {
+    GTEST_SKIP() << "a refused board";
+  }
   const auto foreseen = foresee(board.path);
+  // Every listing the run writes is foreseen; one the preview foresees nothing of
+  // stays as it was.
+  platform::textreader r;
+  const std::string config = readfile(board.path + "CONFIG.AC");
+  platform::readfrom(r, config);
+  config_t settings;
+  loadconfig(r, settings);
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const area_t& a : areasof(settings)) {
+    const std::string path = a.dir + kListingName;
+    before.emplace_back(path, readfile(board.path + path));
+  }
   int status = -1;
   const std::string transcript = runboard(board.path, 1, status);
-  for (const auto& [path, bytes] : foreseen) {
-    EXPECT_EQ(readfile(board.path + path), bytes) << path << "\n" << transcript;
+  for (const auto& [path, bytes] : before) {
+    const auto it = std::find_if(foreseen.begin(), foreseen.end(),
+                                 [&](const auto& f) { return f.first == path; });
+    EXPECT_EQ(readfile(board.path + path), it == foreseen.end() ? bytes : it->second)
+        << path << (it == foreseen.end() ? " (not foreseen)" : "") << "\n"
+        << transcript;
   }
 }
 
@@ -1245,6 +1264,28 @@ TEST(Preview, NamesWhatTheRunThenDoes) {
           << c.name << " " << d.run;
     }
   }
+}
+
+TEST(Preview, TableShowsNamesAsTheTranscriptDoes) {
+#ifdef _WIN32
+  GTEST_SKIP() << readfile(fixture("control_name") + "/posix-only");
+#else
+  // A name with a terminal command and one longer than the column.
+  testing_board::scratch board(".");
+  ASSERT_TRUE(layout("control_name", board.path));
+  std::string out;
+  testing_board::runin(board.path, testing_board::quote(kPreview), out);
+  EXPECT_NE(
+      out.find(
+          "   *** A/ ***\n"
+          "   NAME                         DAYS OLD   CREDITED       SIZE  DOWNLOADS  CONTINUED\n"
+          "   A-LONG-NAME-OF-A-FILE.TXT          20         20        1Kb          1          0\n"
+          "   ESC^[[7m.ZIP                       30         30        2Kb          0          0\n"
+          "   SHORT.ZIP                          10         10        4Kb          2          0\n"),
+      std::string::npos)
+      << out;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+#endif
 }
 
 TEST(Slips, ArgumentsTouchNothing) {
