@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,7 +149,8 @@ TEST_P(Golden, RunMatches) {
 
 // Goes through the board in `root` as areacull-preview does, in this process, and
 // returns every listing it foresees: (listing path, bytes), the last for each.
-std::vector<std::pair<std::string, std::string>> foresee(const std::string& root) {
+std::vector<std::pair<std::string, std::string>> foresee(const std::string& root,
+                                                         std::string* said = nullptr) {
   platform::textreader r;
   const std::string config = readfile(root + "CONFIG.AC");
   platform::readfrom(r, config);
@@ -163,7 +165,8 @@ std::vector<std::pair<std::string, std::string>> foresee(const std::string& root
     testing_board::capture quiet(aside.path);
     fbinfo_t totals;
     for (const area_t& a : areasof(settings)) runarea(a, settings, board, totals);
-    quiet.done();
+    const std::string out = quiet.done();
+    if (said) *said = out;
   }
   fs::current_path(back, ec);
   std::vector<std::pair<std::string, std::string>> last;
@@ -1286,6 +1289,75 @@ TEST(Preview, TableShowsNamesAsTheTranscriptDoes) {
       << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
 #endif
+}
+
+namespace {
+
+// A random board numbered `n`: two areas and deathrow, listings with missing names,
+// names in another case, duplicates, continuation lines and uploads.
+void randomboard(const std::string& root, unsigned n) {
+  std::mt19937 rng(n);
+  const auto pick = [&rng](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+  };
+  static const char* const kNames[] = {"F0.ZIP", "F1.ZIP", "F2.ZIP", "F3.ZIP", "F4.ZIP",
+                                       "F5.ZIP", "f1.zip", "F6.ARC", "LONGNAMEOFAFILE.TXT"};
+  static const char* const kCounters[] = {"[ ]", "[  ]", "!"};
+  static const char* const kOrders[] = {"NAME", "AGE", "RAGE", "none"};
+  writefile(root + "CONFIG.AC",
+            std::to_string(pick(0, 9)) + "\r\n" + kCounters[pick(0, 2)] + "\r\n" +
+                kOrders[pick(0, 3)] + "\r\n" + std::to_string(pick(0, 1)) + "\r\n" +
+                std::to_string(pick(0, 4)) + "\r\nr.txt\r\nDR/ " + std::to_string(pick(0, 12)) +
+                "\r\nA/ " + std::to_string(pick(0, 16)) + "\r\nB/ " +
+                std::to_string(pick(0, 16)) + "\r\n");
+  for (const std::string d : {"A/", "B/", "DR/"}) {
+    testing_board::makedir(root + d);
+    for (const char* name : kNames) {
+      if (pick(0, 2) == 0) continue;
+      writefile(root + d + name, std::string(static_cast<std::size_t>(pick(0, 6000)), 'z'));
+      testing_board::setage(root + d + name, pick(-1, 3000));
+    }
+    if (d == "DR/" && pick(0, 3) == 0) continue;  // a new board: no listing yet
+    std::string listing = d == "DR/" ? "" : "Head line\r\n";
+    if (pick(0, 4) > 0) listing += kMarker;
+    const int lines = pick(0, 12);
+    for (int i = 0; i < lines; ++i) {
+      if (d != "DR/" && pick(0, 8) == 0) listing += "\r\n *** Today's Uploads ***\r\n";
+      listing += std::string(kNames[pick(0, 8)]) + " [" + std::to_string(pick(0, 3)) +
+                 "] text " + std::to_string(i) + "\r\n";
+      if (pick(0, 5) == 0) listing += "   more of it\r\n";
+    }
+    writefile(root + d + "FILES.BBS", listing);
+  }
+}
+
+}  // namespace
+
+TEST(Preview, AgreesWithTheRunOnRandomBoards) {
+  // The preview's plan and listings against what the run then does, on 1000 boards.
+  int agreed = 0;
+  constexpr unsigned kBoards = 1000;
+  for (unsigned n = 1; n <= kBoards; ++n) {
+    testing_board::scratch board(".");
+    randomboard(board.path, n);
+    std::string preview;
+    const auto foreseen = foresee(board.path, &preview);
+    int status = -1;
+    const std::string run = runonce(board.path, status);
+    bool same = named(preview, "   would move <", "to deathrow") ==
+                    named(run, "   moving file <", "- done") &&
+                named(preview, "   would keep <", "deathrow already") ==
+                    named(run, "   moving file <", "deathrow already holds") &&
+                named(preview, "   would delete <", "") ==
+                    named(run, "   killing file <", "-done.");
+    for (const auto& [path, bytes] : foreseen) same = same && readfile(board.path + path) == bytes;
+    if (same) {
+      ++agreed;
+    } else {
+      ADD_FAILURE() << "board " << n << "\n" << preview << run;
+    }
+  }
+  EXPECT_EQ(agreed, static_cast<int>(kBoards));
 }
 
 TEST(Slips, ArgumentsTouchNothing) {
