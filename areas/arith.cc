@@ -1,6 +1,6 @@
 #include <limits>
 
-#include "areas/areas.h"
+#include "areas/entry.h"
 
 namespace {
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();

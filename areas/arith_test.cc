@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "areas/areas.h"
+#include "areas/entry.h"
 
 namespace {
 

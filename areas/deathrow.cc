@@ -1,8 +1,8 @@
 // Deathrow's rules, written once for the run's transfers and a preview's foresight:
 // how its listing ends, what a move appends to it, when a name there is taken.
-#include <cstring>
+#include "areas/deathrow.h"
 
-#include "areas/areas.h"
+#include <cstring>
 
 bool endswithblock(std::string_view text, std::string_view block) {
   if (block.empty() || text.size() < block.size()) return false;
@@ -14,7 +14,7 @@ bool endswithblock(std::string_view text, std::string_view block) {
 std::string deathrowblock(const fl_t& e, bool cronly) {
   // The line names the file as it is on disk, so deathrow's pass finds that file.
   std::string block;
-  appendentry(block, e.file.empty() ? e.name : e.file, e.quoted, e.desc, e.more,
+  appendentry(block, e.diskname.empty() ? e.name : e.diskname, e.quoted, e.desc, e.more,
               cronly ? "\r" : "\r\n");
   return block;
 }

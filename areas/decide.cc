@@ -3,7 +3,7 @@
 // of the plan.
 #include <algorithm>
 
-#include "areas/areas.h"
+#include "areas/cull.h"
 
 void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t size, std::int64_t maxkill,
             bool deathrow, plan_t& plan) {

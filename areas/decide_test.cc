@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "areas/areas.h"
+#include "areas/cull.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ entries_t entriesof(const std::vector<item>& items, std::int64_t dfactor, fbinfo
   for (const item& it : items) {
     fl_t& e = es.at[es.count++];
     e.name = it.name;
-    e.days = it.days;
+    e.daysold = it.days;
     e.dnld = it.dnld;
     e.age = it.days - it.dnld * dfactor;
     e.size = it.kb;

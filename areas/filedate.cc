@@ -1,7 +1,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "areas/areas.h"
+#include "areas/entry.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "areas/areas.h"
+#include "areas/entry.h"
 #include "tests/board.h"
 
 namespace {

@@ -1,15 +1,9 @@
+// The orders entries are kept in: the name comparison, and the sort that gives
+// each order with the ties insertion into an ordered list gives.
 #include <algorithm>
 #include <cstdint>
 
-#include "areas/areas.h"
-
-list_t::~list_t() {
-  while (start) start = std::move(start->next);
-}
-
-void initlist(list_t& l) {
-  while (l.start) l.start = std::move(l.start->next);
-}
+#include "areas/entry.h"
 
 int namecmp(std::string_view a, std::string_view b) {
   std::size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -34,19 +28,6 @@ int snode(const fl_t& n1, const fl_t& n2, sort_t s) {
       break;
   }
   return -1;
-}
-
-void insnode(list_t& list, fptr_t newnode, sort_t s) {
-  fptr_t* link = &list.start;
-  while (*link && snode(*newnode, **link, s) > 0) link = &(*link)->next;
-  newnode->next = std::move(*link);
-  *link = std::move(newnode);
-}
-
-fptr_t popnode(list_t& list) {
-  fptr_t first = std::move(list.start);
-  if (first) list.start = std::move(first->next);
-  return first;
 }
 
 namespace {

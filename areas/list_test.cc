@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "areas/areas.h"
+#include "areas/entry.h"
+#include "tests/listoracle.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::vector<std::string> order(const std::vector<item>& items, sort_t s, fill ho
     list_t l;
     initlist(l);
     for (const fl_t& e : entries) {
-      fptr_t n(new fl_t);
+      fptr_t n(new listnode);
       n->name = e.name;
       n->age = e.age;
       n->desc = e.desc;
@@ -163,10 +164,10 @@ TEST(List, PopFromEmpty) {
 
 TEST(List, LongListReleasesWithoutRecursion) {
   list_t l;
-  for (int i = 0; i < 200000; ++i) insnode(l, fptr_t(new fl_t), sort_t::nil);
+  for (int i = 0; i < 200000; ++i) insnode(l, fptr_t(new listnode), sort_t::nil);
   initlist(l);
   EXPECT_EQ(l.start, nullptr);
-  for (int i = 0; i < 200000; ++i) insnode(l, fptr_t(new fl_t), sort_t::nil);
+  for (int i = 0; i < 200000; ++i) insnode(l, fptr_t(new listnode), sort_t::nil);
 }  // the destructor releases the rest
 
 }  // namespace

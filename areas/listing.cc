@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "areas/areas.h"
+#include "areas/listing.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ std::string_view listedname(std::string_view line, naming how) {
   }
   std::size_t pos = 0;
   std::string_view word = scanword(line, pos);
-  if (how == naming::cut && word.size() > kNameRoom) word = word.substr(0, kNameRoom);
+  if (how == naming::cut && word.size() > kNameCut) word = word.substr(0, kNameCut);
   return word;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "areas/areas.h"
+#include "areas/listing.h"
 #include "tests/board.h"
 
 namespace {

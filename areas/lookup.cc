@@ -1,11 +1,11 @@
 // The look-up phase: each listed name parsed and found in the area's directory,
 // and each accepted entry aged and sized.
+#include "areas/lookup.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <new>
-
-#include "areas/areas.h"
 
 namespace {
 
@@ -142,10 +142,10 @@ std::error_code look(area_t& a, const std::string& name, platform::fileinfo& inf
 // A line with a name, and what its exact look-ups found.
 struct hit_t {
   std::uint32_t line = 0;
-  std::uint8_t how = kNoWay;      // the way whose name is a plain file, exactly
-  std::uint8_t stop = kNoWay;     // the way whose name is one of the program's own
-  std::uint8_t foldable = 0;      // bit k: the name of way k is not there exactly
-  bool duplicate = false;         // its file is claimed by a line above
+  std::uint8_t how = kNoWay;   // the way whose name is a plain file, exactly
+  std::uint8_t stop = kNoWay;  // the way whose name is one of the program's own
+  std::uint8_t foldable = 0;   // bit k: the name of way k is not there exactly
+  bool duplicate = false;      // its file is claimed by a line above
   platform::fileinfo info;
 };
 
@@ -219,7 +219,7 @@ bool named(std::string_view line, bool& above) {
 std::error_code lookexact(area_t& a, std::string_view line, hit_t& h, std::string& name) {
   for (std::uint8_t k = 0; k < kNoWay; ++k) {
     if (kWays[k] == naming::quoted && line[0] != '"') continue;
-    if (kWays[k] == naming::whole && listedname(line, naming::whole).size() <= kNameRoom) continue;
+    if (kWays[k] == naming::whole && listedname(line, naming::whole).size() <= kNameCut) continue;
     name.assign(listedname(line, kWays[k]));
     if (name.empty()) continue;
     if (isreserved(name)) {
@@ -240,8 +240,8 @@ std::error_code lookexact(area_t& a, std::string_view line, hit_t& h, std::strin
 
 // The first step: every line with a name looked up exactly, and the files found so
 // claimed in listing order, before any name is looked up by folding.
-std::error_code exactpass(area_t& a, const listing_t& l, std::vector<hit_t>& hits,
-                          claims_t& claims, std::string& failed) {
+std::error_code exactpass(area_t& a, const listing_t& l, std::vector<hit_t>& hits, claims_t& claims,
+                          std::string& failed) {
   bool above = false;
   std::string name;
   for (std::size_t i = 0; i < l.lines.size(); ++i) {
@@ -298,9 +298,9 @@ std::error_code lookfolded(area_t& a, std::string_view line, const hit_t& h, cla
       }
       claims.names.push_back(*n);
       claim(claims, claims.names.back(), info);
-      e.file = *n;
+      e.diskname = *n;
       e.mtime = info.mtime;
-      e.length = info.length;
+      e.bytes = info.length;
       f = found::file;
       return {};
     }
@@ -351,9 +351,9 @@ void lookup(const listing_t& l, const std::string& dir, const config_t& c, const
     found f = found::file;
     std::uint8_t way = h.how;
     if (h.how != kNoWay) {
-      e.file.assign(listedname(line, kWays[way]));
+      e.diskname.assign(listedname(line, kWays[way]));
       e.mtime = h.info.mtime;
-      e.length = h.info.length;
+      e.bytes = h.info.length;
       if (h.duplicate) f = found::duplicate;
     } else if ((out.error = lookfolded(a, line, h, claims, e, f, way, out.failed))) {
       break;
@@ -380,14 +380,14 @@ void addstats(fbinfo_t& fb, const fl_t& e) {
   fb.files = satadd(fb.files, 1);
   fb.dnld = satadd(fb.dnld, e.dnld);
   fb.size = satadd(fb.size, e.size);
-  fb.age = satadd(fb.age, e.days);
+  fb.age = satadd(fb.age, e.daysold);
 }
 
 void takestats(fbinfo_t& fb, const fl_t& e) {
   fb.files = satsub(fb.files, 1);
   fb.dnld = satsub(fb.dnld, e.dnld);
   fb.size = satsub(fb.size, e.size);
-  fb.age = satsub(fb.age, e.days);
+  fb.age = satsub(fb.age, e.daysold);
 }
 
 void ageentries(entries_t& es, const config_t& c, fbinfo_t& stats) {
@@ -395,9 +395,9 @@ void ageentries(entries_t& es, const config_t& c, fbinfo_t& stats) {
   for (std::size_t i = 0; i < es.count; ++i) {
     fl_t& e = es.at[i];
     if (e.recent) stats.upld = satadd(stats.upld, 1);
-    e.days = fileage(e.mtime);
-    e.age = satsub(e.days, satmul(e.dnld, c.dfactor));
-    e.size = std::max<std::int64_t>(1, e.length / 1024);
+    e.daysold = fileage(e.mtime);
+    e.age = satsub(e.daysold, satmul(e.dnld, c.dfactor));
+    e.size = std::max<std::int64_t>(1, e.bytes / 1024);
     addstats(stats, e);
   }
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "areas/areas.h"
+#include "areas/lookup.h"
 #include "tests/board.h"
 
 namespace {
@@ -33,7 +33,7 @@ std::vector<std::string> lookedup(const std::vector<std::string>& files,
   config_t c;
   lookup(l, dir.path, c, boardview_t{}, es);
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < es.count; ++i) out.push_back(es.at[i].name + ">" + es.at[i].file);
+  for (std::size_t i = 0; i < es.count; ++i) out.push_back(es.at[i].name + ">" + es.at[i].diskname);
   for (const dropped_t& d : es.dropped) out.push_back("-" + d.name);
   return out;
 }

@@ -1,5 +1,5 @@
 // The write phase: the new listing's bytes from the plan.
-#include "areas/areas.h"
+#include "areas/cull.h"
 
 std::string newlisting(const listing_t& l, const entries_t& es,
                        const std::vector<std::uint32_t>& order, const fbinfo_t& stats,

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "areas/areas.h"
+#include "areas/cull.h"
 #include "settings/settings.h"
 
 // One area as a run goes through it, made once from the settings.

@@ -41,7 +41,7 @@ std::string previewrow(const fl_t& e, std::size_t width) {
   std::string name = shown(e.name);
   if (name.size() < width) name.append(width - name.size(), ' ');
   const auto more = static_cast<std::int64_t>(platform::lineends(e.more));
-  return "   " + name + column(e.days, 11) + column(e.age, 11) + column(e.size, 9) + "Kb" +
+  return "   " + name + column(e.daysold, 11) + column(e.age, 11) + column(e.size, 9) + "Kb" +
          column(e.dnld, 11) + column(more, 11) + "\n";
 }
 
@@ -69,7 +69,7 @@ void unlisted(const std::string& dir, const entries_t& es, const boardview_t& vi
   std::vector<std::string> names;
   namesin(view, dir, names);
   std::vector<std::string> listed;
-  for (std::size_t i = 0; i < es.count; ++i) listed.push_back(es.at[i].file);
+  for (std::size_t i = 0; i < es.count; ++i) listed.push_back(es.at[i].diskname);
   std::sort(listed.begin(), listed.end());
   count = kb = 0;
   std::string path;
@@ -163,7 +163,7 @@ void foreseenboard::stamp(entries_t& es, const area_t& a) {
     if (!e.recent) continue;
     e.mtime = now;
     // A later pass that looks at the file, in deathrow say, sees it stamped.
-    if (whereis(view_, a.dir, e.file, path)) view_.stamps.emplace_back(path, now);
+    if (whereis(view_, a.dir, e.diskname, path)) view_.stamps.emplace_back(path, now);
   }
 }
 
@@ -173,8 +173,8 @@ bool foreseenboard::transfer(const fl_t& e, const area_t& a) {
     return true;
   }
   std::string from;
-  whereis(view_, a.dir, e.file, from);
-  if (movefails(view_, from, c_.deathrowdir, e.file)) {
+  whereis(view_, a.dir, e.diskname, from);
+  if (movefails(view_, from, c_.deathrowdir, e.diskname)) {
     platform::say(fillin(kMoveFails, e.name));
     return false;
   }
@@ -187,9 +187,9 @@ bool foreseenboard::transfer(const fl_t& e, const area_t& a) {
   const std::string block = deathrowblock(e, platform::cronly(kept));
   // The same rules as the run's: a block already last is not appended again, and
   // an identical copy already listed there gets no second line.
-  const bool listed = nametaken(view_, c_.deathrowdir, e.file) && listsname(kept, e.file);
+  const bool listed = nametaken(view_, c_.deathrowdir, e.diskname) && listsname(kept, e.diskname);
   if (!endswithblock(kept, block) && !listed) view_.appended += block;
-  view_.arrived.push_back(boardview_t::arrival_t{c_.deathrowdir, e.file, from});
+  view_.arrived.push_back(boardview_t::arrival_t{c_.deathrowdir, e.diskname, from});
   return true;
 }
 

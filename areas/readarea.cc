@@ -1,6 +1,6 @@
 // The read phase: a listing's text split into the preserved head and the lines of
 // its managed section, and the lines left over past the entry bound.
-#include "areas/areas.h"
+#include "areas/listing.h"
 
 void readlisting(platform::textreader& in, bool whole, listing_t& out) {
   out = listing_t{};

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "areas/areas.h"
+#include "areas/cull.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // either the whole previous listing or the whole new one.
 #include <algorithm>
 
-#include "areas/areas.h"
+#include "areas/deathrow.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "areas/areas.h"
+#include "areas/deathrow.h"
 #include "tests/board.h"
 
 namespace {

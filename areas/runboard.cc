@@ -41,7 +41,7 @@ struct openfiles {
   platform::file listing;
   platform::file temp;
   std::string temppath;  // beside the listing, so that one rename puts it in place
-  deathlog log;
+  deathrowlisting log;
 };
 
 // Ends a pass that will not replace its listing: the temporary file goes.
@@ -73,7 +73,7 @@ bool openall(const std::string& listpath, const std::string& deathrowdir, bool d
     return false;
   }
   const std::string logpath = deathrowdir + kListingName;
-  if (!deathrow && opendeathlog(logpath, files.log)) {
+  if (!deathrow && opendeathrowlisting(logpath, files.log)) {
     platform::say(fillin(kDeathlogError, logpath));
     droptemp(files);
     return false;
@@ -89,10 +89,10 @@ void stampuploads(entries_t& es, const std::string& dir, const config_t& c) {
   for (std::size_t i = 0; i < es.count; ++i) {
     fl_t& e = es.at[i];
     if (!e.recent) continue;
-    path.assign(dir).append(e.file);
+    path.assign(dir).append(e.diskname);
     if (!touchdate(path) && !platform::statpath(path, info)) {
       e.mtime = info.mtime;
-      e.length = info.length;
+      e.bytes = info.length;
     }
   }
 }
@@ -192,7 +192,8 @@ class realboard_t : public board_t {
   void analyzing() override { platform::say(kAnalyzing); }
 
   bool transfer(const fl_t& e, const area_t& a) override {
-    return a.deathrow ? killfile(e, c_.deathrowdir) : movefile(e, a.dir, c_.deathrowdir, files_.log);
+    return a.deathrow ? killfile(e, c_.deathrowdir)
+                      : movefile(e, a.dir, c_.deathrowdir, files_.log);
   }
 
   void sorting(bool done) override { platform::say(done ? kSortDone : kSorting); }

@@ -2,7 +2,7 @@
 // from deathrow.
 #include <algorithm>
 
-#include "areas/areas.h"
+#include "areas/deathrow.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ const boardview_t kBoard{};
 // Mends the end of deathrow's listing once: a Ctrl-Z that ends its text would hide
 // what is appended after it, and a last line without its line end would swallow
 // the next. Lines appended to a listing that ends its lines with CR alone do so too.
-std::error_code checkend(deathlog& log) {
+std::error_code checkend(deathrowlisting& log) {
   if (log.checked) return {};
   std::string bytes;
   if (std::error_code ec = platform::readall(log.f, bytes)) return ec;
@@ -38,7 +38,7 @@ std::error_code checkend(deathlog& log) {
 }
 
 // Whether the listing, `length` bytes long, already ends with `block`.
-bool alreadylast(const deathlog& log, std::int64_t length, const std::string& block) {
+bool alreadylast(const deathrowlisting& log, std::int64_t length, const std::string& block) {
   if (log.needbreak || length < static_cast<std::int64_t>(block.size())) return false;
   const std::size_t want =
       block.size() + (length > static_cast<std::int64_t>(block.size()) ? 1 : 0);
@@ -54,7 +54,8 @@ bool alreadylast(const deathlog& log, std::int64_t length, const std::string& bl
 // Appends the entry's lines in one write; `before` receives the length to go back
 // to, which keeps a line end that completed the listing's last line. `appended`
 // tells whether anything was written.
-std::error_code appendline(deathlog& log, const fl_t& e, std::int64_t& before, bool& appended) {
+std::error_code appendline(deathrowlisting& log, const fl_t& e, std::int64_t& before,
+                           bool& appended) {
   appended = false;
   if (std::error_code ec = checkend(log)) return ec;
   if (std::error_code ec = platform::seekend(log.f, before)) return ec;
@@ -76,7 +77,7 @@ std::error_code appendline(deathlog& log, const fl_t& e, std::int64_t& before, b
 }
 
 // Whether deathrow's listing, up to `length`, already has a line for `name`.
-bool listedbefore(const deathlog& log, std::int64_t length, const std::string& name) {
+bool listedbefore(const deathrowlisting& log, std::int64_t length, const std::string& name) {
   std::string bytes;
   if (platform::readall(log.f, bytes)) return false;
   bytes.resize(std::min(bytes.size(), static_cast<std::size_t>(length)));
@@ -105,7 +106,7 @@ std::error_code moveacross(const std::string& from, const std::string& newdir,
 
 }  // namespace
 
-std::error_code opendeathlog(const std::string& path, deathlog& log) {
+std::error_code opendeathrowlisting(const std::string& path, deathrowlisting& log) {
   log.path = path;
   log.checked = false;
   log.needbreak = false;
@@ -118,11 +119,11 @@ std::error_code opendeathlog(const std::string& path, deathlog& log) {
 }
 
 bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& newdir,
-              deathlog& log) {
+              deathrowlisting& log) {
   platform::say(fillin(kMoving, fnode.name));
-  const std::string from = olddir + fnode.file;
-  const std::string to = newdir + fnode.file;
-  if (const std::string twin = casetwin(kBoard, newdir, fnode.file); !twin.empty()) {
+  const std::string from = olddir + fnode.diskname;
+  const std::string to = newdir + fnode.diskname;
+  if (const std::string twin = casetwin(kBoard, newdir, fnode.diskname); !twin.empty()) {
     platform::say(fillin(kNameHeld, twin));
     return false;
   }
@@ -138,15 +139,16 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
   if (ec == std::errc::cross_device_link) ec = moveacross(from, newdir, to);
   // An earlier run that was stopped half-way may have left the whole copy in place;
   // its line, if deathrow's listing has one already, is not added twice.
-  if (ec == std::errc::file_exists && !movefails(kBoard, from, newdir, fnode.file)) {
+  if (ec == std::errc::file_exists && !movefails(kBoard, from, newdir, fnode.diskname)) {
     // A listing that cannot be cut back lists it twice, and its pass drops the second.
-    if (appended && listedbefore(log, before, fnode.file)) platform::truncatefile(log.f, before);
+    if (appended && listedbefore(log, before, fnode.diskname))
+      platform::truncatefile(log.f, before);
     platform::syncdir(newdir);
     ec = platform::removefile(from);
   }
   if (ec) {
     platform::truncatefile(log.f, before);
-    platform::say(ec == std::errc::file_exists ? fillin(kNameHeld, fnode.file) : kRenameError);
+    platform::say(ec == std::errc::file_exists ? fillin(kNameHeld, fnode.diskname) : kRenameError);
     return false;
   }
   platform::syncdir(newdir);
@@ -157,7 +159,7 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
 
 bool killfile(const fl_t& fnode, const std::string& dir) {
   platform::say(fillin(kKilling, fnode.name));
-  if (platform::removefile(dir + fnode.file)) {
+  if (platform::removefile(dir + fnode.diskname)) {
     platform::say(kKillError);
     return false;
   }

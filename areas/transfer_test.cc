@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "areas/areas.h"
+#include "areas/deathrow.h"
 #include "tests/board.h"
 
 namespace {
@@ -16,7 +16,7 @@ using testing_board::writefile;
 fl_t entry(const std::string& name, const std::string& desc) {
   fl_t e;
   e.name = name;
-  e.file = name;
+  e.diskname = name;
   e.desc = desc;
   return e;
 }
@@ -64,8 +64,8 @@ TEST(Transfer, MoveAppendsTheLine) {
     testing_board::makedir(dir.path + "dr");
     writefile(dir.path + "area/TOOL.ZIP", "tool bytes");
     writefile(dir.path + "dr/FILES.BBS", c.before);
-    deathlog log;
-    ASSERT_FALSE(opendeathlog(dir.path + "dr/FILES.BBS", log)) << c.name;
+    deathrowlisting log;
+    ASSERT_FALSE(opendeathrowlisting(dir.path + "dr/FILES.BBS", log)) << c.name;
     capture out(dir.path);
     bool moved =
         movefile(entry("TOOL.ZIP", "[ 3] A tool\n"), dir.path + "area/", dir.path + "dr/", log);
@@ -121,8 +121,8 @@ TEST(Transfer, NameAlreadyInDeathrow) {
     }
     const std::string listing = c.bytes ? dir.path + "dr/FILES.BBS" : dir.path + "area/FILES.BBS";
     writefile(listing, c.listing);
-    deathlog log;
-    ASSERT_FALSE(opendeathlog(listing, log));
+    deathrowlisting log;
+    ASSERT_FALSE(opendeathrowlisting(listing, log));
     capture out(dir.path);
     bool moved =
         movefile(entry("TOOL.ZIP", "[ 3] new\n"), dir.path + "area/", dir.path + c.newdir, log);
@@ -154,8 +154,8 @@ TEST(Transfer, MoveAcrossFileSystems) {
   writefile(here.path + "BIG.ZIP", std::string(100000, 'b'));
   testing_board::setage(here.path + "BIG.ZIP", 77);
   const std::int64_t mtime = testing_board::mtimeof(here.path + "BIG.ZIP");
-  deathlog log;
-  ASSERT_FALSE(opendeathlog(there.path + "FILES.BBS", log));
+  deathrowlisting log;
+  ASSERT_FALSE(opendeathrowlisting(there.path + "FILES.BBS", log));
   capture out(here.path);
   bool moved = movefile(entry("BIG.ZIP", "[  ] big\n"), here.path, there.path, log);
   EXPECT_EQ(out.done(), "   moving file <BIG.ZIP> - done\n");

@@ -1,6 +1,6 @@
 #include "report/report.h"
 
-#include "areas/areas.h"
+#include "areas/entry.h"
 #include "platform/platform.h"
 #include "platform/textfile.h"
 #include "settings/settings.h"

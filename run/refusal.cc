@@ -2,7 +2,7 @@
 // directory of its own whose listing is deathrow's, or nothing is touched.
 #include "run/refusal.h"
 
-#include "areas/areas.h"
+#include "areas/listing.h"
 #include "platform/message.h"
 #include "platform/platform.h"
 #include "platform/textfile.h"
@@ -49,8 +49,8 @@ std::string placesign(const config_t& c) {
       ec = std::make_error_code(std::errc::not_a_directory);
     }
     const std::string why = ec == std::errc::no_such_file_or_directory ? kNotThere
-                            : ec && ec != std::errc::not_a_directory    ? upper(ec.message())
-                                                                        : kNotDirectory;
+                            : ec && ec != std::errc::not_a_directory   ? upper(ec.message())
+                                                                       : kNotDirectory;
     return fillin(kNoDirectory, c.deathrowdir, why);
   }
   for (std::size_t i = 0; i < c.dirlst.size(); ++i) {

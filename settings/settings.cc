@@ -189,7 +189,8 @@ std::string shiftsign(const config_t& c) {
   platform::fileinfo info;
   // A number there is the limit of a line 7 that moved up; a link is followed to
   // what it names.
-  const bool digits = !c.report.empty() && c.report.find_first_not_of("0123456789") == std::string::npos;
+  const bool digits =
+      !c.report.empty() && c.report.find_first_not_of("0123456789") == std::string::npos;
   if (c.report.empty() || digits || platform::isseparator(c.report.back()) ||
       (!platform::statfollow(c.report, info) && info.directory)) {
     return fillin(kShifted, c.report);

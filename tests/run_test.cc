@@ -955,7 +955,8 @@ TEST(Runs, ListingChangedDuringThePass) {
 TEST(Runs, LookupErrorIsNotMissing) {
   // A file that cannot be looked at is not missing: its line must not go.
   if (!candelay()) GTEST_SKIP() << "strace cannot inject errors here";
-  const std::string listing = std::string(kMarker) + "ONE.ZIP [ ] one\r\n  its more\r\nTWO.ZIP two\r\n";
+  const std::string listing =
+      std::string(kMarker) + "ONE.ZIP [ ] one\r\n  its more\r\nTWO.ZIP two\r\n";
   const auto make = [&](const std::string& root) {
     simpleboard(root, "DR/ 0\r\nA/ 0\r\n", listing);
     writefile(root + "A/ONE.ZIP", "one");
@@ -978,9 +979,10 @@ TEST(Runs, LookupErrorIsNotMissing) {
   }
   testing_board::scratch board(".");
   make(board.path);
-  const std::string run = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=newfstatat "
-                          "-e inject=newfstatat:error=EIO:when=" +
-                          std::to_string(nth) + " '" + kExe + "'";
+  const std::string run =
+      "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=newfstatat "
+      "-e inject=newfstatat:error=EIO:when=" +
+      std::to_string(nth) + " '" + kExe + "'";
   const int status = testing_board::runin(board.path, run, out);
   EXPECT_EQ(status, 1) << out;
   EXPECT_NE(out.find("   <A/ONE.ZIP> cannot be looked at: Input/output error - listing left as "
@@ -1300,16 +1302,17 @@ void randomboard(const std::string& root, unsigned n) {
   const auto pick = [&rng](int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(rng);
   };
-  static const char* const kNames[] = {"F0.ZIP", "F1.ZIP", "F2.ZIP", "F3.ZIP", "F4.ZIP",
-                                       "F5.ZIP", "f1.zip", "F6.ARC", "LONGNAMEOFAFILE.TXT"};
+  static const char* const kNames[] = {"F0.ZIP", "F1.ZIP", "F2.ZIP",
+                                       "F3.ZIP", "F4.ZIP", "F5.ZIP",
+                                       "f1.zip", "F6.ARC", "LONGNAMEOFAFILE.TXT"};
   static const char* const kCounters[] = {"[ ]", "[  ]", "!"};
   static const char* const kOrders[] = {"NAME", "AGE", "RAGE", "none"};
   writefile(root + "CONFIG.AC",
             std::to_string(pick(0, 9)) + "\r\n" + kCounters[pick(0, 2)] + "\r\n" +
                 kOrders[pick(0, 3)] + "\r\n" + std::to_string(pick(0, 1)) + "\r\n" +
                 std::to_string(pick(0, 4)) + "\r\nr.txt\r\nDR/ " + std::to_string(pick(0, 12)) +
-                "\r\nA/ " + std::to_string(pick(0, 16)) + "\r\nB/ " +
-                std::to_string(pick(0, 16)) + "\r\n");
+                "\r\nA/ " + std::to_string(pick(0, 16)) + "\r\nB/ " + std::to_string(pick(0, 16)) +
+                "\r\n");
   for (const std::string d : {"A/", "B/", "DR/"}) {
     testing_board::makedir(root + d);
     for (const char* name : kNames) {
@@ -1323,8 +1326,8 @@ void randomboard(const std::string& root, unsigned n) {
     const int lines = pick(0, 12);
     for (int i = 0; i < lines; ++i) {
       if (d != "DR/" && pick(0, 8) == 0) listing += "\r\n *** Today's Uploads ***\r\n";
-      listing += std::string(kNames[pick(0, 8)]) + " [" + std::to_string(pick(0, 3)) +
-                 "] text " + std::to_string(i) + "\r\n";
+      listing += std::string(kNames[pick(0, 8)]) + " [" + std::to_string(pick(0, 3)) + "] text " +
+                 std::to_string(i) + "\r\n";
       if (pick(0, 5) == 0) listing += "   more of it\r\n";
     }
     writefile(root + d + "FILES.BBS", listing);
@@ -1344,12 +1347,12 @@ TEST(Preview, AgreesWithTheRunOnRandomBoards) {
     const auto foreseen = foresee(board.path, &preview);
     int status = -1;
     const std::string run = runonce(board.path, status);
-    bool same = named(preview, "   would move <", "to deathrow") ==
-                    named(run, "   moving file <", "- done") &&
-                named(preview, "   would keep <", "deathrow already") ==
-                    named(run, "   moving file <", "deathrow already holds") &&
-                named(preview, "   would delete <", "") ==
-                    named(run, "   killing file <", "-done.");
+    bool same =
+        named(preview, "   would move <", "to deathrow") ==
+            named(run, "   moving file <", "- done") &&
+        named(preview, "   would keep <", "deathrow already") ==
+            named(run, "   moving file <", "deathrow already holds") &&
+        named(preview, "   would delete <", "") == named(run, "   killing file <", "-done.");
     for (const auto& [path, bytes] : foreseen) same = same && readfile(board.path + path) == bytes;
     if (same) {
       ++agreed;
@@ -1410,7 +1413,7 @@ TEST(Slips, HarmfulConfigurationIsRefused) {
   const std::string uploads = area + "\r\n *** Today's Uploads ***\r\nNEW.ZIP [ ] new\r\n";
   static const struct {
     const char* name;
-    std::string config;   // after the first five lines
+    std::string config;    // after the first five lines
     std::string alisting;  // A/FILES.BBS
     const char* link;      // "NAME TARGET": a symbolic link made first
     std::string said;      // after "   <CONFIG.AC> LINE "

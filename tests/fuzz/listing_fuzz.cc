@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "areas/areas.h"
+#include "areas/cull.h"
 #include "platform/textfile.h"
 #include "settings/settings.h"
 

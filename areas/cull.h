@@ -1,0 +1,34 @@
+// The decide and write phases: which entries leave an area and in what order,
+// what the transfers' outcomes make of that, and the new listing's bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "areas/lookup.h"
+
+// Decide: which entries leave, in the order they are handed over.
+struct plan_t {
+  std::vector<std::uint32_t> kept;     // the area's list, front first
+  std::vector<std::uint32_t> leaving;  // culled, in the order of their transfers
+  fbinfo_t stats;                      // of the kept entries, then the transfers
+  sort_t readsort = sort_t::rage;      // the list order while reading and culling
+};
+void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t size, std::int64_t maxkill,
+            bool deathrow, plan_t& plan);
+// Takes the outcomes of the transfers (one per leaving entry): a failed one keeps
+// its line; a done one counts as moved or, in deathrow, killed.
+void settle(const entries_t& es, const std::vector<bool>& done, bool deathrow, plan_t& plan);
+// Whether the list is re-sorted into the configured order before it is written.
+bool resorts(const plan_t& plan, const config_t& c);
+// The order the new listing lists the kept entries in.
+std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan, const config_t& c);
+
+// An ordinary area's statistics go into the run totals; deathrow adds its deletions.
+void addtotals(fbinfo_t& fb, const fbinfo_t& area, bool deathrow);
+
+// Write: the new listing's bytes, CR LF ends.
+std::string newlisting(const listing_t& l, const entries_t& es,
+                       const std::vector<std::uint32_t>& order, const fbinfo_t& stats,
+                       std::int64_t size, const carried_t& carried, bool deathrow);

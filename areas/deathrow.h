@@ -1,0 +1,100 @@
+// Deathrow: what earlier passes changed on the board, the rules of deathrow's
+// listing and names, the transfers into and out of it, and replacing listings.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "areas/listing.h"
+
+// What earlier passes would have changed on the board by now. A run's passes see
+// the board itself and keep this empty; a preview fills it in as it foresees the
+// moves and the new listings, so that later passes see what a run's would.
+struct boardview_t {
+  struct arrival_t {
+    std::string dir;   // where the file would be now
+    std::string name;  // its name there
+    std::string path;  // where it still is
+  };
+  std::vector<arrival_t> arrived;
+  // Listings rewritten by then: (directory, the new listing's bytes).
+  std::vector<std::pair<std::string, std::string>> listings;
+  std::string appended;  // lines deathrow's listing would have gained, CR LF ends
+  // Files stamped by then: (where the file is, its new last write).
+  std::vector<std::pair<std::string, std::int64_t>> stamps;
+};
+// Gives `info` of the file at `path` the date a pass would have stamped it with.
+void restamp(const boardview_t& view, const std::string& path, platform::fileinfo& info);
+
+// Whether `text` (a listing's bytes up to where its text ends) already ends, at the
+// start of a line, with exactly `block`: what a move stopped half-way left behind.
+bool endswithblock(std::string_view text, std::string_view block);
+// The bytes a move appends to deathrow's listing for `e`: CR LF ends, or CR alone
+// in a listing that ends its lines so.
+std::string deathrowblock(const fl_t& e, bool cronly);
+// Whether a listing has a line naming `name`, exactly, in any of the ways a line
+// names its file.
+bool listsname(std::string_view bytes, const std::string& name);
+// Deathrow's listing with the lines appended by the view's moves.
+std::string withappended(std::string bytes, std::string_view appended);
+// Whether `a` and `b` are two files holding the same bytes under the same date: the
+// copy of an interrupted move that landed before its original could be removed.
+// One file under two names (or one name written two ways) is never that.
+bool identical(const std::string& a, const std::string& b);
+// Sets `path` to where the file `dir``name` is to be looked at in the view: where
+// an arrival still is, or else that path itself. False for a file that has left.
+bool whereis(const boardview_t& view, const std::string& dir, const std::string& name,
+             std::string& path);
+// The names in `dir` with those that arrived there in the view (some may have left;
+// whereis tells).
+void namesin(const boardview_t& view, const std::string& dir, std::vector<std::string>& names);
+// Whether the name `name` is taken in `dir` in the view.
+bool nametaken(const boardview_t& view, const std::string& dir, const std::string& name);
+// The name of a file in `dir`, in the view, that differs from `name` only in the
+// case of a-z; empty when there is none. Deathrow never takes in such a twin, so
+// that no file system, folding case or not, makes one file of the two.
+std::string casetwin(const boardview_t& view, const std::string& dir, const std::string& name);
+// Whether moving the file at `from` into `dir` as `name` must fail: the name is
+// taken there in any case, and not by an identical copy of it.
+bool movefails(const boardview_t& view, const std::string& from, const std::string& dir,
+               const std::string& name);
+
+// Transfers.
+// Deathrow's listing, opened by an ordinary area's pass for appending.
+struct deathrowlisting {
+  platform::file f;
+  std::string path;
+  bool checked = false;    // its end has been mended
+  bool needbreak = false;  // its last line lacks a line end
+  bool cronly = false;     // it ends its lines with CR alone
+};
+
+std::error_code opendeathrowlisting(const std::string& path, deathrowlisting& log);
+// Moves the entry's file from `olddir` into `newdir` and appends its line to `log`.
+// False, with everything as it was, when the move cannot be made.
+bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& newdir,
+              deathrowlisting& log);
+// Deletes the entry's file from deathrow's directory `dir`; false when it could not
+// be deleted.
+bool killfile(const fl_t& fnode, const std::string& dir);
+
+// Replacing files.
+// Copies the file `from` to `to` (created or truncated) and flushes the copy to disk;
+// the copy gets the original's last-write time when `keeptime` is set.
+std::error_code copyfile(const std::string& from, const std::string& to, bool keeptime);
+// Puts the finished listing `temp` in place as `dir`FILES.BBS, keeping the previous
+// one as `dir`FILES.BAK. FILES.BBS is never absent, whatever happens meanwhile.
+std::error_code replacelisting(const std::string& dir, const std::string& temp);
+// What `dir`FILES.BBS holds after putting a listing in place failed: the old listing,
+// the new one, the old one brought back from FILES.BAK (only where FILES.BBS was
+// gone), another listing put there meanwhile (left alone), or nothing.
+enum class afterfail_t { old, fresh, restored, other, neither };
+afterfail_t afterfailure(const std::string& dir, std::string_view oldbytes,
+                         std::string_view newbytes);
+// Whether a listing still holds the bytes `seen`, or only more behind them (`extra`:
+// the board software appended uploads), or changed otherwise.
+enum class listingstate_t { same, appended, changed };
+listingstate_t listingnow(const std::string& path, std::string_view seen, std::string& extra);

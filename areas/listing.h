@@ -1,0 +1,87 @@
+// The listing FILES.BBS: its lines, how one becomes an entry, the lines the
+// program writes, and a listing's bytes split into its head and managed lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "areas/entry.h"
+#include "platform/textfile.h"
+
+inline constexpr char kListingName[] = "FILES.BBS";
+inline constexpr char kBackupName[] = "FILES.BAK";
+inline constexpr char kTempName[] = "AREACULL.$$$";
+// A copy across file systems is made under this name in deathrow, then renamed.
+inline constexpr char kCopyName[] = "AREACULL.MV$";
+// The backup is made under this name when the file system has no hard links.
+inline constexpr char kBackupCopyName[] = "AREACULL.BK$";
+// A listed name is cut to this many characters unless its file has the whole word.
+inline constexpr std::size_t kNameCut = 13;
+
+bool ismarker(std::string_view line);
+bool isuploads(std::string_view line);
+// Whether a line is one more line of the entry above it: led by a blank or TAB,
+// holding something else too, and neither marker.
+bool iscontinuation(std::string_view line);
+// How a line names its file: its first word cut to kNameCut characters, its whole
+// first word, or the text between a pair of double quotes that leads the line.
+enum class naming { cut, whole, quoted };
+// Splits one listing line into the entry's name, its text and its download count;
+// an empty name means the line is no entry (or does not name a file `how` says).
+void parseentry(std::string_view line, const config_t& c, std::string& name, std::string& desc,
+                std::int64_t& count, naming how = naming::cut);
+// The name a line gives its file the way `how` says; empty when it gives none so.
+std::string_view listedname(std::string_view line, naming how);
+// The count a text's counter field carries, read after its opening character.
+std::int64_t countof(std::string_view desc);
+// Appends an entry's lines: "%-12s %s" as one whole line (the name in quotes when
+// `quoted`), then its continuation lines `more`, each line ended with `eol`.
+void appendentry(std::string& out, std::string_view name, bool quoted, std::string_view desc,
+                 std::string_view more, std::string_view eol);
+// "%-12s %s" as one whole line.
+std::string entryline(std::string_view name, std::string_view desc);
+// The entry's lines as a listing holds them: its entry line, the name in quotes
+// where the listing quoted it, then its continuation lines.
+std::string entrytext(const fl_t& e);
+// The statistics line below the marker line.
+std::string statsline(std::int64_t files, std::int64_t size, std::int64_t limit,
+                      std::int64_t avgage, std::int64_t dnld);
+void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size, std::int64_t limit,
+                 std::int64_t avgage, std::int64_t dnld);
+void writeentry(platform::textwriter& w, const fl_t& e);
+void writeuploads(platform::textwriter& w);
+
+// The read phase.
+// One whole line of the managed section as read.
+struct line_t {
+  std::uint32_t at = 0;  // where it starts in listing_t::text
+  std::uint32_t len = 0;
+  bool recent = false;  // the uploads marker stands here or above
+};
+// The longest managed section a pass reads; a longer one is an error.
+inline constexpr std::size_t kMostText = UINT32_MAX;
+
+// Read: a listing's bytes as the pass sees them.
+struct listing_t {
+  std::string head;           // the preserved head, whole lines
+  bool marked = false;        // a marker line ended the head
+  std::string text;           // the managed section, CR bytes dropped
+  std::vector<line_t> lines;  // the managed section's lines, in order
+  std::error_code error;      // the listing could not be read to its end
+};
+
+// Splits a listing into its preserved head and its managed lines; a deathrow
+// listing (`whole`) is all managed.
+void readlisting(platform::textreader& in, bool whole, listing_t& out);
+std::string_view linetext(const listing_t& l, const line_t& p);
+
+// Lines beyond the entry bound, carried over unchanged: those before the uploads
+// marker go behind the entries, those after it behind the new marker.
+struct carried_t {
+  std::string entries;
+  std::string uploads;
+};
+// The lines from `from` on, as carried lines.
+carried_t carrylines(const listing_t& l, std::size_t from, bool deathrow);

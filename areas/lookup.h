@@ -1,0 +1,56 @@
+// The look-up phase: each listed name found in its area, once, and each entry
+// aged and sized.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "areas/deathrow.h"
+#include "areas/listing.h"
+
+// A listed line the look-up drops, and why.
+struct dropped_t {
+  enum class why { missing, duplicate, reserved };
+  why reason = why::missing;
+  std::string name;  // as listed
+};
+
+// Look up: the accepted entries in listing order, with their files' facts.
+struct entries_t {
+  std::unique_ptr<fl_t[]> at;
+  std::size_t count = 0;
+  std::size_t room = 0;            // entries `at` has room for
+  std::size_t stop = 0;            // the first line not read for entries
+  std::vector<dropped_t> dropped;  // lines dropped with a message, in order
+  std::error_code error;           // a look-up failed, not for want of the file
+  std::string failed;              // the name whose look-up failed
+};
+// Says each dropped line with the words for its reason: missing, duplicate, reserved.
+struct droppedwords_t {
+  const char* missing;
+  const char* duplicate;
+  const char* reserved;
+};
+void saydropped(const entries_t& es, const droppedwords_t& words);
+// The program's own files, never entries of a listing.
+bool isreserved(std::string_view name);
+// Reading stops after this many accepted entries.
+inline constexpr std::size_t kMaxEntries = 1001;
+// Room for the entries a listing can yield, with the storage `out` already has when
+// it is enough; false when memory is exhausted.
+bool makeroom(const listing_t& l, entries_t& out);
+// Parses every line and finds each listed file in `dir` as the view sees it. Names
+// found exactly claim their files first, then the others are looked up with a-z
+// folded among the files not claimed; a line whose file is claimed is a duplicate.
+// A look-up that fails for another reason than the file being absent stops it with
+// `error`.
+void lookup(const listing_t& l, const std::string& dir, const config_t& c, const boardview_t& view,
+            entries_t& out);
+// Age: days old, credited age and size of each entry, and the area's statistics.
+void ageentries(entries_t& es, const config_t& c, fbinfo_t& stats);
+// Adds the entry to the statistics, or takes it off.
+void addstats(fbinfo_t& fb, const fl_t& e);
+void takestats(fbinfo_t& fb, const fl_t& e);
