@@ -1,3 +1,4 @@
+// Numbers that stick at the ends of their range, and the average of the statistics.
 #include <limits>
 
 #include "areas/entry.h"

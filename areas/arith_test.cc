@@ -1,3 +1,4 @@
+// Saturating sums and products, and averages truncated toward zero.
 #include <gtest/gtest.h>
 
 #include <limits>

@@ -1,3 +1,4 @@
+// Deathrow's rules: how its listing ends, when a move must fail, case twins.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The cull plan, the outcomes of the transfers, and the order listings are written in.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Files' ages in calendar days, and stamping a new upload with the current time.
 #include <climits>
 #include <cstdint>
 

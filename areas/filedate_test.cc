@@ -1,3 +1,4 @@
+// Ages in days across zones and daylight saving, and the stamp of a new upload.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>

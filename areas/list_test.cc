@@ -1,3 +1,4 @@
+// The orders entries are sorted in, checked against insertion into an ordered list.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Listing lines: markers, entry lines parsed and written, counter fields.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Listed names found in their area: exactly, then with a-z folded; only plain files.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// A listing split into its head and managed lines, and the lines carried past the bound.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// A new listing put in place, what is left after a failure, and uploads meanwhile.
 #include <gtest/gtest.h>
 
 #include <string>

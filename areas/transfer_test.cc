@@ -1,3 +1,4 @@
+// Files moved into deathrow with their lines, across file systems too, or deleted.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The transcript's messages filled in, with control bytes shown in caret notation.
 #include "platform/message.h"
 
 std::string fillin(std::string_view format, std::string_view a, std::string_view b) {

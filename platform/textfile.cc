@@ -1,3 +1,4 @@
+// DOS text files read and written: CR bytes, Ctrl-Z, and CR LF line ends.
 #include "platform/textfile.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// DOS text: line ends of every kind, Ctrl-Z, pieces of long lines, writing CR LF.
 #include "platform/textfile.h"
 
 #include <gtest/gtest.h>

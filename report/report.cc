@@ -1,3 +1,4 @@
+// The run report: totals and averages in a fixed page, with the board's display codes.
 #include "report/report.h"
 
 #include "areas/entry.h"

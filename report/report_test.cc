@@ -1,3 +1,4 @@
+// The report's page: its box, its totals and averages, and the display extras.
 #include "report/report.h"
 
 #include <gtest/gtest.h>

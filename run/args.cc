@@ -1,3 +1,4 @@
+// The command line: help, version, and every other argument refused.
 #include "run/args.h"
 
 #include <string_view>

@@ -58,7 +58,7 @@ std::string placesign(const config_t& c) {
     platform::fileinfo area;
     if (platform::statfollow(dir.empty() ? "." : dir, area) || !area.directory) continue;
     if (sameplace(dir, area, c.deathrowdir, dr)) {
-      return fillin(kIsArea, c.deathrowdir, std::to_string(8 + i));
+      return fillin(kIsArea, c.deathrowdir, std::to_string(kFirstAreaLine + i));
     }
   }
   return "";

@@ -84,21 +84,21 @@ std::string configsummary(const config_t& c) {
 
 std::vector<std::string> configwarnings(const config_t& c, const std::vector<std::string>& lines) {
   std::vector<std::string> out;
-  if (lines.size() < 7) out.push_back(fillin(kFewLines, std::to_string(lines.size())));
-  wantnumber(lines, 1, out);
-  if (lines.size() >= 2 && c.ibrace.empty() && firstword(lines[1]) != "!") {
-    out.push_back(fillin(kCountersOff, firstword(lines[1])));
+  if (lines.size() < kDeathrowLine) out.push_back(fillin(kFewLines, std::to_string(lines.size())));
+  wantnumber(lines, kDfactorLine, out);
+  if (lines.size() >= kBracesLine && c.ibrace.empty() && firstword(lines[kBracesLine - 1]) != "!") {
+    out.push_back(fillin(kCountersOff, firstword(lines[kBracesLine - 1])));
   }
-  if (lines.size() >= 3 && c.sortby == sort_t::nil)
-    out.push_back(fillin(kNoOrder, firstword(lines[2])));
-  wantnumber(lines, 4, out);
-  wantnumber(lines, 5, out);
+  if (lines.size() >= kOrderLine && c.sortby == sort_t::nil)
+    out.push_back(fillin(kNoOrder, firstword(lines[kOrderLine - 1])));
+  wantnumber(lines, kTouchdateLine, out);
+  wantnumber(lines, kMaxkillLine, out);
   // Line 6 and deathrow's directory are not warned of: a slip there is refused.
-  if (lines.size() >= 7) wantlimit(lines, 7, out);
-  for (std::size_t i = 0; i < c.dirlst.size() && 7 + i < lines.size(); ++i) {
-    const std::string line = std::to_string(8 + i);
+  if (lines.size() >= kDeathrowLine) wantlimit(lines, kDeathrowLine, out);
+  for (std::size_t i = 0; i < c.dirlst.size() && kFirstAreaLine + i <= lines.size(); ++i) {
+    const std::string line = std::to_string(kFirstAreaLine + i);
     const std::string& dir = c.dirlst[i];
-    wantlimit(lines, 8 + i, out);
+    wantlimit(lines, kFirstAreaLine + i, out);
     if (dir.empty()) out.push_back(fillin(kEmptyArea, line));
     if (!dir.empty() && !isdirectory(dir)) out.push_back(fillin(kNoDir, dir, line));
     if (std::find(c.dirlst.begin(), c.dirlst.begin() + static_cast<std::ptrdiff_t>(i), dir) !=

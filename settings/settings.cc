@@ -1,3 +1,4 @@
+// CONFIG.AC read into the settings record, and the lock that makes runs take turns.
 #include "settings/settings.h"
 
 #include <cstdint>

@@ -23,6 +23,18 @@ struct fbinfo_t {
   std::int64_t moves = 0;  // files moved to deathrow
 };
 
+// CONFIG.AC's lines, numbered from 1: seven in fixed places, then one per area.
+enum configline : std::size_t {
+  kDfactorLine = 1,
+  kBracesLine,
+  kOrderLine,
+  kTouchdateLine,
+  kMaxkillLine,
+  kReportLine,
+  kDeathrowLine,
+  kFirstAreaLine,
+};
+
 // The most ordinary areas a configuration holds.
 inline constexpr std::int64_t kMaxAreas = 500;
 

@@ -1,3 +1,4 @@
+// CONFIG.AC's lines and what each setting makes of them.
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>

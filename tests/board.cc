@@ -1,3 +1,4 @@
+// Scratch boards for tests: files written, read and dated, commands run in them.
 #include "tests/board.h"
 
 #ifdef _WIN32
