@@ -7,6 +7,7 @@
 namespace {
 
 constexpr char kHeading[] = "\n   *** %s ***\n";
+constexpr char kNoMemory[] = "memory allocation error: out of memory!\n";
 
 // Read, look up, stamp and age: the area's entries with their files' facts.
 bool readphases(const area_t& a, const config_t& c, board_t& board, const std::string& bytes,
@@ -68,6 +69,16 @@ bool phases(const area_t& a, const config_t& c, board_t& board, fbinfo_t& totals
 }
 
 }  // namespace
+
+void sayfailure(const failurewords_t& words, failure_t why, const std::string& path,
+                const std::string& reason) {
+  if (why == failure_t::memory) {
+    platform::say(kNoMemory);
+    return;
+  }
+  platform::say(
+      fillin(why == failure_t::unreadable ? words.unreadable : words.lookup, path, reason));
+}
 
 std::vector<area_t> areasof(const config_t& c) {
   std::vector<area_t> areas;

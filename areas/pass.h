@@ -23,6 +23,14 @@ std::vector<area_t> areasof(const config_t& c);
 
 // Why a pass ends after its listing was opened.
 enum class failure_t { unreadable, lookup, memory };
+// The words a board says a failure with: each "%s" message is filled in with the
+// path and the reason. Memory running out is said alike on every board.
+struct failurewords_t {
+  const char* unreadable;
+  const char* lookup;
+};
+void sayfailure(const failurewords_t& words, failure_t why, const std::string& path,
+                const std::string& reason);
 
 // What the pass has made by the time the new listing is to be put in place.
 struct made_t {

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr char kNotFound[] = "   <%s> cannot be opened: the run would skip this area\n";
-constexpr char kNoMemory[] = "memory allocation error: out of memory!\n";
 constexpr char kUnreadable[] = "   <%s> cannot be read: %s - the run would leave it as it was\n";
 constexpr char kLookError[] =
     "   <%s> cannot be looked at: %s - the run would leave it as it was\n";
@@ -126,17 +125,7 @@ bool foreseenboard::open(const area_t& a, std::string& bytes, std::error_code& r
 
 void foreseenboard::fail(failure_t why, const std::string& path, const std::string& reason) {
   warned_ = true;
-  switch (why) {
-    case failure_t::unreadable:
-      platform::say(fillin(kUnreadable, path, reason));
-      break;
-    case failure_t::lookup:
-      platform::say(fillin(kLookError, path, reason));
-      break;
-    case failure_t::memory:
-      platform::say(kNoMemory);
-      break;
-  }
+  sayfailure({kUnreadable, kLookError}, why, path, reason);
 }
 
 void foreseenboard::lookedup(const area_t& a, const listing_t& l, const entries_t& es) {

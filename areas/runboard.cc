@@ -13,7 +13,6 @@ constexpr char kNotPlain[] = "not a plain file";
 constexpr char kReading[] = "done\n   * reading:\n";
 constexpr char kTempError[] = " error creating temporary file <AREACULL.$$$>\n";
 constexpr char kDeathlogError[] = " error opening <%s>";
-constexpr char kNoMemory[] = "memory allocation error: out of memory!\n";
 constexpr char kMissing[] = "   missing <%s> - line skipped\n";
 constexpr char kDuplicate[] = "   duplicate <%s> - line skipped\n";
 constexpr char kReserved[] = "   reserved <%s> - line skipped\n";
@@ -167,17 +166,7 @@ class realboard_t : public board_t {
   const boardview_t& view() const override { return view_; }
 
   void fail(failure_t why, const std::string& path, const std::string& reason) override {
-    switch (why) {
-      case failure_t::unreadable:
-        platform::say(fillin(kReadError, path, reason));
-        break;
-      case failure_t::lookup:
-        platform::say(fillin(kLookError, path, reason));
-        break;
-      case failure_t::memory:
-        platform::say(kNoMemory);
-        break;
-    }
+    sayfailure({kReadError, kLookError}, why, path, reason);
     files_.log.f = platform::file();
     files_.listing = platform::file();
     if (!files_.temppath.empty()) droptemp(files_);
