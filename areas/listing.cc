@@ -15,7 +15,6 @@ constexpr char kMarkerLine[] =
 constexpr char kRuleLine[] =
     " ---------------------------------------------------------------------\n\n";
 constexpr char kUploadsLine[] = "\n *** Today's Uploads ***\n";
-constexpr std::size_t kTextRoom = 80;  // a description is cut to this
 constexpr std::size_t kNameWidth = 12;
 
 bool startswithnocase(std::string_view line, std::string_view prefix) {
@@ -29,19 +28,6 @@ std::size_t findnocase(std::string_view text, char c) {
     if (samechar(text[i], c)) return i;
   }
   return std::string_view::npos;
-}
-
-// Appends to `out` at most kTextRoom characters of `text` after its first `keep`
-// characters, ending a cut text with a line end.
-void appendcut(std::string& out, std::string_view text, std::size_t keep) {
-  std::string_view body = text;
-  if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
-  if (body.size() <= keep + kTextRoom) {
-    out.append(text);
-    return;
-  }
-  out.append(body.substr(0, keep + kTextRoom));
-  out.push_back('\n');
 }
 
 // Appends `text` with each line end as `eol`, and a line end where its last line
@@ -70,35 +56,49 @@ std::int64_t countof(std::string_view desc) {
 
 namespace {
 
-// The text behind the name: its counter field, if it has one, brought to the
-// standard width, and the description cut to kTextRoom characters.
+// Where the counter field that `text` begins with closes, or npos when it begins
+// with none: a counter field is the opening character, then blanks around an
+// optional signed decimal number, up to the first closing character. Anything else
+// in braces (a tag such as "[Beta]") is description.
+std::size_t counterfield(std::string_view text, char lb, char rb) {
+  if (text.empty() || !samechar(text[0], lb)) return std::string_view::npos;
+  const std::size_t close = findnocase(text.substr(1), rb);
+  if (close == std::string_view::npos) return close;
+  const std::string_view inside = text.substr(1, close);
+  std::size_t i = 0;
+  while (i < inside.size() && inside[i] == ' ') ++i;
+  if (i < inside.size() && (inside[i] == '+' || inside[i] == '-')) {
+    ++i;
+    if (i == inside.size() || inside[i] < '0' || inside[i] > '9') return std::string_view::npos;
+  }
+  while (i < inside.size() && inside[i] >= '0' && inside[i] <= '9') ++i;
+  while (i < inside.size() && inside[i] == ' ') ++i;
+  return i == inside.size() ? close + 1 : std::string_view::npos;
+}
+
+// The text behind the name, whole: its counter field, if it has one, brought to
+// the standard width; otherwise the empty counter put in front of it.
 void parsetext(std::string_view text, const config_t& c, std::string& desc, std::int64_t& count) {
   const bool counters = !c.lbrace.empty() && !c.rbrace.empty();
-  const char lb = counters ? c.lbrace[0] : 0;
-  const char rb = counters ? c.rbrace[0] : 0;
-  std::size_t field = counters && !text.empty() && samechar(text[0], lb) ? findnocase(text, rb)
-                                                                         : std::string_view::npos;
-  // A closing character beyond the description's room closes no field.
-  if (field != std::string_view::npos && field >= kTextRoom) field = std::string_view::npos;
+  const std::size_t field =
+      counters ? counterfield(text, c.lbrace[0], c.rbrace[0]) : std::string_view::npos;
   if (field == std::string_view::npos) {
-    // No counter field: the empty counter goes in front of the cut description.
     desc.assign(c.ibrace);
-    appendcut(desc, text, 0);
+    desc.append(text);
     return;
   }
-  // The description is cut behind its counter field, so that the program's own
-  // lines, whose fields may be wider than the text's, read back unchanged.
-  appendcut(desc, text, field + 1);
-  count = countof(desc);
+  count = countof(text);
   const std::size_t width = c.ibrace.size();
-  if (width >= 1 && desc.size() > width - 1 && samechar(desc[width - 1], rb)) return;
-  const std::string t = std::move(desc);
-  desc.clear();
+  if (width >= 1 && text.size() > width - 1 && samechar(text[width - 1], c.rbrace[0]) &&
+      field == width - 1) {
+    desc.assign(text);
+    return;
+  }
   const std::string number = count == 0 ? std::string(" ") : std::to_string(count);
   desc = c.lbrace;
   if (width > number.size() + 1) desc.append(width - number.size() - 2, ' ');
   desc += number;
-  desc.append(t, findnocase(t, rb));
+  desc.append(text.substr(field));
 }
 
 }  // namespace

@@ -1339,7 +1339,13 @@ void randomboard(const std::string& root, unsigned n) {
 TEST(Preview, AgreesWithTheRunOnRandomBoards) {
   // The preview's plan and listings against what the run then does, on 1000 boards.
   int agreed = 0;
+#ifdef _WIN32
+  // Each run is a Windows process started under Wine, which takes a good part of a
+  // second: fewer boards there, the same ones.
+  constexpr unsigned kBoards = 60;
+#else
   constexpr unsigned kBoards = 1000;
+#endif
   for (unsigned n = 1; n <= kBoards; ++n) {
     testing_board::scratch board(".");
     randomboard(board.path, n);
