@@ -26,14 +26,15 @@ std::int64_t daysfrom(const platform::civil& today, const platform::civil& file)
 
 namespace {
 
-// Today's local date, looked up again only when the clock has moved on a second.
+// Today's local date, looked up again only when the clock has moved on a second
+// (or the zone was forgotten).
+std::int64_t todayseen = INT64_MIN;
 const platform::civil& today() {
-  static std::int64_t seen = INT64_MIN;
   static platform::civil date;
   const std::int64_t t = platform::now();
-  if (t != seen) {
+  if (t != todayseen) {
     date = platform::localdate(t);
-    seen = t;
+    todayseen = t;
   }
   return date;
 }
@@ -94,6 +95,7 @@ std::int64_t fileage(std::int64_t mtime) {
 
 void forgetzone() {
   for (spanslot& s : spans) s = spanslot{};
+  todayseen = INT64_MIN;
 }
 
 std::error_code touchdate(const std::string& path) {
