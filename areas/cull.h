@@ -31,4 +31,4 @@ void addtotals(fbinfo_t& fb, const fbinfo_t& area, bool deathrow);
 // Write: the new listing's bytes, CR LF ends.
 std::string newlisting(const listing_t& l, const entries_t& es,
                        const std::vector<std::uint32_t>& order, const fbinfo_t& stats,
-                       std::int64_t size, const carried_t& carried, bool deathrow);
+                       std::int64_t size, bool deathrow);

@@ -77,11 +77,3 @@ struct listing_t {
 void readlisting(platform::textreader& in, bool whole, listing_t& out);
 std::string_view linetext(const listing_t& l, const line_t& p);
 
-// Lines beyond the entry bound, carried over unchanged: those before the uploads
-// marker go behind the entries, those after it behind the new marker.
-struct carried_t {
-  std::string entries;
-  std::string uploads;
-};
-// The lines from `from` on, as carried lines.
-carried_t carrylines(const listing_t& l, std::size_t from, bool deathrow);

@@ -91,11 +91,10 @@ bool isreserved(std::string_view name) {
 bool makeroom(const listing_t& l, entries_t& out) {
   // The storage is kept from pass to pass, so that entries' strings keep their room.
   out.count = 0;
-  out.stop = 0;
   out.dropped.clear();
   out.error.clear();
   out.failed.clear();
-  const std::size_t need = std::min(l.lines.size(), kMaxEntries);
+  const std::size_t need = l.lines.size();
   if (out.at && out.room >= need) return true;
   out.room = 0;
   out.at.reset(new (std::nothrow) fl_t[need]);
@@ -204,6 +203,13 @@ void claim(claims_t& t, std::string_view name, const platform::fileinfo& info) {
   while (t.slots[at] != 0) at = (at + 1) & mask;
   t.all.push_back(claim_t{name, info.volume, info.index});
   t.slots[at] = static_cast<std::uint32_t>(t.all.size());
+}
+
+// How a message names a line's file: a quoted name without its quotes, or else the
+// line's whole first word.
+std::string_view wholename(std::string_view line) {
+  const std::string_view quoted = listedname(line, naming::quoted);
+  return quoted.empty() ? listedname(line, naming::whole) : quoted;
 }
 
 // Whether `line` is one with a name, given whether the line above has one; the
@@ -323,10 +329,8 @@ void lookup(const listing_t& l, const std::string& dir, const config_t& c, const
   // Whom the lines led by a blank or TAB belong to: the entry above, a line dropped
   // with its file, or no line with a name.
   enum class owner { none, entry, dropped } above = owner::none;
-  const std::size_t bound = std::min(out.room, kMaxEntries);
   std::size_t next = 0;  // the hit of the next line with a name
-  std::size_t i = 0;
-  for (; i < l.lines.size(); ++i) {
+  for (std::size_t i = 0; i < l.lines.size(); ++i) {
     const std::string_view line = linetext(l, l.lines[i]);
     const bool hasname = next < hits.size() && hits[next].line == i;
     if (!hasname && iscontinuation(line) && above != owner::none) {
@@ -339,8 +343,6 @@ void lookup(const listing_t& l, const std::string& dir, const config_t& c, const
       continue;
     }
     if (!hasname && iscontinuation(line) && line[0] == ' ') continue;
-    // The bound: the last entry's own lines are read with it, nothing after.
-    if (out.count == bound) break;
     above = owner::none;
     if (!hasname) continue;
     const hit_t& h = hits[next++];
@@ -364,7 +366,7 @@ void lookup(const listing_t& l, const std::string& dir, const config_t& c, const
       out.dropped.push_back(dropped_t{f == found::duplicate  ? dropped_t::why::duplicate
                                       : f == found::reserved ? dropped_t::why::reserved
                                                              : dropped_t::why::missing,
-                                      e.name});
+                                      std::string(wholename(line))});
       above = owner::dropped;
       continue;
     }
@@ -373,7 +375,6 @@ void lookup(const listing_t& l, const std::string& dir, const config_t& c, const
     ++out.count;
     above = owner::entry;
   }
-  out.stop = i;
 }
 
 void addstats(fbinfo_t& fb, const fl_t& e) {

@@ -23,7 +23,6 @@ struct entries_t {
   std::unique_ptr<fl_t[]> at;
   std::size_t count = 0;
   std::size_t room = 0;            // entries `at` has room for
-  std::size_t stop = 0;            // the first line not read for entries
   std::vector<dropped_t> dropped;  // lines dropped with a message, in order
   std::error_code error;           // a look-up failed, not for want of the file
   std::string failed;              // the name whose look-up failed
@@ -37,8 +36,6 @@ struct droppedwords_t {
 void saydropped(const entries_t& es, const droppedwords_t& words);
 // The program's own files, never entries of a listing.
 bool isreserved(std::string_view name);
-// Reading stops after this many accepted entries.
-inline constexpr std::size_t kMaxEntries = 1001;
 // Room for the entries a listing can yield, with the storage `out` already has when
 // it is enough; false when memory is exhausted.
 bool makeroom(const listing_t& l, entries_t& out);

@@ -56,14 +56,13 @@ bool phases(const area_t& a, const config_t& c, board_t& board, fbinfo_t& totals
   const std::vector<std::uint32_t> order = writeorder(es, plan, c);
   if (resort) board.sorting(true);
 
-  // The lines read are done with once the carried ones are copied out; they go
-  // before the new listing is made, to keep the pass's peak memory down.
-  const carried_t carried = carrylines(listing, es.stop, a.deathrow);
+  // The lines read are done with; they go before the new listing is made, to keep
+  // the pass's peak memory down.
   std::string().swap(listing.text);
   std::vector<line_t>().swap(listing.lines);
-  std::string out = newlisting(listing, es, order, plan.stats, a.limit, carried, a.deathrow);
+  std::string out = newlisting(listing, es, order, plan.stats, a.limit, a.deathrow);
   const bool placed =
-      board.place(a, made_t{listing, es, plan, order, carried, bytes}, std::move(out));
+      board.place(a, made_t{listing, es, plan, order, bytes}, std::move(out));
   addtotals(totals, plan.stats, a.deathrow);
   return placed && std::find(done.begin(), done.end(), false) == done.end();
 }

@@ -26,7 +26,6 @@ constexpr char kUnmanaged[] =
     "stands above the entries\n";
 constexpr char kUnlisted[] =
     "   warning: %s files here are in no listing line (%s Kb): they are never culled\n";
-constexpr char kCarried[] = "   %s lines beyond the entry bound would be carried unchanged\n";
 
 // Right-aligns `v` in `width` columns.
 std::string column(std::int64_t v, std::size_t width) {
@@ -53,9 +52,6 @@ void printplan(const made_t& made, std::int64_t size) {
   header.append(width - header.size(), ' ');
   platform::say("   " + header + kTableRest);
   for (std::uint32_t i : made.order) platform::say(previewrow(at[i], width));
-  const std::size_t lines =
-      platform::lineends(made.carried.entries) + platform::lineends(made.carried.uploads);
-  if (lines > 0) platform::say(fillin(kCarried, std::to_string(lines)));
   const fbinfo_t& s = made.plan.stats;
   platform::say(kStats);
   platform::say(statsline(s.files, s.size, size, avg(s.age, s.files), s.dnld));

@@ -1,5 +1,5 @@
 // The read phase: a listing's text split into the preserved head and the lines of
-// its managed section, and the lines left over past the entry bound.
+// its managed section.
 #include "areas/listing.h"
 
 void readlisting(platform::textreader& in, bool whole, listing_t& out) {
@@ -36,40 +36,4 @@ void readlisting(platform::textreader& in, bool whole, listing_t& out) {
 
 std::string_view linetext(const listing_t& l, const line_t& p) {
   return std::string_view(l.text).substr(p.at, p.len);
-}
-
-namespace {
-
-// Appends the lines [from, to) of `l` to `out`, each with a line end.
-void appendrange(const listing_t& l, std::size_t from, std::size_t to, std::string& out) {
-  if (from >= to) return;
-  out.reserve(out.size() + l.lines[to - 1].at + l.lines[to - 1].len - l.lines[from].at + to - from);
-  for (std::size_t i = from; i < to; ++i) {
-    out += linetext(l, l.lines[i]);
-    if (out.back() != '\n') out.push_back('\n');
-  }
-}
-
-}  // namespace
-
-carried_t carrylines(const listing_t& l, std::size_t from, bool deathrow) {
-  carried_t rest;
-  const std::size_t n = l.lines.size();
-  if (from >= n) return rest;
-  // Lines below the uploads marker are carried behind the new one; the marker itself
-  // is not carried, as the new listing writes its own (and the empty line above it).
-  if (from > 0 && l.lines[from - 1].recent) {
-    appendrange(l, from, n, rest.uploads);
-    return rest;
-  }
-  std::size_t marker = n;
-  for (std::size_t i = from; !deathrow && i < n && marker == n; ++i) {
-    if (isuploads(linetext(l, l.lines[i]))) marker = i;
-  }
-  appendrange(l, from, marker, rest.entries);
-  if (marker == n) return rest;
-  const std::size_t k = rest.entries.size();
-  if (k == 1 || (k >= 2 && rest.entries.compare(k - 2, 2, "\n\n") == 0)) rest.entries.pop_back();
-  appendrange(l, marker + 1, n, rest.uploads);
-  return rest;
 }

@@ -1,4 +1,4 @@
-// A listing split into its head and managed lines, and the lines carried past the bound.
+// A listing split into its head and managed lines, and the head of the new listing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,29 +76,27 @@ TEST(ReadArea, HeadAndPieces) {
   }
 }
 
-TEST(ReadArea, CarriedPieces) {
+TEST(NewListing, HeaderStandsOnItsOwn) {
+  // A head ending in text gets an empty line, so that no reader takes the program's
+  // lines (led by a blank) for the last file's description.
+  const std::string marker = " --- AreaCull 1.2b";
   static const struct {
     const char* name;
-    std::string bytes;
-    bool whole;
-    std::size_t from;
-    std::string entries;
-    std::string uploads;
+    std::string head;
+    std::string starts;
   } cases[] = {
-      {"before and after the uploads marker, less the empty line the program wrote",
-       kMark + "A\r\nB\r\n\r\n" + kUploads + "N\r\n", false, 1, "B\n", "N\n"},
-      {"only the one empty line goes", kMark + "A\r\n\r\n\r\n" + kUploads, false, 1, "\n", ""},
-      {"from below the marker", kMark + "A\r\n" + kUploads + "N\r\nM\r\n", false, 3, "", "M\n"},
-      {"nothing left", kMark + "A\r\n", false, 1, "", ""},
-      {"deathrow keeps an uploads line as a line", kUploads + "A\r\n", true, 0,
-       " *** Today's Uploads ***\nA\n", ""},
-      {"a last line end added", kMark + "A\r\nB", false, 1, "B\n", ""},
+      {"no head", "", marker},
+      {"a head ending in text", "Our files\n", "Our files\r\n\r\n" + marker},
+      {"a head ending in an empty line", "Our files\n\n", "Our files\r\n\r\n" + marker},
+      {"a head of one empty line", "\n", "\r\n" + marker},
+      {"a head ending in blanks", "Our files\n  \n", "Our files\r\n  \r\n\r\n" + marker},
   };
   for (const auto& c : cases) {
-    const listing_t l = readbytes(c.bytes, c.whole);
-    const carried_t rest = carrylines(l, c.from, c.whole);
-    EXPECT_EQ(rest.entries, c.entries) << c.name;
-    EXPECT_EQ(rest.uploads, c.uploads) << c.name;
+    listing_t l;
+    l.head = c.head;
+    entries_t es;
+    const std::string out = newlisting(l, es, {}, fbinfo_t{}, 0, false);
+    EXPECT_EQ(out.substr(0, c.starts.size()), c.starts) << c.name;
   }
 }
 

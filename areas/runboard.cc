@@ -96,6 +96,24 @@ void stampuploads(entries_t& es, const std::string& dir, const config_t& c) {
   }
 }
 
+// Bytes the board software appended, with the new listing's line ends: CR LF,
+// whether it ended them with LF alone or, in a listing that ends its lines so
+// (`cronly`), with CR alone.
+std::string withcrlf(std::string_view extra, bool cronly) {
+  std::string out;
+  out.reserve(extra.size() + extra.size() / 16);
+  for (const char c : extra) {
+    if (c == '\r' && cronly) {
+      out += "\r\n";
+    } else if (c == '\n' && (out.empty() || out.back() != '\r')) {
+      out += "\r\n";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 // Writes the new listing to the temporary file and puts it in place, or says why
 // the old one stays. Uploads the board software appended meanwhile go behind the new
 // uploads marker; a listing changed in any other way is left for the next run.
@@ -107,9 +125,11 @@ bool putinplace(const std::string& dir, const std::string& listpath, std::string
   std::string extra;
   for (int round = 0; !ec && round < kChecks; ++round) {
     if ((state = listingnow(listpath, seen, extra)) != listingstate_t::appended) break;
-    ec = platform::writebytes(files.temp, extra);
+    const bool cr = platform::cronly(seen) && extra.find('\n') == std::string::npos;
+    const std::string lines = withcrlf(extra, cr);
+    ec = platform::writebytes(files.temp, lines);
     if (!ec) ec = platform::syncfile(files.temp);
-    bytes += extra;
+    bytes += lines;
     seen += extra;
   }
   std::error_code closed = platform::closefile(files.temp);

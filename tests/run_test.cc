@@ -35,6 +35,7 @@ using testing_board::readfile;
 using testing_board::writefile;
 
 const std::string kExe = AREACULL_EXE;
+const std::string kPreview = AREACULL_PREVIEW;
 
 std::string fixture(const std::string& name) { return std::string(AREACULL_FIXTURES) + "/" + name; }
 
@@ -85,6 +86,19 @@ std::string runboard(const std::string& board, int runs, int& status) {
     all += one;
   }
   return all;
+}
+
+// The names in lines that begin with `prefix` and carry `suffix`, in order.
+std::vector<std::string> named(const std::string& transcript, const std::string& prefix,
+                               const std::string& suffix) {
+  std::vector<std::string> out;
+  std::istringstream in(transcript);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(prefix, 0) != 0 || line.find(suffix) == std::string::npos) continue;
+    out.push_back(line.substr(prefix.size(), line.find('>') - prefix.size()));
+  }
+  return out;
 }
 
 int intfile(const std::string& path, int fallback) {
@@ -305,65 +319,39 @@ TEST(Runs, AreaOnAnotherFileSystem) {
   EXPECT_FALSE(testing_board::exists(board.path + "AREACULL.$$$"));
 }
 
-TEST(Runs, LinesBeyondTheEntryBoundAreCarried) {
-  static const struct {
-    const char* name;
-    int entries;  // listed before the uploads marker
-    int uploads;  // listed after it
-    int written;  // entries the new listing holds
-  } cases[] = {
-      {"bound reached before the uploads", 1100, 2, 1001},
-      {"bound reached among the uploads", 1000, 5, 1001},
-      {"exactly at the bound", 1001, 0, 1001},
-  };
-  for (const auto& c : cases) {
-    testing_board::scratch board(".");
-    std::string listing = kMarker;
-    for (int i = 0; i < c.entries; ++i) {
-      const std::string name = "F" + std::to_string(10000 + i) + ".ZIP";
-      listing += name + " [ ] entry\r\n";
-    }
-    listing += "\r\n *** Today's Uploads ***\r\n";
-    for (int i = 0; i < c.uploads; ++i)
-      listing += "U" + std::to_string(100 + i) + ".ZIP upload\r\n";
-    simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", listing);
-    for (int i = 0; i < c.entries; ++i)
-      writefile(board.path + "A/F" + std::to_string(10000 + i) + ".ZIP", "");
-    for (int i = 0; i < c.uploads; ++i)
-      writefile(board.path + "A/U" + std::to_string(100 + i) + ".ZIP", "");
-    int status = -1;
-    runonce(board.path, status);
-    EXPECT_EQ(status, 0) << c.name;
-    const std::string out = readfile(board.path + "A/FILES.BBS");
-    // Every file is still listed, exactly once, and the lines that were not read
-    // keep their side of the uploads marker.
-    const std::size_t marker = out.find("\r\n *** Today's Uploads ***\r\n");
-    ASSERT_NE(marker, std::string::npos) << c.name;
-    int listed = 0, written = 0;
-    for (int i = 0; i < c.entries; ++i) {
-      const std::string name = "F" + std::to_string(10000 + i) + ".ZIP";
-      const std::size_t at = out.find("\n" + name + " ");
-      EXPECT_NE(at, std::string::npos) << c.name << " " << name;
-      EXPECT_LT(at, marker) << c.name << " " << name;
-      if (at != std::string::npos) ++listed;
-    }
-    for (int i = 0; i < c.uploads; ++i) {
-      const std::string name = "U" + std::to_string(100 + i) + ".ZIP";
-      const std::size_t at = out.find("\n" + name + " ");
-      ASSERT_NE(at, std::string::npos) << c.name << " " << name;
-      if (at > marker) {
-        EXPECT_EQ(out.substr(at + 1, name.size() + 7), name + " upload") << c.name;
-      } else {
-        ++written;
-      }
-    }
-    for (std::size_t at = 0; (at = out.find("[ ] entry", at)) != std::string::npos; ++at) ++written;
-    EXPECT_EQ(listed, c.entries) << c.name;
-    EXPECT_NE(out.find(" Below " + std::to_string(c.written) + " files"), std::string::npos)
-        << c.name;
-    // The next run finds the same entries and carries the same lines.
-    runonce(board.path, status);
-    EXPECT_EQ(readfile(board.path + "A/FILES.BBS"), out) << c.name << ": the second run changed it";
+TEST(Runs, LargeAreaIsCulledOldestFirst) {
+  // Every line that names a file is an entry: the oldest files, listed last among
+  // 5000, go first, and the uploads below the marker count as uploads.
+  constexpr int kEntries = 5000;
+  testing_board::scratch board(".");
+  std::string listing = kMarker;
+  for (int i = 0; i < kEntries; ++i)
+    listing += "F" + std::to_string(10000 + i) + ".ZIP [ ] entry\r\n";
+  listing += "\r\n *** Today's Uploads ***\r\nU1.ZIP upload\r\nU2.ZIP upload\r\n";
+  // 2 Kb each, 10004 Kb in all: three files over the limit.
+  simpleboard(board.path, "DR/ 0\r\nA/ 9998\r\n", listing);
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string path = board.path + "A/F" + std::to_string(10000 + i) + ".ZIP";
+    writefile(path, std::string(2048, 'z'));
+    testing_board::setage(path, 10 + i);
+  }
+  for (const char* up : {"A/U1.ZIP", "A/U2.ZIP"})
+    writefile(board.path + up, std::string(2048, 'u'));
+  std::string preview;
+  testing_board::runin(board.path, testing_board::quote(kPreview), preview);
+  EXPECT_EQ(preview.find("in no listing line"), std::string::npos) << preview.substr(0, 2000);
+  int status = -1;
+  const std::string transcript = runonce(board.path, status);
+  EXPECT_EQ(status, 0) << transcript;
+  EXPECT_EQ(named(transcript, "   moving file <", "- done"),
+            (std::vector<std::string>{"F14997.ZIP", "F14998.ZIP", "F14999.ZIP"}));
+  const std::string out = readfile(board.path + "A/FILES.BBS");
+  EXPECT_NE(out.find(" Below 4999 files use 9998/9998Kb;"), std::string::npos)
+      << out.substr(0, 300);
+  EXPECT_NE(readfile(board.path + "report.txt").find("New Uploads Processed  : 2 Files"),
+            std::string::npos);
+  for (int i = 0; i < kEntries - 3; ++i) {
+    ASSERT_NE(out.find("\nF" + std::to_string(10000 + i) + ".ZIP "), std::string::npos) << i;
   }
 }
 
@@ -469,7 +457,6 @@ std::string entryblock(const std::string& listing) {
 
 TEST(Runs, ListingTextRules) {
   const std::string x85(85, 'x');
-  const std::string x79(79, 'x');
   const std::string filler(131, 'f');
   static const struct {
     const char* name;
@@ -540,20 +527,30 @@ TEST(Runs, ListingTextRules) {
        "\"My Song.mp3\" [ 1] a song\r\n",
        "",
        "analyzing"},
-      {"a quoted name without its file is read as before",
+      // A message names the file whole: a quoted name without its quotes, or the
+      // whole first word.
+      {"a quoted name without its file is said whole",
        "\"Gone Song.mp3\" gone\r\n",
        "",
        {},
        0,
        "",
        "",
-       "   missing <\"Gone> - line skipped\n"},
+       "   missing <Gone Song.mp3> - line skipped\n"},
+      {"a long name without its file is said whole",
+       "android-chrome-192x192.png icon\r\n",
+       "",
+       {},
+       0,
+       "",
+       "",
+       "   missing <android-chrome-192x192.png> - line skipped\n"},
       {"a long line is one line",
        "LONG.ZIP " + filler + " TOOL.ZIP looks like a name\r\n",
        "",
        {"LONG.ZIP", "TOOL.ZIP"},
        0,
-       "LONG.ZIP     [  ]" + filler.substr(0, 80) + "\r\n",
+       "LONG.ZIP     [  ]" + filler + " TOOL.ZIP looks like a name\r\n",
        "",
        "   * reading:\n   * analyzing:"},
       {"a stray Ctrl-Z is dropped",
@@ -581,12 +578,12 @@ TEST(Runs, ListingTextRules) {
        "NEW.ZIP      [  ]new\r\n",
        "OTHER.ZIP x\rMORE.ZIP y\rOLD.ZIP      [ 1] old\r",
        "moving file <OLD.ZIP> - done"},
-      {"a closing brace beyond the description's room closes no field",
+      {"a long tag in braces is text",
        "T.ZIP [" + x85 + "] tail\r\n",
        "",
        {"T.ZIP"},
        0,
-       "T.ZIP        [  ][" + x79 + "\r\n",
+       "T.ZIP        [  ][" + x85 + "] tail\r\n",
        "",
        "analyzing"},
   };
@@ -1180,7 +1177,6 @@ TEST(Runs, ConcurrentRunsTakeTurns) {
 
 namespace {
 
-const std::string kPreview = AREACULL_PREVIEW;
 
 // Every entry below `dir` with its bytes and last-write time, to see that nothing
 // changed.
@@ -1197,19 +1193,6 @@ std::string snapshot(const std::string& dir) {
     out += p + " " + std::to_string(testing_board::mtimeof(p));
     if (fs::is_regular_file(p, ec)) out += " " + readfile(p);
     out += "\n";
-  }
-  return out;
-}
-
-// The names in lines that begin with `prefix` and carry `suffix`, in order.
-std::vector<std::string> named(const std::string& transcript, const std::string& prefix,
-                               const std::string& suffix) {
-  std::vector<std::string> out;
-  std::istringstream in(transcript);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(prefix, 0) != 0 || line.find(suffix) == std::string::npos) continue;
-    out.push_back(line.substr(prefix.size(), line.find('>') - prefix.size()));
   }
   return out;
 }
