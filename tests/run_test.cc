@@ -17,6 +17,7 @@
 #include <unistd.h>
 #endif
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -379,6 +380,30 @@ std::string listedname(const std::string& line) {
   return name;
 }
 
+// A listed file's line as a sysop wrote it: the description behind its counter
+// field, and its continuation lines.
+struct wholeentry {
+  std::string name;
+  std::string text;
+  std::vector<std::string> more;
+};
+
+// The text of `line` behind the name `name`, its blanks and a leading counter field:
+// "[", blanks around an optional signed number, "]".
+std::string descafter(const std::string& line, const std::string& name) {
+  std::size_t at = line[0] == '"' ? name.size() + 2 : line.find(name) + name.size();
+  while (at < line.size() && line[at] == ' ') ++at;
+  if (at < line.size() && line[at] == '[') {
+    std::size_t i = at + 1;
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i < line.size() && (line[i] == '-' || line[i] == '+')) ++i;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i < line.size() && line[i] == ']') at = i + 1;
+  }
+  return line.substr(std::min(at, line.size()));
+}
+
 TEST(Runs, RealListingsAsFirstRunAndManaged) {
   const fs::path corpus(AREACULL_CORPUS);
   std::error_code ec;
@@ -396,11 +421,15 @@ TEST(Runs, RealListingsAsFirstRunAndManaged) {
       platform::readfrom(r, bytes);
       std::string line;
       std::vector<std::string> created, continued;
+      std::vector<wholeentry> wanted;  // each created file's first line, whole
       bool named = false;
       while (platform::readline(r, line)) {
+        if (!line.empty() && line.back() == '\n') line.pop_back();
         if (iscontinuation(line)) {
-          if (named)
-            continued.push_back(line.back() == '\n' ? line.substr(0, line.size() - 1) : line);
+          if (named) {
+            continued.push_back(line);
+            wanted.back().more.push_back(line);
+          }
           continue;
         }
         const std::string name = listedname(line);
@@ -409,7 +438,9 @@ TEST(Runs, RealListingsAsFirstRunAndManaged) {
         writefile(board.path + "A/" + name, "data");
         // Some names cannot be files on some systems (a '*' on Windows).
         if (!testing_board::exists(board.path + "A/" + name)) continue;
+        if (std::find(created.begin(), created.end(), name) != created.end()) continue;
         created.push_back(name);
+        wanted.push_back(wholeentry{name, descafter(line, name), {}});
         named = true;
       }
       int status = -1;
@@ -435,6 +466,19 @@ TEST(Runs, RealListingsAsFirstRunAndManaged) {
       }
       for (const std::string& l : continued) {
         EXPECT_NE(out.find("\n" + l + "\r\n"), std::string::npos) << l;
+      }
+      // Every byte of each description behind its counter field, and its continuation
+      // lines, stand under its own entry line.
+      for (const wholeentry& w : wanted) {
+        std::size_t at = out.find("\n" + w.name + " ");
+        if (at == std::string::npos) at = out.find("\n\"" + w.name + "\"");
+        ASSERT_NE(at, std::string::npos) << w.name;
+        std::string block = w.text + "\r\n";
+        for (const std::string& m : w.more) block += m + "\r\n";
+        const std::size_t end = out.find("\r\n", at + 1);
+        ASSERT_NE(end, std::string::npos) << w.name;
+        const std::size_t from = end - w.text.size();
+        EXPECT_EQ(out.substr(from, block.size()), block) << w.name;
       }
       runonce(board.path, status);
       EXPECT_EQ(readfile(board.path + "A/FILES.BBS"), out) << "the second run changed it";
