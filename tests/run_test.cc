@@ -952,18 +952,30 @@ TEST(Runs, ListingChangedDuringThePass) {
     const char* change;  // the shell command run while the pass waits at its first flush
     bool kept;           // the new listing was put in place
     const char* said;
+    const char* carried = "NEW.ZIP [ ] arrived during the run\r\n";  // below the marker
+    int uploads = 1;                                                 // the next run sees
+    bool cronly = false;  // the listing ends its lines with CR alone
   } cases[] = {
       {"an upload appended", "printf 'NEW.ZIP [ ] arrived during the run\\r\\n' >> A/FILES.BBS",
        true, "   * analyzing:\n   sorting <FILES.BBS> - done\n\n"},
       {"rewritten",
        "printf 'OLD.ZIP [ ] all new\\r\\n' > A/FILES.BBS.new && mv A/FILES.BBS.new A/FILES.BBS",
        false, "   <A/FILES.BBS> changed while the pass ran - listing left as it was\n"},
+      // Carried with the new listing's line ends, one line per line.
+      {"uploads appended to a listing of CR line ends",
+       "printf 'NEW.ZIP upload one\\rNEW2.ZIP upload two\\r' >> A/FILES.BBS", true,
+       "   sorting <FILES.BBS> - done\n", "NEW.ZIP upload one\r\nNEW2.ZIP upload two\r\n", 2, true},
+      {"an upload ended with LF alone", "printf 'NEW.ZIP upload\\n' >> A/FILES.BBS", true,
+       "   sorting <FILES.BBS> - done\n", "NEW.ZIP upload\r\n"},
   };
   for (const auto& c : cases) {
     testing_board::scratch board(".");
-    simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", std::string(kMarker) + "OLD.ZIP [ ] old\r\n");
+    std::string listing = std::string(kMarker) + "OLD.ZIP [ ] old\r\n";
+    if (c.cronly) listing.erase(std::remove(listing.begin(), listing.end(), '\n'), listing.end());
+    simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", listing);
     writefile(board.path + "A/OLD.ZIP", "old");
     writefile(board.path + "A/NEW.ZIP", "new");
+    writefile(board.path + "A/NEW2.ZIP", "new");
     // The pass's first flush is of its new listing; it waits there while the
     // listing changes under it.
     const std::string cmd =
@@ -972,21 +984,22 @@ TEST(Runs, ListingChangedDuringThePass) {
         kExe + "' > run.log & sleep 1; " + c.change + "; wait; }";
     ASSERT_EQ(testing_board::runin(board.path, cmd, out), 0) << c.name << out;
     const std::string transcript = readfile(board.path + "run.log");
-    const std::string listing = readfile(board.path + "A/FILES.BBS");
+    const std::string after = readfile(board.path + "A/FILES.BBS");
     EXPECT_NE(transcript.find(c.said), std::string::npos) << c.name << "\n" << transcript;
     if (c.kept) {
-      EXPECT_NE(listing.find(" *** Today's Uploads ***\r\nNEW.ZIP [ ] arrived during the run\r\n"),
-                std::string::npos)
+      const std::string marker = " *** Today's Uploads ***\r\n";
+      EXPECT_EQ(after.substr(std::min(after.size(), after.find(marker) + marker.size())), c.carried)
           << c.name << "\n"
-          << listing;
-      // The next run reads it as a new upload.
+          << after;
+      // The next run reads them as new uploads.
       int status = -1;
       runonce(board.path, status);
-      EXPECT_NE(readfile(board.path + "report.txt").find("New Uploads Processed  : 1 Files"),
+      EXPECT_NE(readfile(board.path + "report.txt")
+                    .find("New Uploads Processed  : " + std::to_string(c.uploads) + " Files"),
                 std::string::npos)
           << c.name;
     } else {
-      EXPECT_EQ(listing, "OLD.ZIP [ ] all new\r\n") << c.name;
+      EXPECT_EQ(after, "OLD.ZIP [ ] all new\r\n") << c.name;
       EXPECT_FALSE(testing_board::exists(board.path + "A/FILES.BAK")) << c.name;
     }
     EXPECT_FALSE(testing_board::exists(board.path + "A/AREACULL.$$$")) << c.name;
@@ -1220,7 +1233,6 @@ TEST(Runs, ConcurrentRunsTakeTurns) {
 }  // namespace
 
 namespace {
-
 
 // Every entry below `dir` with its bytes and last-write time, to see that nothing
 // changed.
