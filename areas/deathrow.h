@@ -70,6 +70,10 @@ struct deathrowlisting {
   bool checked = false;    // its end has been mended
   bool needbreak = false;  // its last line lacks a line end
   bool cronly = false;     // it ends its lines with CR alone
+  // The names deathrow holds, read at the pass's first move and kept up to date by
+  // its moves, so that a case twin is found without reading the directory per move.
+  std::vector<std::string> held;
+  bool heldread = false;
 };
 
 std::error_code opendeathrowlisting(const std::string& path, deathrowlisting& log);

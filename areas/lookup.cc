@@ -145,6 +145,8 @@ struct hit_t {
   std::uint8_t stop = kNoWay;  // the way whose name is one of the program's own
   std::uint8_t foldable = 0;   // bit k: the name of way k is not there exactly
   bool duplicate = false;      // its file is claimed by a line above
+  std::uint32_t nameat = 0;    // where in the line the name found exactly stands
+  std::uint32_t namelen = 0;
   platform::fileinfo info;
 };
 
@@ -189,18 +191,18 @@ bool samefile(area_t& a, const claim_t& c, std::string_view name, const platform
   return !holds(a, c.name) || !holds(a, name);
 }
 
-bool claimed(area_t& a, const claims_t& t, std::string_view name, const platform::fileinfo& info) {
+// Whether a line has claimed the file; when none has, `at` is the free slot its claim
+// goes in.
+bool claimed(area_t& a, const claims_t& t, std::string_view name, const platform::fileinfo& info,
+             std::size_t& at) {
   const std::size_t mask = t.slots.size() - 1;
-  for (std::size_t at = foldhash(name) & mask; t.slots[at] != 0; at = (at + 1) & mask) {
+  for (at = foldhash(name) & mask; t.slots[at] != 0; at = (at + 1) & mask) {
     if (samefile(a, t.all[t.slots[at] - 1], name, info)) return true;
   }
   return false;
 }
 
-void claim(claims_t& t, std::string_view name, const platform::fileinfo& info) {
-  const std::size_t mask = t.slots.size() - 1;
-  std::size_t at = foldhash(name) & mask;
-  while (t.slots[at] != 0) at = (at + 1) & mask;
+void claim(claims_t& t, std::size_t at, std::string_view name, const platform::fileinfo& info) {
   t.all.push_back(claim_t{name, info.volume, info.index});
   t.slots[at] = static_cast<std::uint32_t>(t.all.size());
 }
@@ -214,20 +216,31 @@ std::string_view wholename(std::string_view line) {
 
 // Whether `line` is one with a name, given whether the line above has one; the
 // lines led by a blank or TAB below a named line are its continuation lines.
-bool named(std::string_view line, bool& above) {
+// `word` receives its first word.
+bool named(std::string_view line, bool& above, std::string_view& word) {
   if (iscontinuation(line) && (above || line[0] == ' ')) return false;
-  above = !line.empty() && line[0] != ' ' && !listedname(line, naming::cut).empty();
+  word = listedname(line, naming::whole);
+  above = !word.empty();
   return above;
 }
 
 // The exact look-ups of one line: the first way whose name is a plain file of the
 // area; the ways whose names are not there are left for folding.
-std::error_code lookexact(area_t& a, std::string_view line, hit_t& h, std::string& name) {
+std::error_code lookexact(area_t& a, std::string_view line, std::string_view word, hit_t& h,
+                          std::string& name) {
   for (std::uint8_t k = 0; k < kNoWay; ++k) {
-    if (kWays[k] == naming::quoted && line[0] != '"') continue;
-    if (kWays[k] == naming::whole && listedname(line, naming::whole).size() <= kNameCut) continue;
-    name.assign(listedname(line, kWays[k]));
-    if (name.empty()) continue;
+    std::string_view way;
+    if (kWays[k] == naming::quoted) {
+      if (line[0] != '"') continue;
+      way = listedname(line, naming::quoted);
+    } else if (kWays[k] == naming::whole) {
+      if (word.size() <= kNameCut) continue;
+      way = word;
+    } else {
+      way = word.substr(0, kNameCut);
+    }
+    if (way.empty()) continue;
+    name.assign(way);
     if (isreserved(name)) {
       h.stop = k;
       return {};
@@ -236,6 +249,8 @@ std::error_code lookexact(area_t& a, std::string_view line, hit_t& h, std::strin
     const std::error_code ec = look(a, name, h.info);
     if (!ec && h.info.regular) {
       h.how = k;
+      h.nameat = static_cast<std::uint32_t>(way.data() - line.data());
+      h.namelen = static_cast<std::uint32_t>(way.size());
       return {};
     }
     if (ec && !absent(ec)) return ec;
@@ -250,12 +265,14 @@ std::error_code exactpass(area_t& a, const listing_t& l, std::vector<hit_t>& hit
                           std::string& failed) {
   bool above = false;
   std::string name;
+  std::string_view word;
+  hits.reserve(l.lines.size());
   for (std::size_t i = 0; i < l.lines.size(); ++i) {
     const std::string_view line = linetext(l, l.lines[i]);
-    if (!named(line, above)) continue;
+    if (!named(line, above, word)) continue;
     hit_t h;
     h.line = static_cast<std::uint32_t>(i);
-    if (std::error_code ec = lookexact(a, line, h, name)) {
+    if (std::error_code ec = lookexact(a, line, word, h, name)) {
       failed = name;
       return ec;
     }
@@ -266,9 +283,10 @@ std::error_code exactpass(area_t& a, const listing_t& l, std::vector<hit_t>& hit
   claims.slots.assign(slots, 0);
   for (hit_t& h : hits) {
     if (h.how == kNoWay) continue;
-    const std::string_view n = listedname(linetext(l, l.lines[h.line]), kWays[h.how]);
-    h.duplicate = claimed(a, claims, n, h.info);
-    if (!h.duplicate) claim(claims, n, h.info);
+    const std::string_view n = linetext(l, l.lines[h.line]).substr(h.nameat, h.namelen);
+    std::size_t at = 0;
+    h.duplicate = claimed(a, claims, n, h.info, at);
+    if (!h.duplicate) claim(claims, at, n, h.info);
   }
   return {};
 }
@@ -298,12 +316,13 @@ std::error_code lookfolded(area_t& a, std::string_view line, const hit_t& h, cla
       }
       if (ec || !info.regular) continue;
       way = k;
-      if (claimed(a, claims, *n, info)) {
+      std::size_t at = 0;
+      if (claimed(a, claims, *n, info, at)) {
         f = found::duplicate;
         continue;
       }
       claims.names.push_back(*n);
-      claim(claims, claims.names.back(), info);
+      claim(claims, at, claims.names.back(), info);
       e.diskname = *n;
       e.mtime = info.mtime;
       e.bytes = info.length;
@@ -353,7 +372,7 @@ void lookup(const listing_t& l, const std::string& dir, const config_t& c, const
     found f = found::file;
     std::uint8_t way = h.how;
     if (h.how != kNoWay) {
-      e.diskname.assign(listedname(line, kWays[way]));
+      e.diskname.assign(line.substr(h.nameat, h.namelen));
       e.mtime = h.info.mtime;
       e.bytes = h.info.length;
       if (h.duplicate) f = found::duplicate;

@@ -104,12 +104,27 @@ std::error_code moveacross(const std::string& from, const std::string& newdir,
   return {};
 }
 
+// The name deathrow holds that differs from `name` only in the case of a-z, or
+// empty; the names are read once a pass.
+std::string heldtwin(deathrowlisting& log, const std::string& dir, const std::string& name) {
+  if (!log.heldread) {
+    log.heldread = true;
+    platform::listdir(dir, log.held);
+  }
+  for (const std::string& n : log.held) {
+    if (n != name && samefolded(n, name)) return n;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::error_code opendeathrowlisting(const std::string& path, deathrowlisting& log) {
   log.path = path;
   log.checked = false;
   log.needbreak = false;
+  log.held.clear();
+  log.heldread = false;
   std::error_code ec = platform::openfile(path, platform::openmode::update, log.f);
   if (ec) return ec;
   platform::fileinfo info;
@@ -123,7 +138,7 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
   platform::say(fillin(kMoving, fnode.name));
   const std::string from = olddir + fnode.diskname;
   const std::string to = newdir + fnode.diskname;
-  if (const std::string twin = casetwin(kBoard, newdir, fnode.diskname); !twin.empty()) {
+  if (const std::string twin = heldtwin(log, newdir, fnode.diskname); !twin.empty()) {
     platform::say(fillin(kNameHeld, twin));
     return false;
   }
@@ -153,6 +168,7 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
   }
   platform::syncdir(newdir);
   platform::syncdir(olddir);
+  log.held.push_back(fnode.diskname);
   platform::say(kMoveDone);
   return true;
 }

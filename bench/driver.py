@@ -39,10 +39,13 @@ def measure(argv, board):
     return wall, cpu, rss
 
 
+DESC = 0  # descriptions written to at least this length; 0: a few words
+
+
 def fresh(gen, work, areas, entries, number):
     board = os.path.join(work, "board")
     shutil.rmtree(board, ignore_errors=True)
-    subprocess.run([gen, board, str(areas), str(entries), str(number)], check=True)
+    subprocess.run([gen, board, str(areas), str(entries), str(number), str(DESC)], check=True)
     subprocess.run(["sync"], check=True)
     return board
 
@@ -102,7 +105,11 @@ def main():
     ap.add_argument("--no-scaling", action="store_true")
     ap.add_argument("--areas", type=int, default=500, help="areas of the main board")
     ap.add_argument("--entries", type=int, default=1001, help="entries per area of the main board")
+    ap.add_argument("--desc", type=int, default=0,
+                    help="descriptions of at least this many characters (default: a few words)")
     a = ap.parse_args()
+    global DESC
+    DESC = a.desc
     a.build, a.work = os.path.abspath(a.build), os.path.abspath(a.work)
     os.makedirs(a.work, exist_ok=True)
     print(f"timing with GNU time (/usr/bin/time -v); {a.pairs} pairs after a warm-up pair;"

@@ -60,23 +60,17 @@ std::vector<listed> entries(const std::string& text) {
 
 bool rules = false;
 
-// Looks every listed file up once, up to the entry bound, and stamps the new
+// Looks every listed file up once, and stamps the new
 // uploads; returns the kilobytes the found files take.
 std::int64_t lookall(const std::string& dir, std::vector<listed>& all) {
   std::int64_t kb = 0;
   platform::fileinfo info;
-  std::int64_t accepted = 0;
   bool dirread = false;  // the directory has been read
   std::vector<std::string> names;
   // Names are looked up in the open directory, not by walking its path each time.
   platform::dirhandle dh;
   platform::opendirectory(dir, dh);
   for (listed& e : all) {
-    // A run looks no further than its entry bound; the rest is carried unread.
-    if (accepted == 1001) {
-      e.found = true;
-      continue;
-    }
     if (platform::statat(dh, e.name, info) || !info.regular) {
       if (rules && !dirread) {
         dirread = true;
@@ -84,7 +78,6 @@ std::int64_t lookall(const std::string& dir, std::vector<listed>& all) {
       }
       continue;
     }
-    ++accepted;
     if (e.fresh && settings.touchdate == 1) platform::stamppath(dir + e.name, platform::now());
     e.found = true;
     e.kb = std::max<std::int64_t>(1, info.length / 1024);

@@ -79,6 +79,9 @@ bool writeall(const std::string& path, const std::string& bytes) {
   return ec ? fail(path, ec) : true;
 }
 
+// The length descriptions are written to at least; 0: a few words.
+std::uint64_t desclength = 0;
+
 std::string entry(const std::string& name, std::uint64_t dnld, rng& r) {
   static const char* const kWords[] = {"utility", "shareware", "game",   "archive", "editor",
                                        "viewer",  "BBS door",  "driver", "demo",    "source"};
@@ -88,7 +91,8 @@ std::string entry(const std::string& name, std::uint64_t dnld, rng& r) {
   std::snprintf(counter, sizeof counter, "[%2llu]", static_cast<unsigned long long>(dnld));
   line += counter;
   const int words = 3 + static_cast<int>(r.below(6));
-  for (int w = 0; w < words; ++w) {
+  const std::size_t start = line.size();
+  for (int w = 0; w < words || line.size() - start < desclength; ++w) {
     line += ' ';
     line += kWords[r.below(10)];
   }
@@ -139,8 +143,10 @@ bool parse(const char* text, std::uint64_t& value) {
 int main(int argc, char** argv) {
   std::uint64_t areas = 500, entries = 1001, number = 1;
   if (argc < 2 || (argc > 2 && !parse(argv[2], areas)) || (argc > 3 && !parse(argv[3], entries)) ||
-      (argc > 4 && !parse(argv[4], number)) || areas > 500 || entries > 9999) {
-    std::fprintf(stderr, "usage: genboard DIR [AREAS<=500 [ENTRIES<=9999 [NUMBER]]]\n");
+      (argc > 4 && !parse(argv[4], number)) || (argc > 5 && !parse(argv[5], desclength)) ||
+      areas > 500 || entries > 9999 || desclength > 4096) {
+    std::fprintf(stderr,
+                 "usage: genboard DIR [AREAS<=500 [ENTRIES<=9999 [NUMBER [DESCLEN<=4096]]]]\n");
     return 2;
   }
   const std::string root = std::string(argv[1]) + "/";
