@@ -32,6 +32,7 @@ struct fl_t {
   std::int64_t daysold = 0;  // days old, before download credit (`age` has it)
   std::int64_t dnld = 0;     // download count
   bool recent = false;       // listed after the uploads marker: a new upload
+  std::uint32_t line = 0;    // its line's number in the managed section, from 0
   bool quoted = false;       // the listing gives the name in double quotes
   std::string more;          // its continuation lines, each with its line end
   std::int64_t mtime = 0;    // the file's last write

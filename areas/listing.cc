@@ -43,6 +43,8 @@ void appendlines(std::string& out, std::string_view text, std::string_view eol) 
 
 }  // namespace
 
+std::string_view markerline() { return kMarkerLine; }
+
 bool ismarker(std::string_view line) { return startswithnocase(line, kMarkerPrefix); }
 
 bool isuploads(std::string_view line) { return startswithnocase(line, kUploadsPrefix); }

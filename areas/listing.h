@@ -20,6 +20,8 @@ inline constexpr char kBackupCopyName[] = "AREACULL.BK$";
 // A listed name is cut to this many characters unless its file has the whole word.
 inline constexpr std::size_t kNameCut = 13;
 
+// The marker line the program writes, with its line end.
+std::string_view markerline();
 bool ismarker(std::string_view line);
 bool isuploads(std::string_view line);
 // Whether a line is one more line of the entry above it: led by a blank or TAB,

@@ -390,6 +390,7 @@ void lookup(const listing_t& l, const std::string& dir, const config_t& c, const
       continue;
     }
     e.recent = l.lines[i].recent;
+    e.line = static_cast<std::uint32_t>(i);
     e.dnld = n;
     ++out.count;
     above = owner::entry;

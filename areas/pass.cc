@@ -7,7 +7,7 @@
 namespace {
 
 constexpr char kHeading[] = "\n   *** %s ***\n";
-constexpr char kNoMemory[] = "memory allocation error: out of memory!\n";
+constexpr char kNoMemory[] = "   memory allocation error: out of memory!\n";
 
 // Read, look up, stamp and age: the area's entries with their files' facts.
 bool readphases(const area_t& a, const config_t& c, board_t& board, const std::string& bytes,

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "areas/adopt.h"
+
 namespace {
 
 constexpr char kNotFound[] = "   <%s> cannot be opened: the run would skip this area\n";
@@ -24,6 +26,7 @@ constexpr char kStats[] = "   the new listing's statistics line:\n  ";
 constexpr char kUnmanaged[] =
     "   warning: <%s> has no marker line: nothing here is managed until the marker line "
     "stands above the entries\n";
+constexpr char kAdopt[] = "   --adopt would put the marker line above line %s\n";
 constexpr char kUnlisted[] =
     "   warning: %s files here are in no listing line (%s Kb): they are never culled\n";
 
@@ -129,6 +132,11 @@ void foreseenboard::lookedup(const area_t& a, const listing_t& l, const entries_
   if (!a.deathrow && !l.marked) {
     platform::say(fillin(kUnmanaged, a.dir + kListingName));
     warned_ = true;
+    std::size_t line = 0;
+    std::string name;
+    if (adoptat(l.head, a.dir, c_, view_, line, name)) {
+      platform::say(fillin(kAdopt, std::to_string(line) + ": <" + name + " ...>"));
+    }
   }
   std::int64_t strays = 0, straykb = 0;
   unlisted(a.dir, es, view_, strays, straykb);
@@ -160,7 +168,9 @@ bool foreseenboard::transfer(const fl_t& e, const area_t& a) {
   std::string from;
   whereis(view_, a.dir, e.diskname, from);
   if (movefails(view_, from, c_.deathrowdir, e.diskname)) {
+    // The run will fail here, every night until the sysop acts: a warning.
     platform::say(fillin(kMoveFails, e.name));
+    warned_ = true;
     return false;
   }
   platform::say(fillin(kMove, e.name));

@@ -42,6 +42,10 @@ std::error_code copyfile(const std::string& from, const std::string& to, bool ke
     if (got == 0) break;
     if ((ec = platform::writebytes(out, std::string_view(buf, got)))) break;
   }
+  // The copy is the original's in all but its name: its permission bits and, where
+  // this process may give them, its owner and group.
+  bool owned = true;
+  if (!ec) platform::keepowner(out, info, owned);
   if (!ec && keeptime) ec = platform::setmtime(out, info.mtime);
   if (!ec) ec = platform::syncfile(out);
   std::error_code closed = platform::closefile(out);

@@ -11,8 +11,8 @@ constexpr char kNotFound[] = "<%s> file not found!!!\n";
 constexpr char kCannotOpen[] = "<%s> cannot be opened: %s!!!\n";
 constexpr char kNotPlain[] = "not a plain file";
 constexpr char kReading[] = "done\n   * reading:\n";
-constexpr char kTempError[] = " error creating temporary file <AREACULL.$$$>\n";
-constexpr char kDeathlogError[] = " error opening <%s>";
+constexpr char kTempError[] = "   <%s> cannot be created: %s!!!\n";
+constexpr char kDeathlogError[] = "   <%s> cannot be opened: %s!!!\n";
 constexpr char kMissing[] = "   missing <%s> - line skipped\n";
 constexpr char kDuplicate[] = "   duplicate <%s> - line skipped\n";
 constexpr char kReserved[] = "   reserved <%s> - line skipped\n";
@@ -30,6 +30,7 @@ constexpr char kReplaceOther[] =
     "   error replacing <%s>: %s - it holds a listing put there meanwhile, left as it is\n";
 constexpr char kReplaceNeither[] =
     "   error replacing <%s>: %s - it holds neither the old listing nor the new one\n";
+constexpr char kNotOwned[] = "   <%s> now belongs to %s\n";
 constexpr char kChanged[] = "   <%s> changed while the pass ran - listing left as it was\n";
 // How often a pass looks again for uploads appended while it wrote its listing.
 constexpr int kChecks = 100;
@@ -67,13 +68,14 @@ bool openall(const std::string& listpath, const std::string& deathrowdir, bool d
   platform::say(kReading);
   files.temppath =
       listpath.substr(0, listpath.size() - std::string_view(kListingName).size()) + kTempName;
-  if (platform::openfile(files.temppath, platform::openmode::create, files.temp)) {
-    platform::say(kTempError);
+  if ((ec = platform::openfile(files.temppath, platform::openmode::create, files.temp))) {
+    platform::say(fillin(kTempError, files.temppath, ec.message()));
     return false;
   }
   const std::string logpath = deathrowdir + kListingName;
-  if (!deathrow && opendeathrowlisting(logpath, files.log)) {
-    platform::say(fillin(kDeathlogError, logpath));
+  if ((ec = deathrow ? std::error_code() : opendeathrowlisting(logpath, files.log))) {
+    platform::say(fillin(kDeathlogError, logpath,
+                         ec == std::errc::invalid_argument ? kNotPlain : ec.message()));
     droptemp(files);
     return false;
   }
@@ -114,6 +116,19 @@ std::string withcrlf(std::string_view extra, bool cronly) {
   return out;
 }
 
+// Gives the new listing the old one's permission bits, owner and group, so that the
+// board software may still append to it; what to say when its owner cannot be kept.
+std::string keepowners(const openfiles& files, const std::string& listpath) {
+  platform::fileinfo was, now;
+  bool owned = true;
+  if (platform::statfile(files.listing, was)) return "";
+  platform::keepowner(files.temp, was, owned);
+  if (owned || platform::statfile(files.temp, now)) return "";
+  return fillin(
+      kNotOwned, listpath,
+      "<" + platform::username(now.owner) + ">, not <" + platform::username(was.owner) + ">");
+}
+
 // Writes the new listing to the temporary file and puts it in place, or says why
 // the old one stays. Uploads the board software appended meanwhile go behind the new
 // uploads marker; a listing changed in any other way is left for the next run.
@@ -132,6 +147,7 @@ bool putinplace(const std::string& dir, const std::string& listpath, std::string
     bytes += lines;
     seen += extra;
   }
+  const std::string notowned = ec ? "" : keepowners(files, listpath);
   std::error_code closed = platform::closefile(files.temp);
   if (!ec) ec = closed;
   platform::closefile(files.listing);
@@ -146,7 +162,10 @@ bool putinplace(const std::string& dir, const std::string& listpath, std::string
     droptemp(files);
     return false;
   }
-  if (!(ec = replacelisting(dir, files.temppath))) return true;
+  if (!(ec = replacelisting(dir, files.temppath))) {
+    platform::say(notowned);
+    return true;
+  }
   // Says what FILES.BBS holds now, made as good as it can be.
   const char* said = kReplaceError;
   switch (afterfailure(dir, seen, bytes)) {

@@ -8,12 +8,12 @@ namespace {
 
 constexpr char kMoving[] = "   moving file <%s> - ";
 constexpr char kMoveDone[] = "done\n";
-constexpr char kRenameError[] = "error renaming!\n";
-constexpr char kNameHeld[] = "error renaming: deathrow already holds <%s>!\n";
-constexpr char kAppendError[] = "error writing <%s>!\n";
+constexpr char kRenameError[] = "error renaming: %s!\n";
+constexpr char kNameHeld[] = "deathrow already holds <%s>!\n";
+constexpr char kAppendError[] = "error writing <%s>: %s!\n";
 constexpr char kKilling[] = "   killing file <%s> -";
 constexpr char kKillDone[] = "done.\n";
-constexpr char kKillError[] = "error killing file.\n";
+constexpr char kKillError[] = "error killing file: %s.\n";
 // A run's transfers see the board itself.
 const boardview_t kBoard{};
 
@@ -146,8 +146,8 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
   // file listed nowhere; it is taken back when the file cannot be moved.
   std::int64_t before = 0;
   bool appended = false;
-  if (appendline(log, fnode, before, appended)) {
-    platform::say(fillin(kAppendError, log.path));
+  if (std::error_code ec = appendline(log, fnode, before, appended)) {
+    platform::say(fillin(kAppendError, log.path, ec.message()));
     return false;
   }
   std::error_code ec = platform::renamenoreplace(from, to);
@@ -163,7 +163,8 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
   }
   if (ec) {
     platform::truncatefile(log.f, before);
-    platform::say(ec == std::errc::file_exists ? fillin(kNameHeld, fnode.diskname) : kRenameError);
+    platform::say(ec == std::errc::file_exists ? fillin(kNameHeld, fnode.diskname)
+                                               : fillin(kRenameError, ec.message()));
     return false;
   }
   platform::syncdir(newdir);
@@ -175,8 +176,8 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
 
 bool killfile(const fl_t& fnode, const std::string& dir) {
   platform::say(fillin(kKilling, fnode.name));
-  if (platform::removefile(dir + fnode.diskname)) {
-    platform::say(kKillError);
+  if (std::error_code ec = platform::removefile(dir + fnode.diskname)) {
+    platform::say(fillin(kKillError, ec.message()));
     return false;
   }
   platform::say(kKillDone);

@@ -134,7 +134,7 @@ TEST(Transfer, NameAlreadyInDeathrow) {
       EXPECT_EQ(said, "   moving file <TOOL.ZIP> - done\n") << c.name;
       EXPECT_FALSE(exists(dir.path + "area/TOOL.ZIP")) << c.name;
     } else {
-      EXPECT_EQ(said, "   moving file <TOOL.ZIP> - error renaming: deathrow already holds <" +
+      EXPECT_EQ(said, "   moving file <TOOL.ZIP> - deathrow already holds <" +
                           std::string(c.held) + ">!\n")
           << c.name;
       EXPECT_EQ(readfile(dir.path + "area/TOOL.ZIP"), "new") << c.name;
@@ -175,7 +175,8 @@ TEST(Transfer, Kill) {
     const char* said;
   } cases[] = {
       {"present", true, "   killing file <OLD.ZIP> -done.\n"},
-      {"already gone", false, "   killing file <OLD.ZIP> -error killing file.\n"},
+      {"already gone", false,
+       "   killing file <OLD.ZIP> -error killing file: No such file or directory.\n"},
   };
   for (const auto& c : cases) {
     testing_board::scratch dir;

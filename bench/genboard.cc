@@ -177,8 +177,8 @@ int main(int argc, char** argv) {
     listing += entry(name, r.below(5), r);
   }
   if (!writeall(dr + "FILES.BBS", listing)) return 1;
-  // A run reads about a third of deathrow's entries; a sixth of the whole is below
-  // what those take.
+  // Deathrow's limit is a sixth of what its files take: its pass culls as many as it
+  // may.
   config += "DEATHROW/ " + std::to_string(kb / 6) + "\r\n" + lines;
   return writeall(root + "CONFIG.AC", config) ? 0 : 1;
 }

@@ -67,6 +67,9 @@ struct fileinfo {
   std::int64_t mtime = 0;    // last write, seconds since 1970-01-01 00:00 UTC
   std::uint64_t volume = 0;  // with `index`, tells whether two names are one file
   std::uint64_t index = 0;
+  std::uint32_t mode = 0;    // permission bits, where the system has them
+  std::int64_t owner = -1;   // its user and group, where the system has them
+  std::int64_t group = -1;
 };
 
 // A date on the local calendar.
@@ -116,6 +119,13 @@ std::error_code syncfile(const file& f);
 std::error_code setmtime(const file& f, std::int64_t mtime);
 // Sets both times, as a copy that must look like its original needs.
 std::error_code settimes(const file& f, std::int64_t atime, std::int64_t mtime);
+
+// Gives `f` the permission bits, owner and group of the file `like` describes, as
+// far as this process may. `owned` is false when the owner could not be set: only
+// root gives a file to another user. A group the process is not in stays as it is.
+std::error_code keepowner(const file& f, const fileinfo& like, bool& owned);
+// The name of the user `owner`, or its number where it has no name.
+std::string username(std::int64_t owner);
 
 // Renames without ever replacing: fails with file_exists when `to` exists and with
 // cross_device_link when the two are on different file systems.

@@ -1,6 +1,7 @@
 // POSIX implementation of the platform layer.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -36,6 +37,9 @@ void fillinfo(const struct stat& st, fileinfo& info) {
   info.mtime = static_cast<std::int64_t>(st.st_mtime);
   info.volume = static_cast<std::uint64_t>(st.st_dev);
   info.index = static_cast<std::uint64_t>(st.st_ino);
+  info.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+  info.owner = static_cast<std::int64_t>(st.st_uid);
+  info.group = static_cast<std::int64_t>(st.st_gid);
 }
 
 // The two times for futimens and utimensat: the access time left alone, the
@@ -232,6 +236,36 @@ std::error_code settimes(const file& f, std::int64_t atime, std::int64_t mtime) 
   ts[1].tv_nsec = 0;
   if (::futimens(f.fd, ts) != 0) return lasterror();
   return ok();
+}
+
+std::error_code keepowner(const file& f, const fileinfo& like, bool& owned) {
+  owned = true;
+  if (like.owner < 0 || like.group < 0) return ok();
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) return lasterror();
+  const auto uid = static_cast<uid_t>(like.owner);
+  const auto gid = static_cast<gid_t>(like.group);
+  if (st.st_uid != uid || st.st_gid != gid) {
+    // Root gives both; another user keeps the file but may give it a group it is in.
+    if (::fchown(f.fd, uid, gid) != 0) {
+      owned = st.st_uid == uid;
+      ::fchown(f.fd, static_cast<uid_t>(-1), gid);
+    }
+  }
+  // After the owner, which may clear the set-id bits.
+  if (::fchmod(f.fd, static_cast<mode_t>(like.mode & 07777)) != 0) return lasterror();
+  return ok();
+}
+
+std::string username(std::int64_t owner) {
+  struct passwd pw;
+  struct passwd* found = nullptr;
+  char buf[4096];
+  if (owner >= 0 && ::getpwuid_r(static_cast<uid_t>(owner), &pw, buf, sizeof buf, &found) == 0 &&
+      found) {
+    return pw.pw_name;
+  }
+  return std::to_string(owner);
 }
 
 std::error_code renamenoreplace(const std::string& from, const std::string& to) {

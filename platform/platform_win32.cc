@@ -346,6 +346,14 @@ std::error_code settimes(const file& f, std::int64_t atime, std::int64_t mtime) 
   return ok();
 }
 
+std::error_code keepowner(const file&, const fileinfo&, bool& owned) {
+  // A Windows file takes its rights from its directory; there are no bits to keep.
+  owned = true;
+  return ok();
+}
+
+std::string username(std::int64_t owner) { return std::to_string(owner); }
+
 std::error_code renamenoreplace(const std::string& from, const std::string& to) {
   std::wstring a, b;
   if (!widen(from, a) || !widen(to, b)) return nopath();

@@ -10,8 +10,8 @@ namespace {
 
 constexpr char kHeading[] = "\n   *** REPORT ***";
 constexpr char kOpening[] = "\n   opening <%s> - ";
-constexpr char kOpenError[] = "error opening report file!\n";
-constexpr char kWriteError[] = "error writing report file!\n";
+constexpr char kOpenError[] = "<%s> cannot be opened: %s!!!\n";
+constexpr char kWriteError[] = "error writing <%s>: %s!\n";
 constexpr char kWriting[] = "done\n   writing report - ";
 constexpr char kDone[] = "done\n";
 
@@ -86,8 +86,8 @@ bool report(const config_t& c, const fbinfo_t& totals) {
   platform::say(kHeading);
   platform::say(fillin(kOpening, c.report));
   platform::file f;
-  if (platform::openfile(c.report, platform::openmode::create, f)) {
-    platform::say(kOpenError);
+  if (std::error_code ec = platform::openfile(c.report, platform::openmode::create, f)) {
+    platform::say(fillin(kOpenError, c.report, ec.message()));
     return false;
   }
   platform::say(kWriting);
@@ -97,7 +97,7 @@ bool report(const config_t& c, const fbinfo_t& totals) {
   std::error_code ec = platform::flush(w);
   std::error_code closed = platform::closefile(f);
   if (ec || closed) {
-    platform::say(kWriteError);
+    platform::say(fillin(kWriteError, c.report, (ec ? ec : closed).message()));
     return false;
   }
   platform::say(kDone);

@@ -15,9 +15,11 @@ bool ishelp(std::string_view a) { return a == "--help" || a == "-h"; }
 bool isversion(std::string_view a) { return a == "--version" || a == "-V"; }
 }  // namespace
 
-int takeargs(int argc, const char* const* argv, const char* program, const char* usage) {
+int takeargs(int argc, const char* const* argv, const char* program, const char* usage,
+             const char* mode) {
   if (argc <= 1) return -1;
   const std::string_view arg = argv[1];
+  if (argc == 2 && mode != nullptr && arg == mode) return kTakeMode;
   if (argc == 2 && ishelp(arg)) {
     platform::say(usage);
     return 0;
@@ -28,7 +30,9 @@ int takeargs(int argc, const char* const* argv, const char* program, const char*
   }
   std::string_view unknown;
   for (int i = 1; i < argc && unknown.empty(); ++i) {
-    if (!ishelp(argv[i]) && !isversion(argv[i])) unknown = argv[i];
+    const bool known = ishelp(argv[i]) || isversion(argv[i]) ||
+                       (mode != nullptr && std::string_view(argv[i]) == mode);
+    if (!known) unknown = argv[i];
   }
   platform::complain(unknown.empty() ? fillin(kOneOnly, program)
                                      : fillin(kUnknown, program, unknown));

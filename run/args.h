@@ -4,5 +4,8 @@
 
 // Answers --help, -h, --version and -V for `program`, and refuses anything else
 // with `usage` on standard error. The exit status to end with, or -1 when there
-// were no arguments and the program goes on.
-int takeargs(int argc, const char* const* argv, const char* program, const char* usage);
+// were no arguments and the program goes on, or kTakeMode when the one argument
+// is `mode`, an argument the program takes.
+inline constexpr int kTakeMode = -2;
+int takeargs(int argc, const char* const* argv, const char* program, const char* usage,
+             const char* mode = nullptr);

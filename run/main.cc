@@ -1,4 +1,5 @@
 // areacull: one unattended maintenance run over a board's file areas.
+#include "areas/adopt.h"
 #include "areas/pass.h"
 #include "platform/platform.h"
 #include "report/report.h"
@@ -8,26 +9,20 @@
 
 namespace {
 constexpr char kUsage[] =
-    "usage: areacull [--help | --version]\n"
+    "usage: areacull [--adopt | --help | --version]\n"
     "Run it in the board's directory: it reads CONFIG.AC there, checks, ages and culls\n"
     "every file area and deathrow, rewrites their listings and writes the report.\n"
+    "--adopt only puts the marker line above the first entry of every listing that has\n"
+    "none, so that its entries are managed from the next run on.\n"
     "areacull-preview shows what a run would do and changes nothing.\n"
     "Exit status: 0 done, 1 done with failures, 2 wrong arguments, 3 stopped.\n";
 constexpr char kBegin[] = "\n\nAreaCull Version %s: Begin Run.\n";
+constexpr char kBeginAdopt[] = "\n\nAreaCull Version %s: Adopt - marker lines only.\n";
 constexpr char kEnd[] = "\nAreaCull Version " AREACULL_VERSION ": End Run.\n";
-}  // namespace
+constexpr char kEndAdopt[] = "\nAreaCull Version " AREACULL_VERSION ": End Adopt.\n";
 
-int main(int argc, char** argv) {
-  platform::startup();
-  if (int status = takeargs(argc, argv, "areacull", kUsage); status >= 0) return status;
-  platform::say(fillin(kBegin, AREACULL_VERSION));
-  config_t settings;
-  if (int status = initialize(settings); status != 0) return status;
-  // A slip in CONFIG.AC that would harm the board stops the run before any pass.
-  if (const std::string refused = refusal(settings); !refused.empty()) {
-    platform::say(refused);
-    return 3;
-  }
+// The run: every area's pass, deathrow's last, then the report.
+int run(const config_t& settings) {
   const std::unique_ptr<board_t> board = realboard(settings);
   fbinfo_t totals;
   bool clean = true;
@@ -35,4 +30,31 @@ int main(int argc, char** argv) {
   if (!report(settings, totals)) return 3;
   platform::say(kEnd);
   return clean ? 0 : 1;
+}
+
+// Adopting the board: the marker line put into the areas' listings; deathrow's and
+// everything else left alone.
+int adopt(const config_t& settings) {
+  bool clean = true;
+  for (const area_t& a : areasof(settings)) {
+    if (!a.deathrow) clean = adoptarea(a, settings) && clean;
+  }
+  platform::say(kEndAdopt);
+  return clean ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::startup();
+  const int args = takeargs(argc, argv, "areacull", kUsage, "--adopt");
+  if (args >= 0) return args;
+  platform::say(fillin(args == kTakeMode ? kBeginAdopt : kBegin, AREACULL_VERSION));
+  config_t settings;
+  if (int status = initialize(settings); status != 0) return status;
+  // A slip in CONFIG.AC that would harm the board stops the run before any pass.
+  if (const std::string refused = refusal(settings); !refused.empty()) {
+    platform::say(refused);
+    return 3;
+  }
+  return args == kTakeMode ? adopt(settings) : run(settings);
 }

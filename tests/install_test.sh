@@ -16,7 +16,12 @@ done
 schedule="$prefix/share/doc/areacull/examples/schedule"
 # The installed examples name the installed program.
 grep -q "^ExecStart=$prefix/bin/areacull\$" "$schedule/areacull.service"
-grep -q "&& $prefix/bin/areacull >>" "$schedule/crontab"
+grep -q "&& { date; $prefix/bin/areacull; } >>" "$schedule/crontab"
+# The manual page's crontab line is the installed example's, for /usr/local.
+line=$(grep '^15 4 ' "$schedule/crontab")
+man=$(grep '^15 4 ' "$(dirname "$0")/../docs/areacull.1")
+[ "$(printf '%s\n' "$line" | sed "s|$prefix/bin|/usr/local/bin|")" = "$man" ] ||
+  { echo "the manual's crontab line differs from the installed example"; exit 1; }
 if command -v systemd-analyze >/dev/null 2>&1; then
   MANPATH="$prefix/share/man" systemd-analyze verify "$schedule/areacull.service" \
     "$schedule/areacull.timer"
@@ -29,3 +34,12 @@ grep -q "AreaCull Version 1.2b: End Run." "$prefix/transcript"
 grep -q "Files Sent to Deathrow" "$prefix/run/BULLETIN.ASC"
 [ -e "$prefix/run/UTILS/FILES.BAK" ]
 echo "installed program ran on the installed sample board"
+# The crontab line runs as cron runs it: /bin/sh with cron's PATH, in a board of its
+# own, and the night's part of the log starts with the date.
+mkdir "$prefix/cronboard"
+cp -R "$prefix/share/doc/areacull/examples/board/." "$prefix/cronboard/"
+command=$(printf '%s\n' "$line" | cut -d' ' -f6- | sed "s|/srv/bbs|$prefix/cronboard|; s|/var/log/areacull/areacull.log|$prefix/cron.log|")
+env -i PATH=/usr/bin:/bin HOME=/ /bin/sh -c "$command"
+head -n 1 "$prefix/cron.log" | grep -q "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]"
+grep -q "AreaCull Version 1.2b: End Run." "$prefix/cron.log"
+echo "the crontab line runs with cron's PATH, its log starting with the date"

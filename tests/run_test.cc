@@ -749,7 +749,7 @@ TEST(Runs, EveryFileListedOnce) {
        0,
        "a.zip        [ ] old one\r\nNEW.ZIP      [ ]new\r\n",
        "a.zip [ ] deathrow's own\r\n",
-       {"   moving file <a.zip> - error renaming: deathrow already holds <a.zip>!\n"},
+       {"   moving file <a.zip> - deathrow already holds <a.zip>!\n"},
        {"A.ZIP        [ ] old one"},
        1},
       {"exact names claim their files before folded ones",
@@ -794,7 +794,7 @@ TEST(Runs, EveryFileListedOnce) {
        0,
        "NEW.ZIP      [ ] new\r\n",
        "OTHER.ZIP x\r\nOLD.ZIP      [0] old\r\n",
-       {"   moving file <NEW.ZIP> - error renaming: deathrow already holds <NEW.ZIP>!\n"
+       {"   moving file <NEW.ZIP> - deathrow already holds <NEW.ZIP>!\n"
         "   moving file <OLD.ZIP> - done\n"},
        {},
        1},
@@ -1069,7 +1069,7 @@ TEST(Runs, OutOfMemoryEndsOnePass) {
   std::string out;
   const int status = testing_board::runin(board.path, "ulimit -v 30000 && '" + kExe + "'", out);
   EXPECT_EQ(status, 1) << out;
-  EXPECT_NE(out.find("   * reading:\nmemory allocation error: out of memory!\n\n   *** B/ ***\n"),
+  EXPECT_NE(out.find("   * reading:\n   memory allocation error: out of memory!\n\n   *** B/ ***\n"),
             std::string::npos)
       << out;
   EXPECT_EQ(std::filesystem::file_size(board.path + "A/FILES.BBS"), before);
@@ -1130,7 +1130,7 @@ TEST(Runs, CaseFoldingFileSystem) {
   EXPECT_NE(transcript.find("   duplicate <x.zip> - line skipped\n"), std::string::npos)
       << transcript;
   EXPECT_NE(transcript.find(
-                "   moving file <OLD.ZIP> - error renaming: deathrow already holds <old.zip>!\n"),
+                "   moving file <OLD.ZIP> - deathrow already holds <old.zip>!\n"),
             std::string::npos)
       << transcript;
   EXPECT_EQ(entryblock(readfile(root + "A/FILES.BBS")),
@@ -1415,11 +1415,12 @@ TEST(Slips, ArgumentsTouchNothing) {
     const char* out;  // on standard output, or with standard error too
     bool errorsonly;  // `out` goes to standard error
   } cases[] = {
-      {"--help", 0, "usage: %s [--help | --version]\n", false},
-      {"-h", 0, "usage: %s [--help | --version]\n", false},
+      {"--help", 0, "usage: %s [", false},
+      {"-h", 0, "usage: %s [", false},
       {"--version", 0, "%s 1.2b\n", false},
       {"-V", 0, "%s 1.2b\n", false},
-      {"--dry-run", 2, "%s: unknown argument <--dry-run>\nusage: %s [--help | --version]\n", true},
+      {"--dry-run", 2, "%s: unknown argument <--dry-run>\nusage: %s [", true},
+      {"--adopt UTILS/", 2, "%s: unknown argument <", true},
       {"-h -V", 2, "%s: one argument at most\nusage: %s", true},
       {"UTILS/", 2, "%s: unknown argument <UTILS/>\n", true},
   };

@@ -25,7 +25,7 @@ UPLOADS = " *** Today's Uploads ***\r\n"
 AREAS = ("A/", "B/", "C/")
 # C's oldest file is c7.zip, listed as C7.ZIP; deathrow holds a C7.ZIP of its own, so
 # every run that culls it refuses the move with this line and ends with status 1.
-TWIN = "   moving file <C7.ZIP> - error renaming: deathrow already holds <C7.ZIP>!\n"
+TWIN = "   moving file <C7.ZIP> - deathrow already holds <C7.ZIP>!\n"
 
 
 def _content(name):

@@ -124,7 +124,8 @@ def same_as_clean(b, clean):
     return b.listings() == clean["listings"] and not B.check_files(b, clean, complete=True)
 
 
-FAILURE = re.compile(r"error|cannot be opened|file not found|changed while the pass ran")
+FAILURE = re.compile(r"error|cannot be opened|cannot be created|cannot be looked at|file not found|"
+                     r"changed while the pass ran|deathrow already holds")
 
 
 def settled(status, transcript):
@@ -185,7 +186,7 @@ def tryerror(clean, far, point, errno):
         # Failures that are ignored by design: a stamp that does not take, the
         # transcript, and a temporary file left for the next run.
         quiet = name == "utimensat" or args.startswith("1<") or cleanup
-        if not quiet and "error" not in transcript.replace(B.TWIN, "") and not same_as_clean(b, clean):
+        if not quiet and not FAILURE.search(transcript.replace(B.TWIN, "")) and not same_as_clean(b, clean):
             errs.append("the failure changed the outcome without a message")
         return errs + settle(b, clean, strict=False)
     finally:
@@ -276,7 +277,7 @@ def fulldisk():
                 if not rel.startswith("DR/") and not B.places(b, rel):
                     errs.append(f"{rel} is lost")
             errs += unnamed(transcript)
-            if "error" not in transcript.replace(B.TWIN, ""):
+            if not FAILURE.search(transcript.replace(B.TWIN, "")):
                 errs.append("no error reported on a full disk")
             for d in B.AREAS:
                 if b.listings()[d + "FILES.BBS"] is None:

@@ -28,7 +28,8 @@ MARKER = b" --- AreaCull 1.2b by Quill Marrow ----------------------------------
 UPLOADS = b" *** Today's Uploads ***\r\n"
 CONFIG = b"3\r\n[  ]\r\nNAME\r\n1\r\n9\r\nREPORT.TXT\r\nDR/ 6\r\nA/ 8\r\n"
 SYSTEM = ("/etc/ld.so", "/lib", "/usr/lib", "/etc/localtime", "/usr/share/zoneinfo")
-FAILURE = re.compile(r"error|cannot be opened|file not found|changed while the pass ran")
+FAILURE = re.compile(r"error|cannot be opened|cannot be created|cannot be looked at|file not found|"
+                     r"changed while the pass ran|deathrow already holds")
 SANITIZER = re.compile(r"runtime error|AddressSanitizer|LeakSanitizer|UndefinedBehavior")
 LINE = re.compile(r"^(\d+)\s+(\w+)\((.*)\)\s+=\s+(-?\d+)")
 STRARG = re.compile(r'"((?:[^"\\]|\\.)*)"')

@@ -1,0 +1,111 @@
+// Adopting a board: each listing without a marker line gets one above its first
+// entry, and nothing else changes.
+#include "areas/adopt.h"
+
+namespace {
+
+constexpr char kHeading[] = "\n   *** %s ***\n";
+constexpr char kNotFound[] = "   <%s> file not found - left as it is\n";
+constexpr char kCannotRead[] = "   <%s> cannot be read: %s - left as it is\n";
+constexpr char kMarked[] = "   <%s> has its marker line already - left as it is\n";
+constexpr char kNoEntry[] = "   <%s> names no file of the area - left as it is\n";
+constexpr char kAdopted[] = "   <%s>: the marker line put above line %s\n";
+constexpr char kWriteError[] = "   error writing <%s>: %s - left as it is\n";
+constexpr char kChanged[] = "   <%s> changed meanwhile - left as it is\n";
+constexpr char kReplaceError[] = "   error replacing <%s>: %s - left as it is\n";
+
+// The new listing's bytes: the lines above `line`, the marker line, and the rest, each
+// with a CR LF end.
+std::string withmarker(std::string_view text, std::size_t line) {
+  std::size_t at = 0;
+  for (std::size_t n = 1; n < line && at < text.size(); ++n) {
+    const std::size_t nl = text.find('\n', at);
+    at = nl == std::string_view::npos ? text.size() : nl + 1;
+  }
+  std::string head(text.substr(0, at));
+  if (!head.empty() && head.back() != '\n') head.push_back('\n');
+  std::string rest(text.substr(at));
+  if (!rest.empty() && rest.back() != '\n') rest.push_back('\n');
+  return platform::dostext(head + std::string(markerline()) + rest);
+}
+
+// Writes `bytes` beside the listing and puts them in place, keeping the listing's
+// owner and mode; false, having said why, when the listing stays as it was.
+bool replacewith(const area_t& a, const std::string& path, const std::string& seen,
+                 const std::string& bytes) {
+  const std::string temp = a.dir + kTempName;
+  platform::file f, old;
+  std::error_code ec = platform::openfile(temp, platform::openmode::create, f);
+  if (!ec) ec = platform::writebytes(f, bytes);
+  platform::fileinfo was;
+  bool owned = true;
+  if (!ec && !platform::openfile(path, platform::openmode::read, old) &&
+      !platform::statfile(old, was)) {
+    platform::keepowner(f, was, owned);
+  }
+  if (!ec) ec = platform::syncfile(f);
+  const std::error_code closed = platform::closefile(f);
+  if (!ec) ec = closed;
+  if (ec) {
+    platform::say(fillin(kWriteError, temp, ec.message()));
+    platform::removefile(temp);
+    return false;
+  }
+  std::string extra;
+  if (listingnow(path, seen, extra) != listingstate_t::same) {
+    platform::say(fillin(kChanged, path));
+    platform::removefile(temp);
+    return false;
+  }
+  if ((ec = replacelisting(a.dir, temp))) {
+    platform::say(fillin(kReplaceError, path, ec.message()));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool adoptat(std::string_view text, const std::string& dir, const config_t& c,
+             const boardview_t& view, std::size_t& line, std::string& name) {
+  platform::textreader in;
+  platform::readfrom(in, text);
+  listing_t all;
+  readlisting(in, true, all);
+  entries_t es;
+  if (all.error || !makeroom(all, es)) return false;
+  lookup(all, dir, c, view, es);
+  if (es.error || es.count == 0) return false;
+  line = std::size_t{es.at[0].line} + 1;
+  name = es.at[0].name;
+  return true;
+}
+
+bool adoptarea(const area_t& a, const config_t& c) {
+  platform::say(fillin(kHeading, a.dir));
+  const std::string path = a.dir + kListingName;
+  std::string bytes;
+  if (std::error_code ec = platform::readall(path, bytes)) {
+    platform::say(ec == std::errc::no_such_file_or_directory
+                      ? fillin(kNotFound, path)
+                      : fillin(kCannotRead, path, ec.message()));
+    return ec == std::errc::no_such_file_or_directory;
+  }
+  platform::textreader in;
+  platform::readfrom(in, bytes);
+  listing_t listing;
+  readlisting(in, false, listing);
+  if (listing.marked) {
+    platform::say(fillin(kMarked, path));
+    return true;
+  }
+  std::size_t line = 0;
+  std::string name;
+  if (!adoptat(listing.head, a.dir, c, boardview_t{}, line, name)) {
+    platform::say(fillin(kNoEntry, path));
+    return true;
+  }
+  if (!replacewith(a, path, bytes, withmarker(listing.head, line))) return false;
+  platform::say(fillin(kAdopted, path, std::to_string(line) + ": <" + name + " ...>"));
+  return true;
+}

@@ -1,0 +1,22 @@
+// Adopting a board: the marker line put above the first line of each listing that
+// names a file of its area, so that a board's existing entries come under
+// management in one step.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "areas/pass.h"
+
+// Where the marker line goes in the text of a listing that has none (CR bytes
+// dropped): above line `line` (from 1), the first that names a file in `dir` as a
+// pass finds it (exactly, then with a-z folded; long and quoted names). `name` is
+// the name that line gives. False when no line names a file of the area.
+bool adoptat(std::string_view text, const std::string& dir, const config_t& c,
+             const boardview_t& view, std::size_t& line, std::string& name);
+
+// Puts the marker line into the listing of area `a`, when it has none and a line
+// names a file, saying what it did; the listing is replaced as safely as by a pass,
+// keeping FILES.BAK. False when it failed.
+bool adoptarea(const area_t& a, const config_t& c);
