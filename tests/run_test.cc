@@ -18,6 +18,7 @@
 #endif
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -320,6 +321,68 @@ TEST(Runs, AreaOnAnotherFileSystem) {
   EXPECT_FALSE(testing_board::exists(board.path + "AREACULL.$$$"));
 }
 
+#ifndef _WIN32
+// A file's permission bits, owner and group as "mode uid:gid".
+std::string ownership(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return "<missing>";
+  char out[64];
+  std::snprintf(out, sizeof out, "%o %u:%u", static_cast<unsigned>(st.st_mode & 07777),
+                static_cast<unsigned>(st.st_uid), static_cast<unsigned>(st.st_gid));
+  return out;
+}
+#endif
+
+TEST(Runs, OwnersAndModesKept) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no owner and mode bits to keep";
+#else
+  if (::geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+  // The listing the board software appends to, and a file moved to another file system.
+  testing_board::scratch board(".");
+  testing_board::scratch far("/dev/shm");
+  const bool across = !far.path.empty() &&
+                      testing_board::deviceof(board.path) != testing_board::deviceof(far.path);
+  const std::string area = across ? far.path : board.path + "A/";
+  simpleboard(board.path, "DR/ 0\r\n" + area + " 3\r\n", "");
+  writefile(area + "FILES.BBS", std::string(kMarker) + "OLD.ZIP [ ] old\r\nNEW.ZIP [ ] new\r\n");
+  writefile(area + "OLD.ZIP", std::string(4096, 'o'));
+  writefile(area + "NEW.ZIP", std::string(1000, 'n'));
+  testing_board::setage(area + "OLD.ZIP", 50);
+  ASSERT_EQ(::chown((area + "FILES.BBS").c_str(), 1234, 5678), 0);
+  ASSERT_EQ(::chmod((area + "FILES.BBS").c_str(), 0664), 0);
+  ASSERT_EQ(::chown((area + "OLD.ZIP").c_str(), 1234, 5678), 0);
+  ASSERT_EQ(::chmod((area + "OLD.ZIP").c_str(), 0640), 0);
+  int status = -1;
+  const std::string transcript = runonce(board.path, status);
+  EXPECT_EQ(status, 0) << transcript;
+  EXPECT_EQ(ownership(area + "FILES.BBS"), "664 1234:5678");
+  EXPECT_EQ(ownership(area + "FILES.BAK"), "664 1234:5678");
+  EXPECT_EQ(ownership(board.path + "DR/OLD.ZIP"), "640 1234:5678") << (across ? "copied" : "renamed");
+  EXPECT_EQ(transcript.find("now belongs to"), std::string::npos) << transcript;
+
+  // A user who may not give the listing back says so; the board stays whole.
+  std::string out;
+  if (testing_board::runin(".", "command -v setpriv", out) != 0) {
+    GTEST_SKIP() << "setpriv is needed to run as another user";
+  }
+  testing_board::scratch other;  // in the system's temporary directory, open to all
+  simpleboard(other.path, "DR/ 0\r\nA/ 0\r\n", std::string(kMarker) + "OLD.ZIP [ ] old\r\n");
+  writefile(other.path + "A/OLD.ZIP", "old");
+  testing_board::runin(other.path, "chmod -R a+rwX . && chown 1234:5678 A/FILES.BBS", out);
+  const std::string as = "setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                         testing_board::quote(kExe);
+  status = testing_board::runin(other.path, as, out);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("   <A/FILES.BBS> now belongs to <" + platform::username(65534) +
+                     ">, not <" + platform::username(1234) + ">\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(readfile(other.path + "A/FILES.BBS").find("OLD.ZIP      [ ] old\r\n"),
+            std::string::npos);
+#endif
+}
+
 TEST(Runs, LargeAreaIsCulledOldestFirst) {
   // Every line that names a file is an entry: the oldest files, listed last among
   // 5000, go first, and the uploads below the marker count as uploads.
@@ -483,6 +546,98 @@ TEST(Runs, RealListingsAsFirstRunAndManaged) {
       runonce(board.path, status);
       EXPECT_EQ(readfile(board.path + "A/FILES.BBS"), out) << "the second run changed it";
     }
+  }
+}
+
+TEST(Runs, AdoptPutsTheMarkerLine) {
+  const std::string marker = std::string(kMarker);
+  static const struct {
+    const char* name;
+    std::string listing;  // A's
+    std::vector<std::string> files;
+    std::string after;  // A's listing afterwards
+    std::string said;
+  } cases[] = {
+      {"above the first line naming a file",
+       "Our files\r\n---\r\nGONE.ZIP not there\r\nPKZ204G.EXE the zipper\r\nLIST.ZIP lister\r\n",
+       {"PKZ204G.EXE", "LIST.ZIP"},
+       "Our files\r\n---\r\nGONE.ZIP not there\r\n" + marker +
+           "PKZ204G.EXE the zipper\r\nLIST.ZIP lister\r\n",
+       "   <A/FILES.BBS>: the marker line put above line 4: <PKZ204G.EXE ...>\n"},
+      {"a name found by folding", "pkz204g.exe the zipper\r\n", {"PKZ204G.EXE"},
+       marker + "pkz204g.exe the zipper\r\n",
+       "   <A/FILES.BBS>: the marker line put above line 1: <pkz204g.exe ...>\n"},
+      {"a quoted name", "Songs\r\n\"My Song.mp3\" a song\r\n", {"My Song.mp3"},
+       "Songs\r\n" + marker + "\"My Song.mp3\" a song\r\n",
+       "   <A/FILES.BBS>: the marker line put above line 2: <My Song.mp3 ...>\n"},
+      {"a listing with its marker line", marker + "LIST.ZIP lister\r\n", {"LIST.ZIP"},
+       marker + "LIST.ZIP lister\r\n",
+       "   <A/FILES.BBS> has its marker line already - left as it is\n"},
+      {"no line names a file", "Nothing here yet\r\nGONE.ZIP gone\r\n", {},
+       "Nothing here yet\r\nGONE.ZIP gone\r\n",
+       "   <A/FILES.BBS> names no file of the area - left as it is\n"},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", c.listing);
+    writefile(board.path + "DR/FILES.BBS", "D.ZIP [ ] deathrow's, no marker\r\n");
+    writefile(board.path + "DR/D.ZIP", "d");
+    for (const std::string& f : c.files) writefile(board.path + "A/" + f, "data");
+    std::string out;
+    const int status =
+        testing_board::runin(board.path, testing_board::quote(kExe) + " --adopt", out);
+    EXPECT_EQ(status, 0) << c.name << "\n" << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << c.name << "\n" << out;
+    EXPECT_EQ(readfile(board.path + "A/FILES.BBS"), c.after) << c.name;
+    EXPECT_EQ(readfile(board.path + "A/FILES.BAK"),
+              c.after == c.listing ? std::string("<missing>") : c.listing)
+        << c.name;
+    EXPECT_EQ(readfile(board.path + "DR/FILES.BBS"), "D.ZIP [ ] deathrow's, no marker\r\n");
+    EXPECT_FALSE(testing_board::exists(board.path + "report.txt")) << c.name;
+    EXPECT_FALSE(testing_board::exists(board.path + "A/AREACULL.$$$")) << c.name;
+  }
+}
+
+TEST(Runs, AdoptRealListingsThenManageThem) {
+  const fs::path corpus(AREACULL_CORPUS);
+  std::error_code ec;
+  if (!fs::is_directory(corpus, ec)) GTEST_SKIP() << "no corpus of real listings at " << corpus;
+  for (const auto& ent : fs::directory_iterator(corpus, ec)) {
+    if (ent.path().extension() != ".bbs") continue;
+    SCOPED_TRACE(ent.path().filename().string());
+    const std::string bytes = readfile(ent.path().string());
+    testing_board::scratch board(".");
+    simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", bytes);
+    platform::textreader r;
+    platform::readfrom(r, bytes);
+    std::string line;
+    std::vector<std::string> created;
+    while (platform::readline(r, line)) {
+      const std::string name = listedname(line.substr(0, line.find('\n')));
+      if (name.empty() || iscontinuation(line)) continue;
+      writefile(board.path + "A/" + name, "data");
+      if (!testing_board::exists(board.path + "A/" + name)) continue;
+      if (std::find(created.begin(), created.end(), name) == created.end()) created.push_back(name);
+    }
+    std::string preview, adopted, run;
+    testing_board::runin(board.path, testing_board::quote(kPreview), preview);
+    EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kExe) + " --adopt", adopted),
+              0)
+        << adopted;
+    // The preview said where the marker line would go, and it went there.
+    const std::size_t at = adopted.find(": the marker line put above line ");
+    ASSERT_NE(at, std::string::npos) << adopted;
+    const std::string where = adopted.substr(at + 33, adopted.find('\n', at) - at - 33);
+    EXPECT_NE(preview.find("   --adopt would put the marker line above line " + where + "\n"),
+              std::string::npos)
+        << preview;
+    int status = -1;
+    run = runonce(board.path, status);
+    EXPECT_EQ(status, 0) << run;
+    EXPECT_EQ(run.find("missing <"), std::string::npos) << run;
+    EXPECT_NE(readfile(board.path + "A/FILES.BBS")
+                  .find(" Below " + std::to_string(created.size()) + " files"),
+              std::string::npos);
   }
 }
 
@@ -1567,6 +1722,19 @@ TEST(Slips, HonestMessages) {
   EXPECT_NE(transcript.find("   missing <ESC^[[2J.ZIP> - line skipped\n"), std::string::npos)
       << transcript;
   EXPECT_EQ(transcript.find('\x1b'), std::string::npos);
+  // Deathrow's listing that cannot be opened says why, on a line of its own, and the
+  // area's part ends with its empty line.
+  testing_board::scratch dr(".");
+  simpleboard(dr.path, "DR/ 0\r\nA/ 0\r\n", std::string(kMarker) + "OLD.ZIP [ ] old\r\n");
+  writefile(dr.path + "A/OLD.ZIP", "old");
+  std::filesystem::remove(dr.path + "DR/FILES.BBS");
+  testing_board::makedir(dr.path + "DR/FILES.BBS");
+  transcript = runonce(dr.path, status);
+  EXPECT_EQ(status, 1);
+  const std::size_t said = transcript.find("   * reading:\n   <DR/FILES.BBS> cannot be opened: ");
+  ASSERT_NE(said, std::string::npos) << transcript;
+  const std::size_t end = transcript.find('\n', said + 15);
+  EXPECT_EQ(transcript.substr(end - 3, 20), "!!!\n\n   *** DR/ ***\n") << transcript;
   // A CONFIG.AC that is there but cannot be read is not called missing.
   testing_board::scratch other(".");
   testing_board::makedir(other.path + "CONFIG.AC");
@@ -1603,6 +1771,11 @@ TEST(Preview, WarnsOfLikelyMistakes) {
         "   warning: <B/> (line 9 of CONFIG.AC) is no directory\n",
         "   warning: area <A/> is listed again on line 10 of CONFIG.AC\n",
         "   warning: line 11 of CONFIG.AC is empty: an area in the current directory\n"}},
+      // The run would fail here every night: the preview says so with its status.
+      {"a move that will fail",
+       "[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 1\r\n",
+       std::string(kMarker) + "OLD.ZIP [ ] old\r\n",
+       {"   would keep <OLD.ZIP>: deathrow already holds a file of that name\n"}},
       {"an unmanaged listing and an unlisted file",
        "[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
        "OLD.ZIP [ ] listed\r\n",
@@ -1618,6 +1791,10 @@ TEST(Preview, WarnsOfLikelyMistakes) {
     writefile(board.path + "A/OLD.ZIP", std::string(2048, 'o'));
     if (c.listing == kMarker)
       writefile(board.path + "A/FILES.BBS", std::string(kMarker) + "OLD.ZIP x\r\n");
+    if (c.warnings.size() == 1 && c.warnings[0].find("would keep") != std::string::npos) {
+      writefile(board.path + "DR/OLD.ZIP", "deathrow's own");
+      writefile(board.path + "DR/FILES.BBS", "OLD.ZIP [ ] deathrow's own\r\n");
+    }
     std::string out;
     const int status = testing_board::runin(board.path, testing_board::quote(kPreview), out);
     EXPECT_EQ(status, c.warnings.empty() ? 0 : 1) << c.name << "\n" << out;
