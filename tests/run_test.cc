@@ -467,14 +467,23 @@ std::string descafter(const std::string& line, const std::string& name) {
   return line.substr(std::min(at, line.size()));
 }
 
-TEST(Runs, RealListingsAsFirstRunAndManaged) {
+// The real listings of ../shared/corpus: (file name, bytes); false when it is absent.
+bool reallistings(std::vector<std::pair<std::string, std::string>>& out) {
   const fs::path corpus(AREACULL_CORPUS);
   std::error_code ec;
-  if (!fs::is_directory(corpus, ec)) GTEST_SKIP() << "no corpus of real listings at " << corpus;
+  if (!fs::is_directory(corpus, ec)) return false;
   for (const auto& ent : fs::directory_iterator(corpus, ec)) {
     if (ent.path().extension() != ".bbs") continue;
-    SCOPED_TRACE(ent.path().filename().string());
-    const std::string bytes = readfile(ent.path().string());
+    out.emplace_back(ent.path().filename().string(), readfile(ent.path().string()));
+  }
+  return true;
+}
+
+TEST(Runs, RealListingsAsFirstRunAndManaged) {
+  std::vector<std::pair<std::string, std::string>> listings;
+  if (!reallistings(listings)) GTEST_SKIP() << "no corpus of real listings at " AREACULL_CORPUS;
+  for (const auto& [file, bytes] : listings) {
+    SCOPED_TRACE(file);
     for (bool managed : {false, true}) {
       testing_board::scratch board(".");
       simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", managed ? kMarker + bytes : bytes);
@@ -599,13 +608,10 @@ TEST(Runs, AdoptPutsTheMarkerLine) {
 }
 
 TEST(Runs, AdoptRealListingsThenManageThem) {
-  const fs::path corpus(AREACULL_CORPUS);
-  std::error_code ec;
-  if (!fs::is_directory(corpus, ec)) GTEST_SKIP() << "no corpus of real listings at " << corpus;
-  for (const auto& ent : fs::directory_iterator(corpus, ec)) {
-    if (ent.path().extension() != ".bbs") continue;
-    SCOPED_TRACE(ent.path().filename().string());
-    const std::string bytes = readfile(ent.path().string());
+  std::vector<std::pair<std::string, std::string>> listings;
+  if (!reallistings(listings)) GTEST_SKIP() << "no corpus of real listings at " AREACULL_CORPUS;
+  for (const auto& [file, bytes] : listings) {
+    SCOPED_TRACE(file);
     testing_board::scratch board(".");
     simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", bytes);
     platform::textreader r;
