@@ -34,14 +34,18 @@ std::string withmarker(std::string_view text, std::size_t line) {
 bool replacewith(const area_t& a, const std::string& path, const std::string& seen,
                  const std::string& bytes) {
   const std::string temp = a.dir + kTempName;
-  platform::file f, old;
+  platform::file f;
   std::error_code ec = platform::openfile(temp, platform::openmode::create, f);
   if (!ec) ec = platform::writebytes(f, bytes);
   platform::fileinfo was;
   bool owned = true;
-  if (!ec && !platform::openfile(path, platform::openmode::read, old) &&
-      !platform::statfile(old, was)) {
-    platform::keepowner(f, was, owned);
+  {
+    // Closed again at once: Windows replaces no file that is open.
+    platform::file old;
+    if (!ec && !platform::openfile(path, platform::openmode::read, old) &&
+        !platform::statfile(old, was)) {
+      platform::keepowner(f, was, owned);
+    }
   }
   if (!ec) ec = platform::syncfile(f);
   const std::error_code closed = platform::closefile(f);
