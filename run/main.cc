@@ -1,6 +1,9 @@
 // areacull: one unattended maintenance run over a board's file areas.
+#include <string_view>
+
 #include "areas/adopt.h"
 #include "areas/pass.h"
+#include "areas/rescue.h"
 #include "platform/platform.h"
 #include "report/report.h"
 #include "run/args.h"
@@ -9,17 +12,22 @@
 
 namespace {
 constexpr char kUsage[] =
-    "usage: areacull [--adopt | --help | --version]\n"
+    "usage: areacull [--adopt | --rescue NAME AREA/ | --help | --version]\n"
     "Run it in the board's directory: it reads CONFIG.AC there, checks, ages and culls\n"
     "every file area and deathrow, rewrites their listings and writes the report.\n"
     "--adopt only puts the marker line above the first entry of every listing that has\n"
     "none, so that its entries are managed from the next run on.\n"
+    "--rescue NAME AREA/ brings the file NAME back from deathrow into the area AREA/,\n"
+    "with its listing lines.\n"
     "areacull-preview shows what a run would do and changes nothing.\n"
     "Exit status: 0 done, 1 done with failures, 2 wrong arguments, 3 stopped.\n";
 constexpr char kBegin[] = "\n\nAreaCull Version %s: Begin Run.\n";
 constexpr char kBeginAdopt[] = "\n\nAreaCull Version %s: Adopt - marker lines only.\n";
 constexpr char kEnd[] = "\nAreaCull Version " AREACULL_VERSION ": End Run.\n";
 constexpr char kEndAdopt[] = "\nAreaCull Version " AREACULL_VERSION ": End Adopt.\n";
+constexpr char kBeginRescue[] = "\n\nAreaCull Version %s: Rescue from deathrow.\n";
+constexpr char kEndRescue[] = "\nAreaCull Version " AREACULL_VERSION ": End Rescue.\n";
+constexpr char kRescueArgs[] = "areacull: --rescue takes a file's name and an area\n";
 
 // The run: every area's pass, deathrow's last, then the report.
 int run(const config_t& settings) {
@@ -46,15 +54,30 @@ int adopt(const config_t& settings) {
 
 int main(int argc, char** argv) {
   platform::startup();
-  const int args = takeargs(argc, argv, "areacull", kUsage, "--adopt");
+  // --rescue NAME AREA/, and nothing else with it.
+  const bool rescuing = argc >= 2 && std::string_view(argv[1]) == "--rescue";
+  if (rescuing && argc != 4) {
+    platform::complain(kRescueArgs);
+    platform::complain(kUsage);
+    return 2;
+  }
+  const int args = rescuing ? -1 : takeargs(argc, argv, "areacull", kUsage, "--adopt");
   if (args >= 0) return args;
-  platform::say(fillin(args == kTakeMode ? kBeginAdopt : kBegin, AREACULL_VERSION));
+  platform::say(fillin(rescuing            ? kBeginRescue
+                       : args == kTakeMode ? kBeginAdopt
+                                           : kBegin,
+                       AREACULL_VERSION));
   config_t settings;
   if (int status = initialize(settings); status != 0) return status;
   // A slip in CONFIG.AC that would harm the board stops the run before any pass.
   if (const std::string refused = refusal(settings); !refused.empty()) {
     platform::say(refused);
     return 3;
+  }
+  if (rescuing) {
+    const int status = rescue(settings, argv[2], asdirectory(argv[3]));
+    platform::say(kEndRescue);
+    return status;
   }
   return args == kTakeMode ? adopt(settings) : run(settings);
 }

@@ -49,14 +49,6 @@ void setbraces(std::string_view line, config_t& c) {
   c.ibrace = empty;
 }
 
-// A directory as paths are joined to it: with its separator at the end, added when
-// the line lacks it. Empty stays empty, the current directory.
-std::string asdirectory(std::string_view word) {
-  std::string dir(word);
-  if (!dir.empty() && !platform::isseparator(dir.back())) dir.push_back(platform::kSeparator);
-  return dir;
-}
-
 sort_t sortword(std::string_view line) {
   std::size_t pos = 0;
   std::string_view w = scanword(line, pos);
@@ -72,6 +64,12 @@ void setint(std::string_view line, std::int64_t& field) {
 }
 
 }  // namespace
+
+std::string asdirectory(std::string_view word) {
+  std::string dir(word);
+  if (!dir.empty() && !platform::isseparator(dir.back())) dir.push_back(platform::kSeparator);
+  return dir;
+}
 
 bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value) {
   std::size_t i = pos;

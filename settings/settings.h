@@ -74,6 +74,10 @@ std::vector<std::string> configwarnings(const config_t& c, const std::vector<std
 // they are. The lines read go into `lines` when given.
 void loadconfig(platform::textreader& r, config_t& c, std::vector<std::string>* lines = nullptr);
 
+// A directory as paths are joined to it: with its separator at the end, added when
+// it lacks one. Empty stays empty, the current directory.
+std::string asdirectory(std::string_view word);
+
 // White space as a scan for words and numbers knows it.
 inline bool isspacechar(char c) {
   // TAB, LF, VT, FF and CR are the codes 9 to 13.

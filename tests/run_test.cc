@@ -341,8 +341,8 @@ TEST(Runs, OwnersAndModesKept) {
   // The listing the board software appends to, and a file moved to another file system.
   testing_board::scratch board(".");
   testing_board::scratch far("/dev/shm");
-  const bool across = !far.path.empty() &&
-                      testing_board::deviceof(board.path) != testing_board::deviceof(far.path);
+  const bool across =
+      !far.path.empty() && testing_board::deviceof(board.path) != testing_board::deviceof(far.path);
   const std::string area = across ? far.path : board.path + "A/";
   simpleboard(board.path, "DR/ 0\r\n" + area + " 3\r\n", "");
   writefile(area + "FILES.BBS", std::string(kMarker) + "OLD.ZIP [ ] old\r\nNEW.ZIP [ ] new\r\n");
@@ -358,7 +358,8 @@ TEST(Runs, OwnersAndModesKept) {
   EXPECT_EQ(status, 0) << transcript;
   EXPECT_EQ(ownership(area + "FILES.BBS"), "664 1234:5678");
   EXPECT_EQ(ownership(area + "FILES.BAK"), "664 1234:5678");
-  EXPECT_EQ(ownership(board.path + "DR/OLD.ZIP"), "640 1234:5678") << (across ? "copied" : "renamed");
+  EXPECT_EQ(ownership(board.path + "DR/OLD.ZIP"), "640 1234:5678")
+      << (across ? "copied" : "renamed");
   EXPECT_EQ(transcript.find("now belongs to"), std::string::npos) << transcript;
 
   // A user who may not give the listing back says so; the board stays whole.
@@ -370,12 +371,12 @@ TEST(Runs, OwnersAndModesKept) {
   simpleboard(other.path, "DR/ 0\r\nA/ 0\r\n", std::string(kMarker) + "OLD.ZIP [ ] old\r\n");
   writefile(other.path + "A/OLD.ZIP", "old");
   testing_board::runin(other.path, "chmod -R a+rwX . && chown 1234:5678 A/FILES.BBS", out);
-  const std::string as = "setpriv --reuid=65534 --regid=65534 --clear-groups " +
-                         testing_board::quote(kExe);
+  const std::string as =
+      "setpriv --reuid=65534 --regid=65534 --clear-groups " + testing_board::quote(kExe);
   status = testing_board::runin(other.path, as, out);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("   <A/FILES.BBS> now belongs to <" + platform::username(65534) +
-                     ">, not <" + platform::username(1234) + ">\n"),
+  EXPECT_NE(out.find("   <A/FILES.BBS> now belongs to <" + platform::username(65534) + ">, not <" +
+                     platform::username(1234) + ">\n"),
             std::string::npos)
       << out;
   EXPECT_NE(readfile(other.path + "A/FILES.BBS").find("OLD.ZIP      [ ] old\r\n"),
@@ -573,16 +574,24 @@ TEST(Runs, AdoptPutsTheMarkerLine) {
        "Our files\r\n---\r\nGONE.ZIP not there\r\n" + marker +
            "PKZ204G.EXE the zipper\r\nLIST.ZIP lister\r\n",
        "   <A/FILES.BBS>: the marker line put above line 4: <PKZ204G.EXE ...>\n"},
-      {"a name found by folding", "pkz204g.exe the zipper\r\n", {"PKZ204G.EXE"},
+      {"a name found by folding",
+       "pkz204g.exe the zipper\r\n",
+       {"PKZ204G.EXE"},
        marker + "pkz204g.exe the zipper\r\n",
        "   <A/FILES.BBS>: the marker line put above line 1: <pkz204g.exe ...>\n"},
-      {"a quoted name", "Songs\r\n\"My Song.mp3\" a song\r\n", {"My Song.mp3"},
+      {"a quoted name",
+       "Songs\r\n\"My Song.mp3\" a song\r\n",
+       {"My Song.mp3"},
        "Songs\r\n" + marker + "\"My Song.mp3\" a song\r\n",
        "   <A/FILES.BBS>: the marker line put above line 2: <My Song.mp3 ...>\n"},
-      {"a listing with its marker line", marker + "LIST.ZIP lister\r\n", {"LIST.ZIP"},
+      {"a listing with its marker line",
+       marker + "LIST.ZIP lister\r\n",
+       {"LIST.ZIP"},
        marker + "LIST.ZIP lister\r\n",
        "   <A/FILES.BBS> has its marker line already - left as it is\n"},
-      {"no line names a file", "Nothing here yet\r\nGONE.ZIP gone\r\n", {},
+      {"no line names a file",
+       "Nothing here yet\r\nGONE.ZIP gone\r\n",
+       {},
        "Nothing here yet\r\nGONE.ZIP gone\r\n",
        "   <A/FILES.BBS> names no file of the area - left as it is\n"},
   };
@@ -627,8 +636,7 @@ TEST(Runs, AdoptRealListingsThenManageThem) {
     }
     std::string preview, adopted, run;
     testing_board::runin(board.path, testing_board::quote(kPreview), preview);
-    EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kExe) + " --adopt", adopted),
-              0)
+    EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kExe) + " --adopt", adopted), 0)
         << adopted;
     // The preview said where the marker line would go, and it went there.
     const std::size_t at = adopted.find(": the marker line put above line ");
@@ -1230,8 +1238,9 @@ TEST(Runs, OutOfMemoryEndsOnePass) {
   std::string out;
   const int status = testing_board::runin(board.path, "ulimit -v 30000 && '" + kExe + "'", out);
   EXPECT_EQ(status, 1) << out;
-  EXPECT_NE(out.find("   * reading:\n   memory allocation error: out of memory!\n\n   *** B/ ***\n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("   * reading:\n   memory allocation error: out of memory!\n\n   *** B/ ***\n"),
+      std::string::npos)
       << out;
   EXPECT_EQ(std::filesystem::file_size(board.path + "A/FILES.BBS"), before);
   EXPECT_FALSE(testing_board::exists(board.path + "A/AREACULL.$$$"));
@@ -1290,8 +1299,7 @@ TEST(Runs, CaseFoldingFileSystem) {
   EXPECT_EQ(status, 1) << transcript;
   EXPECT_NE(transcript.find("   duplicate <x.zip> - line skipped\n"), std::string::npos)
       << transcript;
-  EXPECT_NE(transcript.find(
-                "   moving file <OLD.ZIP> - deathrow already holds <old.zip>!\n"),
+  EXPECT_NE(transcript.find("   moving file <OLD.ZIP> - deathrow already holds <old.zip>!\n"),
             std::string::npos)
       << transcript;
   EXPECT_EQ(entryblock(readfile(root + "A/FILES.BBS")),
@@ -1582,6 +1590,7 @@ TEST(Slips, ArgumentsTouchNothing) {
       {"-V", 0, "%s 1.2b\n", false},
       {"--dry-run", 2, "%s: unknown argument <--dry-run>\nusage: %s [", true},
       {"--adopt UTILS/", 2, "%s: unknown argument <", true},
+      {"--rescue BETA.ZIP", 2, "%s: ", true},
       {"-h -V", 2, "%s: one argument at most\nusage: %s", true},
       {"UTILS/", 2, "%s: unknown argument <UTILS/>\n", true},
   };
@@ -1820,6 +1829,108 @@ TEST(Preview, MissingConfiguration) {
   EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kPreview), out), 3);
   EXPECT_NE(out.find("<CONFIG.AC> FILE NOT FOUND!!!\n"), std::string::npos) << out;
   EXPECT_TRUE(testing_board::listtree(board.path).empty());
+}
+
+TEST(Runs, RescueFromDeathrow) {
+  const std::string drlisting =
+      std::string(kMarker) +
+      " Below 2 files use 4/0Kb; avg. 9 days old; with 3 dnlds\r\n"
+      " ---------------------------------------------------------------------\r\n"
+      "\r\nBETA.ZIP     [3] a beta\r\n  more of it\r\nOLD.ZIP      [ ] old\r\n";
+  static const struct {
+    const char* name;
+    const char* args;    // after --rescue
+    const char* extra;   // a file made in A/ first, or null
+    std::int64_t limit;  // A's
+    int status;
+    const char* said;
+  } cases[] = {
+      {"rescued", "BETA.ZIP A/", nullptr, 0, 0,
+       "   moving file <BETA.ZIP> - done\n"
+       "   the next run keeps <BETA.ZIP>: its area is within its limit\n"},
+      {"found in another case", "beta.zip A", nullptr, 0, 0, "   moving file <BETA.ZIP> - done\n"},
+      {"culled again next night", "BETA.ZIP A/", nullptr, 3, 0,
+       "   the next run would cull <BETA.ZIP> again: its area is 1Kb over its limit with it\n"},
+      {"not listed", "GONE.ZIP A/", nullptr, 0, 1,
+       "   <GONE.ZIP> is not listed in deathrow, or its file is not there - nothing was "
+       "changed\n"},
+      {"listed, its file not there", "OLD.ZIP A/", nullptr, 0, 1,
+       "   <OLD.ZIP> is not listed in deathrow, or its file is not there - nothing was "
+       "changed\n"},
+      {"not an area", "BETA.ZIP DR/", nullptr, 0, 1,
+       "   <DR/> is no area of CONFIG.AC - nothing was changed\n"},
+      {"the area holds the name", "BETA.ZIP A/", "A/Beta.Zip", 0, 1,
+       "   <A/> holds <Beta.Zip> already - nothing was changed\n"},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    simpleboard(board.path, "DR/ 0\r\nA/ " + std::to_string(c.limit) + "\r\n",
+                std::string(kMarker) + "KEEP.ZIP [ ] kept\r\n\r\n *** Today's Uploads ***\r\n");
+    writefile(board.path + "A/KEEP.ZIP", std::string(2048, 'k'));
+    writefile(board.path + "DR/FILES.BBS", drlisting);
+    writefile(board.path + "DR/BETA.ZIP", std::string(2048, 'b'));
+    testing_board::setage(board.path + "DR/BETA.ZIP", 9);
+    const std::int64_t dated = testing_board::mtimeof(board.path + "DR/BETA.ZIP");
+#ifdef _WIN32
+    if (c.extra) continue;  // one file there under both names
+#endif
+    if (c.extra) writefile(board.path + c.extra, "theirs");
+    const std::string before = snapshot(board.path);
+    std::string out;
+    const int status =
+        testing_board::runin(board.path, testing_board::quote(kExe) + " --rescue " + c.args, out);
+    EXPECT_EQ(status, c.status) << c.name << "\n" << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << c.name << "\n" << out;
+    if (c.status != 0) {
+      EXPECT_EQ(snapshot(board.path), before) << c.name;
+      continue;
+    }
+    // The lines below the uploads marker, the file moved with its date, deathrow's
+    // listing without them.
+    EXPECT_NE(readfile(board.path + "A/FILES.BBS")
+                  .find(" *** Today's Uploads ***\r\nBETA.ZIP     [3] a beta\r\n  more of it\r\n"),
+              std::string::npos)
+        << c.name;
+    EXPECT_EQ(testing_board::mtimeof(board.path + "A/BETA.ZIP"), dated) << c.name;
+    EXPECT_FALSE(testing_board::exists(board.path + "DR/BETA.ZIP")) << c.name;
+    EXPECT_EQ(readfile(board.path + "DR/FILES.BAK"), drlisting) << c.name;
+    EXPECT_EQ(readfile(board.path + "DR/FILES.BBS").find("BETA"), std::string::npos) << c.name;
+    if (c.limit != 0) continue;
+    // The next run manages it in its area, with its lines, as a new upload.
+    int run = -1;
+    runonce(board.path, run);
+    EXPECT_EQ(run, 0) << c.name;
+    EXPECT_EQ(entryblock(readfile(board.path + "A/FILES.BBS")),
+              "BETA.ZIP     [3] a beta\r\n  more of it\r\nKEEP.ZIP     [ ] kept\r\n")
+        << c.name;
+    EXPECT_NE(readfile(board.path + "report.txt").find("New Uploads Processed  : 1 Files"),
+              std::string::npos)
+        << c.name;
+  }
+}
+
+TEST(Runs, RescueAcrossFileSystems) {
+  testing_board::scratch board(".");
+  testing_board::scratch far("/dev/shm");
+  if (far.path.empty() ||
+      testing_board::deviceof(board.path) == testing_board::deviceof(far.path)) {
+    GTEST_SKIP() << "no second file system here";
+  }
+  simpleboard(board.path, far.path + " 0\r\nA/ 0\r\n", std::string(kMarker));
+  writefile(far.path + "FILES.BBS", "BETA.ZIP     [ 3] a beta\r\n");
+  writefile(far.path + "BETA.ZIP", std::string(5000, 'b'));
+  testing_board::setage(far.path + "BETA.ZIP", 40);
+  const std::int64_t dated = testing_board::mtimeof(far.path + "BETA.ZIP");
+  std::string out;
+  EXPECT_EQ(
+      testing_board::runin(board.path, testing_board::quote(kExe) + " --rescue BETA.ZIP A/", out),
+      0)
+      << out;
+  EXPECT_EQ(readfile(board.path + "A/BETA.ZIP"), std::string(5000, 'b'));
+  EXPECT_EQ(testing_board::mtimeof(board.path + "A/BETA.ZIP"), dated);
+  EXPECT_FALSE(testing_board::exists(far.path + "BETA.ZIP"));
+  EXPECT_FALSE(testing_board::exists(far.path + "AREACULL.MV$"));
+  EXPECT_FALSE(testing_board::exists(board.path + "A/AREACULL.MV$"));
 }
 
 }  // namespace

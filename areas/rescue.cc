@@ -1,0 +1,180 @@
+// Rescuing a file from deathrow, the way a cull moves one there, in reverse.
+#include "areas/rescue.h"
+
+#include "areas/preview.h"
+
+namespace {
+
+constexpr char kHeading[] = "\n   *** RESCUE <%s> ***\n";
+constexpr char kNoArea[] = "   <%s> is no area of CONFIG.AC - nothing was changed\n";
+constexpr char kUnreadable[] = "   <%s> cannot be read: %s - nothing was changed\n";
+constexpr char kNotListed[] =
+    "   <%s> is not listed in deathrow, or its file is not there - nothing was changed\n";
+constexpr char kThere[] = "   <%s> holds <%s> already - nothing was changed\n";
+constexpr char kDeathrowKept[] =
+    "   <%s> still lists it: %s - the next run drops that line, as its file is gone\n";
+constexpr char kCullsAgain[] =
+    "   the next run would cull <%s> again: its area is %sKb over its limit with it\n";
+constexpr char kOver[] =
+    "   the next run keeps <%s>, but its area is %sKb over its limit: older files go first\n";
+constexpr char kKeeps[] = "   the next run keeps <%s>: its area is within its limit\n";
+
+// The configured area that `area` names, by the file system's identity; -1 for none.
+std::ptrdiff_t findarea(const config_t& c, const std::string& area) {
+  platform::fileinfo want;
+  const std::string dir = area.empty() ? "." : area;
+  if (platform::statfollow(dir, want) || !want.directory) return -1;
+  for (std::size_t i = 0; i < c.dirlst.size(); ++i) {
+    platform::fileinfo have;
+    const std::string& d = c.dirlst[i];
+    if (platform::statfollow(d.empty() ? "." : d, have) || !have.directory) continue;
+    const bool known = (want.volume | want.index) != 0 && (have.volume | have.index) != 0;
+    if (known ? want.volume == have.volume && want.index == have.index : d == area) {
+      return static_cast<std::ptrdiff_t>(i);
+    }
+  }
+  return -1;
+}
+
+// The entry of deathrow's listing that `name` names: by its name as listed or on
+// disk exactly first, then with a-z folded; null for none.
+const fl_t* findentry(const entries_t& es, const std::string& name) {
+  for (bool folded : {false, true}) {
+    for (std::size_t i = 0; i < es.count; ++i) {
+      const fl_t& e = es.at[i];
+      if (folded ? samefolded(e.name, name) || samefolded(e.diskname, name)
+                 : e.name == name || e.diskname == name) {
+        return &e;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Deathrow's listing without the entry's lines, CR LF ends.
+std::string without(const listing_t& l, const fl_t& e) {
+  const std::size_t from = e.line;
+  const std::size_t to = from + 1 + platform::lineends(e.more);
+  std::string text;
+  for (std::size_t i = 0; i < l.lines.size(); ++i) {
+    if (i >= from && i < to) continue;
+    text += linetext(l, l.lines[i]);
+    if (text.back() != '\n') text.push_back('\n');
+  }
+  return platform::dostext(text);
+}
+
+// Puts `bytes` in place as deathrow's listing, as safely as a pass; the reason it
+// could not, or empty.
+std::string rewrite(const std::string& dir, const std::string& seen, const std::string& bytes) {
+  const std::string path = dir + kListingName;
+  const std::string temp = dir + kTempName;
+  platform::file f;
+  std::error_code ec = platform::openfile(temp, platform::openmode::create, f);
+  if (!ec) ec = platform::writebytes(f, bytes);
+  {
+    platform::file old;
+    platform::fileinfo was;
+    bool owned = true;
+    if (!ec && !platform::openfile(path, platform::openmode::read, old) &&
+        !platform::statfile(old, was)) {
+      platform::keepowner(f, was, owned);
+    }
+  }
+  if (!ec) ec = platform::syncfile(f);
+  const std::error_code closed = platform::closefile(f);
+  if (!ec) ec = closed;
+  std::string extra;
+  if (!ec && listingnow(path, seen, extra) != listingstate_t::same) {
+    platform::removefile(temp);
+    return "it changed meanwhile";
+  }
+  if (!ec) ec = replacelisting(dir, temp);
+  if (ec) platform::removefile(temp);
+  return ec ? ec.message() : "";
+}
+
+// What the next run would do with the rescued file in area `a`: its phases on the
+// area as it now is, with uploads stamped as the run would stamp them.
+void forecast(const config_t& c, const area_t& a, const std::string& name) {
+  std::string bytes;
+  if (platform::readall(a.dir + kListingName, bytes)) return;
+  platform::textreader in;
+  platform::readfrom(in, bytes);
+  listing_t l;
+  readlisting(in, false, l);
+  entries_t es;
+  if (l.error || !makeroom(l, es)) return;
+  foreseenboard board(c);
+  lookup(l, a.dir, c, board.view(), es);
+  if (es.error) return;
+  board.stamp(es, a);
+  fbinfo_t stats;
+  ageentries(es, c, stats);
+  plan_t plan;
+  decide(es, stats, a.limit, c.maxkill, false, plan);
+  const std::int64_t over = a.limit > 0 ? satsub(stats.size, a.limit) : 0;
+  for (std::uint32_t i : plan.leaving) {
+    if (es.at[i].diskname == name) {
+      platform::say(fillin(kCullsAgain, name, std::to_string(over)));
+      return;
+    }
+  }
+  platform::say(over > 0 ? fillin(kOver, name, std::to_string(over)) : fillin(kKeeps, name));
+}
+
+}  // namespace
+
+int rescue(const config_t& c, const std::string& name, const std::string& area) {
+  platform::say(fillin(kHeading, name));
+  const std::ptrdiff_t at = findarea(c, area);
+  if (at < 0) {
+    platform::say(fillin(kNoArea, area));
+    return 1;
+  }
+  const auto i = static_cast<std::size_t>(at);
+  const area_t a{c.dirlst[i], c.lmtlst[i], false};
+  const std::string drpath = c.deathrowdir + kListingName;
+  std::string bytes;
+  if (std::error_code ec = platform::readall(drpath, bytes)) {
+    platform::say(fillin(kUnreadable, drpath, ec.message()));
+    return 1;
+  }
+  platform::textreader in;
+  platform::readfrom(in, bytes);
+  listing_t l;
+  readlisting(in, true, l);
+  static entries_t es;
+  if (l.error || !makeroom(l, es)) {
+    platform::say(fillin(kUnreadable, drpath, l.error ? l.error.message() : "out of memory"));
+    return 1;
+  }
+  lookup(l, c.deathrowdir, c, boardview_t{}, es);
+  const fl_t* e = es.error ? nullptr : findentry(es, name);
+  if (e == nullptr) {
+    platform::say(fillin(kNotListed, name));
+    return 1;
+  }
+  std::vector<std::string> names;
+  platform::listdir(a.dir, names);
+  for (const std::string& n : names) {
+    if (samefolded(n, e->diskname)) {
+      platform::say(fillin(kThere, a.dir, n));
+      return 1;
+    }
+  }
+  // The lines go in first, then the file moves, then deathrow lets go of them: a
+  // rescue stopped at any point leaves the file in one place and listed.
+  deathrowlisting target;
+  if (opendeathrowlisting(a.dir + kListingName, target) ||
+      !movefile(*e, c.deathrowdir, a.dir, target)) {
+    return 1;
+  }
+  platform::closefile(target.f);
+  if (const std::string why = rewrite(c.deathrowdir, bytes, without(l, *e)); !why.empty()) {
+    platform::say(fillin(kDeathrowKept, drpath, why));
+    return 1;
+  }
+  forecast(c, a, e->diskname);
+  return 0;
+}
