@@ -66,6 +66,10 @@ bool openall(const std::string& listpath, const std::string& deathrowdir, bool d
     return false;
   }
   platform::say(kReading);
+  // A copy that a rescue from another file system left half-way is the program's own.
+  if (!deathrow)
+    platform::removefile(
+        listpath.substr(0, listpath.size() - std::string_view(kListingName).size()) + kCopyName);
   files.temppath =
       listpath.substr(0, listpath.size() - std::string_view(kListingName).size()) + kTempName;
   if ((ec = platform::openfile(files.temppath, platform::openmode::create, files.temp))) {

@@ -149,10 +149,10 @@ class Board:
                 out[d + n] = readbytes(os.path.join(self.dirpath(d), n))
         return out
 
-    def run(self, exe, prefix=()):
+    def run(self, exe, prefix=(), args=()):
         """Runs the program in the board; (exit status, transcript)."""
         p = subprocess.run(
-            list(prefix) + [exe],
+            list(prefix) + [exe] + list(args),
             cwd=self.root,
             stdout=subprocess.PIPE,
             stderr=subprocess.STDOUT,

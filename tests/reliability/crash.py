@@ -333,6 +333,90 @@ def suite(far, quick):
     return failures
 
 
+RESCUED = "D5.ZIP"  # a file of deathrow's, brought back into B/ by the rescue
+RESCUE = ["--rescue", RESCUED, "B/"]
+
+
+def listings_naming(b, name):
+    """How many lines of B's and deathrow's listings name `name`, by listing."""
+    counts = {}
+    for d in ("B/", "DR/"):
+        data = B.readbytes(os.path.join(b.dirpath(d), "FILES.BBS")) or b""
+        counts[d] = sum(1 for line in data.split(b"\n")
+                        if line.split(b" ", 1)[0].upper() == name.encode())
+    return counts
+
+
+def rescued_whole(b, after_run, transcript=""):
+    """The rescued file is in exactly one place and listed there (or, after a run,
+    listed exactly once, or deleted by deathrow's pass); no temporary file is left
+    once a run has completed."""
+    where = [d for d in ("B/", "DR/") if os.path.isfile(os.path.join(b.dirpath(d), RESCUED))]
+    counts = listings_naming(b, RESCUED)
+    if not where:
+        if after_run and f"killing file <{RESCUED}> -done." in transcript:
+            return []
+        return [f"{RESCUED} is lost"]
+    if len(where) > 1:
+        return [f"{RESCUED} is in {where}"]
+    if counts[where[0]] < 1:
+        return [f"{RESCUED} is in {where[0]} but not listed there: {counts}"]
+    if after_run and sum(counts.values()) != 1:
+        return [f"{RESCUED} is listed {counts} after the run"]
+    if after_run:
+        for d in ("B/", "DR/"):
+            for t in B.TEMPS:
+                if os.path.exists(os.path.join(b.dirpath(d), t)):
+                    return [f"{d}{t} left behind"]
+    return []
+
+
+def tryrescue(far, point, inject):
+    """A rescue killed (or failed) at `point`, then a completing run; the errors."""
+    name, nth = point[:2]
+    b = B.Board(far)
+    try:
+        b.run(EXE, ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + name,
+                    "-e", f"inject={name}:{inject}:when={nth}"], RESCUE)
+        errs = rescued_whole(b, after_run=False)
+        status, transcript = b.run(EXE)
+        if FAILURE.search(transcript.replace(B.TWIN, "")):
+            errs.append(f"the run after the rescue reports a failure (exit {status})")
+        return errs + rescued_whole(b, after_run=True, transcript=transcript)
+    finally:
+        b.remove()
+
+
+def rescuesuite(far):
+    """The rescue killed and failed at each of its mutating calls; failures."""
+    b = B.Board(far)
+    trace = os.path.join(b.root, "rescue.trace")
+    try:
+        status, transcript = b.run(EXE, ["strace", "-f", "-qq", "-y", "-o", trace,
+                                         "-e", "trace=" + ",".join(TRACED)], RESCUE)
+        with open(trace) as f:
+            lines = f.readlines()
+        clean = {"root": os.path.realpath(b.root), "dr": b.dr if os.path.isabs(b.dr) else "DR/"}
+        failures = [] if status == 0 else [("rescue", f"exited {status}:\n{transcript}")]
+        failures += [("rescue", e) for e in rescued_whole(b, after_run=False)]
+    finally:
+        b.remove()
+    kills = points(lines, clean, errors=False)
+    faults = [(p, e) for p in points(lines, clean, errors=True) for e in ERRNOS
+              if e != "EXDEV" or p[0].startswith(("rename", "link"))]
+    with concurrent.futures.ThreadPoolExecutor(max(2, os.cpu_count() or 2)) as pool:
+        done = list(pool.map(lambda p: (p, tryrescue(far, p, "signal=KILL")), kills))
+        done += list(pool.map(lambda pe: (pe[0], tryrescue(far, pe[0], "error=" + pe[1])), faults))
+    bad = 0
+    for p, errs in done:
+        if errs:
+            bad += 1
+            failures += [(f"rescue stopped at {p[0]} #{p[1]} ({p[2][:60]})", e) for e in errs]
+    print(f"  rescue: {len(kills)} kill points and {len(faults)} injected faults, "
+          f"{len(done) - bad} passed")
+    return failures
+
+
 def main():
     global EXE
     EXE = os.path.abspath(sys.argv[1])
@@ -342,6 +426,10 @@ def main():
         return 0
     far = B.farplace()
     failures = suite(far, quick)
+    # On one file system a rescue is a rename: the file is in one place at every step.
+    # Across file systems a rescue stopped between its copy landing and the original's
+    # removal leaves the two identical copies, which no run settles yet.
+    failures += rescuesuite(None)
     if far:
         # Deathrow beside the areas takes the other paths: hard links, plain renames.
         failures += suite(None, True)
