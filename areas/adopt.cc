@@ -10,7 +10,6 @@ constexpr char kCannotRead[] = "   <%s> cannot be read: %s - left as it is\n";
 constexpr char kMarked[] = "   <%s> has its marker line already - left as it is\n";
 constexpr char kNoEntry[] = "   <%s> names no file of the area - left as it is\n";
 constexpr char kAdopted[] = "   <%s>: the marker line put above line %s\n";
-constexpr char kWriteError[] = "   error writing <%s>: %s - left as it is\n";
 constexpr char kChanged[] = "   <%s> changed meanwhile - left as it is\n";
 constexpr char kReplaceError[] = "   error replacing <%s>: %s - left as it is\n";
 
@@ -27,45 +26,6 @@ std::string withmarker(std::string_view text, std::size_t line) {
   std::string rest(text.substr(at));
   if (!rest.empty() && rest.back() != '\n') rest.push_back('\n');
   return platform::dostext(head + std::string(markerline()) + rest);
-}
-
-// Writes `bytes` beside the listing and puts them in place, keeping the listing's
-// owner and mode; false, having said why, when the listing stays as it was.
-bool replacewith(const area_t& a, const std::string& path, const std::string& seen,
-                 const std::string& bytes) {
-  const std::string temp = a.dir + kTempName;
-  platform::file f;
-  std::error_code ec = platform::openfile(temp, platform::openmode::create, f);
-  if (!ec) ec = platform::writebytes(f, bytes);
-  platform::fileinfo was;
-  bool owned = true;
-  {
-    // Closed again at once: Windows replaces no file that is open.
-    platform::file old;
-    if (!ec && !platform::openfile(path, platform::openmode::read, old) &&
-        !platform::statfile(old, was)) {
-      platform::keepowner(f, was, owned);
-    }
-  }
-  if (!ec) ec = platform::syncfile(f);
-  const std::error_code closed = platform::closefile(f);
-  if (!ec) ec = closed;
-  if (ec) {
-    platform::say(fillin(kWriteError, temp, ec.message()));
-    platform::removefile(temp);
-    return false;
-  }
-  std::string extra;
-  if (listingnow(path, seen, extra) != listingstate_t::same) {
-    platform::say(fillin(kChanged, path));
-    platform::removefile(temp);
-    return false;
-  }
-  if ((ec = replacelisting(a.dir, temp))) {
-    platform::say(fillin(kReplaceError, path, ec.message()));
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -109,7 +69,15 @@ bool adoptarea(const area_t& a, const config_t& c) {
     platform::say(fillin(kNoEntry, path));
     return true;
   }
-  if (!replacewith(a, path, bytes, withmarker(listing.head, line))) return false;
+  bool changed = false;
+  if (std::error_code ec = rewritelisting(a.dir, bytes, withmarker(listing.head, line), changed)) {
+    platform::say(fillin(kReplaceError, path, ec.message()));
+    return false;
+  }
+  if (changed) {
+    platform::say(fillin(kChanged, path));
+    return false;
+  }
   platform::say(fillin(kAdopted, path, std::to_string(line) + ": <" + name + " ...>"));
   return true;
 }

@@ -92,6 +92,12 @@ std::error_code copyfile(const std::string& from, const std::string& to, bool ke
 // Puts the finished listing `temp` in place as `dir`FILES.BBS, keeping the previous
 // one as `dir`FILES.BAK. FILES.BBS is never absent, whatever happens meanwhile.
 std::error_code replacelisting(const std::string& dir, const std::string& temp);
+// Puts `bytes` in place as `dir`FILES.BBS as safely as a pass: written beside it and
+// flushed, with the listing's permission bits and owner, and only while the listing
+// still holds `seen` (`changed` is set when it holds something else by then); the
+// old one is kept as FILES.BAK. The error of a step that failed.
+std::error_code rewritelisting(const std::string& dir, std::string_view seen,
+                               std::string_view bytes, bool& changed);
 // What `dir`FILES.BBS holds after putting a listing in place failed: the old listing,
 // the new one, the old one brought back from FILES.BAK (only where FILES.BBS was
 // gone), another listing put there meanwhile (left alone), or nothing.

@@ -144,3 +144,31 @@ listingstate_t listingnow(const std::string& path, std::string_view seen, std::s
   if (state == listingstate_t::changed) extra.clear();
   return state;
 }
+
+std::error_code rewritelisting(const std::string& dir, std::string_view seen,
+                               std::string_view bytes, bool& changed) {
+  changed = false;
+  const std::string path = dir + kListingName;
+  const std::string temp = dir + kTempName;
+  platform::file f;
+  std::error_code ec = platform::openfile(temp, platform::openmode::create, f);
+  if (!ec) ec = platform::writebytes(f, bytes);
+  {
+    // Closed again at once: Windows replaces no file that is open.
+    platform::file old;
+    platform::fileinfo was;
+    bool owned = true;
+    if (!ec && !platform::openfile(path, platform::openmode::read, old) &&
+        !platform::statfile(old, was)) {
+      platform::keepowner(f, was, owned);
+    }
+  }
+  if (!ec) ec = platform::syncfile(f);
+  const std::error_code closed = platform::closefile(f);
+  if (!ec) ec = closed;
+  std::string extra;
+  if (!ec && listingnow(path, seen, extra) != listingstate_t::same) changed = true;
+  if (!ec && !changed) ec = replacelisting(dir, temp);
+  if (ec || changed) platform::removefile(temp);
+  return ec;
+}

@@ -64,36 +64,6 @@ std::string without(const listing_t& l, const fl_t& e) {
   return platform::dostext(text);
 }
 
-// Puts `bytes` in place as deathrow's listing, as safely as a pass; the reason it
-// could not, or empty.
-std::string rewrite(const std::string& dir, const std::string& seen, const std::string& bytes) {
-  const std::string path = dir + kListingName;
-  const std::string temp = dir + kTempName;
-  platform::file f;
-  std::error_code ec = platform::openfile(temp, platform::openmode::create, f);
-  if (!ec) ec = platform::writebytes(f, bytes);
-  {
-    platform::file old;
-    platform::fileinfo was;
-    bool owned = true;
-    if (!ec && !platform::openfile(path, platform::openmode::read, old) &&
-        !platform::statfile(old, was)) {
-      platform::keepowner(f, was, owned);
-    }
-  }
-  if (!ec) ec = platform::syncfile(f);
-  const std::error_code closed = platform::closefile(f);
-  if (!ec) ec = closed;
-  std::string extra;
-  if (!ec && listingnow(path, seen, extra) != listingstate_t::same) {
-    platform::removefile(temp);
-    return "it changed meanwhile";
-  }
-  if (!ec) ec = replacelisting(dir, temp);
-  if (ec) platform::removefile(temp);
-  return ec ? ec.message() : "";
-}
-
 // What the next run would do with the rescued file in area `a`: its phases on the
 // area as it now is, with uploads stamped as the run would stamp them.
 void forecast(const config_t& c, const area_t& a, const std::string& name) {
@@ -171,8 +141,10 @@ int rescue(const config_t& c, const std::string& name, const std::string& area) 
     return 1;
   }
   platform::closefile(target.f);
-  if (const std::string why = rewrite(c.deathrowdir, bytes, without(l, *e)); !why.empty()) {
-    platform::say(fillin(kDeathrowKept, drpath, why));
+  bool changed = false;
+  const std::error_code ec = rewritelisting(c.deathrowdir, bytes, without(l, *e), changed);
+  if (ec || changed) {
+    platform::say(fillin(kDeathrowKept, drpath, changed ? "it changed meanwhile" : ec.message()));
     return 1;
   }
   forecast(c, a, e->diskname);
