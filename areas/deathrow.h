@@ -53,6 +53,10 @@ bool whereis(const boardview_t& view, const std::string& dir, const std::string&
 void namesin(const boardview_t& view, const std::string& dir, std::vector<std::string>& names);
 // Whether the name `name` is taken in `dir` in the view.
 bool nametaken(const boardview_t& view, const std::string& dir, const std::string& name);
+// Whether `a` and `b` (empty: the current directory) are one directory however they
+// are spelt (`./DR/`, `DR//`, a link, another case): by the file system's identity,
+// or by the spelling where the system gives none.
+bool samedirectory(const std::string& a, const std::string& b);
 // The name of a file in `dir`, in the view, that differs from `name` only in the
 // case of a-z; empty when there is none. Deathrow never takes in such a twin, so
 // that no file system, folding case or not, makes one file of the two.

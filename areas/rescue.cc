@@ -21,17 +21,8 @@ constexpr char kKeeps[] = "   the next run keeps <%s>: its area is within its li
 
 // The configured area that `area` names, by the file system's identity; -1 for none.
 std::ptrdiff_t findarea(const config_t& c, const std::string& area) {
-  platform::fileinfo want;
-  const std::string dir = area.empty() ? "." : area;
-  if (platform::statfollow(dir, want) || !want.directory) return -1;
   for (std::size_t i = 0; i < c.dirlst.size(); ++i) {
-    platform::fileinfo have;
-    const std::string& d = c.dirlst[i];
-    if (platform::statfollow(d.empty() ? "." : d, have) || !have.directory) continue;
-    const bool known = (want.volume | want.index) != 0 && (have.volume | have.index) != 0;
-    if (known ? want.volume == have.volume && want.index == have.index : d == area) {
-      return static_cast<std::ptrdiff_t>(i);
-    }
+    if (samedirectory(c.dirlst[i], area)) return static_cast<std::ptrdiff_t>(i);
   }
   return -1;
 }

@@ -2,7 +2,7 @@
 // directory of its own whose listing is deathrow's, or nothing is touched.
 #include "run/refusal.h"
 
-#include "areas/listing.h"
+#include "areas/deathrow.h"
 #include "platform/message.h"
 #include "platform/platform.h"
 #include "platform/textfile.h"
@@ -29,14 +29,6 @@ std::string upper(std::string s) {
   return s;
 }
 
-// One place under two spellings (`./DR/`, `DR//`, a link, another case): the file
-// system's identity, or the spelling where the system gives none.
-bool sameplace(const std::string& a, const platform::fileinfo& ia, const std::string& b,
-               const platform::fileinfo& ib) {
-  if ((ia.volume == 0 && ia.index == 0) || (ib.volume == 0 && ib.index == 0)) return a == b;
-  return ia.volume == ib.volume && ia.index == ib.index;
-}
-
 // What makes deathrow's directory no deathrow, or empty.
 std::string placesign(const config_t& c) {
   if (c.deathrowdir.empty()) return kNoDeathrow;
@@ -54,10 +46,7 @@ std::string placesign(const config_t& c) {
     return fillin(kNoDirectory, c.deathrowdir, why);
   }
   for (std::size_t i = 0; i < c.dirlst.size(); ++i) {
-    const std::string& dir = c.dirlst[i];
-    platform::fileinfo area;
-    if (platform::statfollow(dir.empty() ? "." : dir, area) || !area.directory) continue;
-    if (sameplace(dir, area, c.deathrowdir, dr)) {
+    if (samedirectory(c.dirlst[i], c.deathrowdir)) {
       return fillin(kIsArea, c.deathrowdir, std::to_string(kFirstAreaLine + i));
     }
   }
