@@ -4,6 +4,32 @@
 
 #include <cstring>
 
+#include "areas/lookup.h"
+
+namespace {
+
+// A note is the name and a line end, never longer than this.
+constexpr std::int64_t kNoteMost = 4096;
+
+// The name a note holds; empty when it holds no name as a rescue writes it (a note
+// torn by a stop while it was written).
+std::string notedname(std::string_view bytes) {
+  if (bytes.size() < 3 || bytes.substr(bytes.size() - 2) != "\r\n") return "";
+  const std::string_view name = bytes.substr(0, bytes.size() - 2);
+  for (const char ch : name) {
+    if (static_cast<unsigned char>(ch) < 32) return "";
+  }
+  if (unsafename(name) || isreserved(name)) return "";
+  return std::string(name);
+}
+
+// Whether `a` and `b` are one file under two names.
+bool onefile(const platform::fileinfo& a, const platform::fileinfo& b) {
+  return (a.volume | a.index) != 0 && a.volume == b.volume && a.index == b.index;
+}
+
+}  // namespace
+
 bool endswithblock(std::string_view text, std::string_view block) {
   if (block.empty() || text.size() < block.size()) return false;
   const std::size_t at = text.size() - block.size();
@@ -128,4 +154,48 @@ bool samedirectory(const std::string& a, const std::string& b) {
   }
   if ((ia.volume | ia.index) == 0 || (ib.volume | ib.index) == 0) return a == b;
   return ia.volume == ib.volume && ia.index == ib.index;
+}
+
+std::string copynote(const std::string& name) { return name + "\r\n"; }
+
+leftcopy_t leftcopy(const boardview_t& view, const std::string& dir,
+                    const std::string& deathrowdir, std::string& name, std::error_code& error) {
+  name.clear();
+  error.clear();
+  const std::string copy = dir + kCopyName;
+  platform::fileinfo copied, noteinfo;
+  std::error_code ec = platform::statpath(copy, copied);
+  const std::error_code nec = platform::statpath(dir + kNoteName, noteinfo);
+  if (ec == std::errc::no_such_file_or_directory) {
+    return nec == std::errc::no_such_file_or_directory ? leftcopy_t::none : leftcopy_t::noted;
+  }
+  if (ec || (nec && nec != std::errc::no_such_file_or_directory)) {
+    error = ec ? ec : nec;
+    name = ec ? kCopyName : kNoteName;
+    return leftcopy_t::unreadable;
+  }
+  if (!copied.regular) return leftcopy_t::none;
+  if (nec) return leftcopy_t::stale;
+  std::string bytes;
+  if (noteinfo.length > kNoteMost) return leftcopy_t::stale;
+  if ((ec = platform::readall(dir + kNoteName, bytes))) {
+    error = ec;
+    name = kNoteName;
+    return leftcopy_t::unreadable;
+  }
+  if ((name = notedname(bytes)).empty()) return leftcopy_t::stale;
+  // The original still in deathrow: the copy is a spare.
+  std::string path;
+  if (whereis(view, deathrowdir, name, path) && identical(copy, path)) return leftcopy_t::stale;
+  std::vector<std::string> names;
+  namesin(view, dir, names);
+  platform::fileinfo info;
+  for (const std::string& n : names) {
+    if (!samefolded(n, name) || !whereis(view, dir, n, path) || platform::statpath(path, info)) {
+      continue;
+    }
+    // A rename made as a second name, stopped before the first was removed.
+    return n == name && onefile(info, copied) ? leftcopy_t::stale : leftcopy_t::taken;
+  }
+  return leftcopy_t::whole;
 }

@@ -66,6 +66,23 @@ std::string casetwin(const boardview_t& view, const std::string& dir, const std:
 bool movefails(const boardview_t& view, const std::string& from, const std::string& dir,
                const std::string& name);
 
+// What a rescue from another file system that stopped half-way left in the area
+// `dir`, as the view sees the board. Its copy is noted only once it is whole and
+// flushed, and its original in deathrow is removed only after that:
+//   none:       no copy and no note;
+//   stale:      a copy with no note (or a torn one), or one whose original deathrow
+//               still holds, or one that is already in place under `name`: removed;
+//   noted:      a note alone, its copy in place: removed;
+//   whole:      the only whole copy of `name`, to be renamed into place;
+//   taken:      a whole copy of `name`, a name the area has in some case by now;
+//   unreadable: the copy or the note cannot be looked at (`error`).
+// The last two are left for the sysop.
+enum class leftcopy_t { none, stale, noted, whole, taken, unreadable };
+leftcopy_t leftcopy(const boardview_t& view, const std::string& dir,
+                    const std::string& deathrowdir, std::string& name, std::error_code& error);
+// The bytes of the note that names a rescue's copy `name`.
+std::string copynote(const std::string& name);
+
 // Transfers.
 // Deathrow's listing, opened by an ordinary area's pass for appending.
 struct deathrowlisting {
@@ -85,6 +102,18 @@ std::error_code opendeathrowlisting(const std::string& path, deathrowlisting& lo
 // False, with everything as it was, when the move cannot be made.
 bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& newdir,
               deathrowlisting& log);
+// How a rescue's move ended: not made (everything as it was), made, or made but for
+// the last rename, the whole copy left noted for the area's next pass.
+enum class moved_t { no, done, noted };
+// Moves the entry's file from deathrow's directory `olddir` back into the area
+// `newdir`, its lines appended to the area's listing `log` first. Across file
+// systems the file is at every step under its name in one place, or whole and noted
+// under kCopyName.
+moved_t bringback(const fl_t& fnode, const std::string& olddir, const std::string& newdir,
+                  deathrowlisting& log);
+// Settles what a rescue stopped half-way left in the area `dir` (see leftcopy),
+// saying what it did; false, having said why, when the area is to be left as it is.
+bool settleleft(const std::string& dir, const std::string& deathrowdir);
 // Deletes the entry's file from deathrow's directory `dir`; false when it could not
 // be deleted.
 bool killfile(const fl_t& fnode, const std::string& dir);

@@ -13,8 +13,11 @@
 inline constexpr char kListingName[] = "FILES.BBS";
 inline constexpr char kBackupName[] = "FILES.BAK";
 inline constexpr char kTempName[] = "AREACULL.$$$";
-// A copy across file systems is made under this name in deathrow, then renamed.
+// A copy across file systems is made under this name where it goes, then renamed.
 inline constexpr char kCopyName[] = "AREACULL.MV$";
+// A rescue's whole copy under kCopyName is named in this file beside it, "NAME" CR LF,
+// while its original is removed and it is renamed.
+inline constexpr char kNoteName[] = "AREACULL.RS$";
 // The backup is made under this name when the file system has no hard links.
 inline constexpr char kBackupCopyName[] = "AREACULL.BK$";
 // A listed name is cut to this many characters unless its file has the whole word.

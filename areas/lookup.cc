@@ -7,8 +7,6 @@
 #include <deque>
 #include <new>
 
-namespace {
-
 // A name that could reach outside the area is not a file of the area.
 bool unsafename(std::string_view name) {
   if (name == "." || name == "..") return true;
@@ -20,6 +18,8 @@ bool unsafename(std::string_view name) {
   }
   return false;
 }
+
+namespace {
 
 // The area's file names, read at most once a pass, when a listed name is missing.
 // A few misses scan them; after that they are sorted by their folded form, alike
@@ -81,7 +81,7 @@ void saydropped(const entries_t& es, const droppedwords_t& words) {
 
 bool isreserved(std::string_view name) {
   static constexpr std::string_view kOwn[] = {kListingName, kBackupName, kTempName, kCopyName,
-                                              kBackupCopyName};
+                                              kNoteName,   kBackupCopyName};
   for (std::string_view own : kOwn) {
     if (samefolded(name, own)) return true;
   }

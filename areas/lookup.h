@@ -36,6 +36,8 @@ struct droppedwords_t {
 void saydropped(const entries_t& es, const droppedwords_t& words);
 // The program's own files, never entries of a listing.
 bool isreserved(std::string_view name);
+// A name that could reach outside the area is not a file of the area.
+bool unsafename(std::string_view name);
 // Room for the entries a listing can yield, with the storage `out` already has when
 // it is enough; false when memory is exhausted.
 bool makeroom(const listing_t& l, entries_t& out);

@@ -18,6 +18,13 @@ constexpr char kReserved[] = "   would drop the line of <%s>: a name of the prog
 constexpr char kMove[] = "   would move <%s> to deathrow\n";
 constexpr char kMoveFails[] = "   would keep <%s>: deathrow already holds a file of that name\n";
 constexpr char kKill[] = "   would delete <%s>\n";
+constexpr char kPutBack[] =
+    "   would put <%s> in place from <AREACULL.MV$>, where a rescue stopped\n";
+constexpr char kCopyTaken[] =
+    "   <%s> holds a rescued <%s>, but the area has that name by now - the run would leave "
+    "it as it was\n";
+constexpr char kLeftUnreadable[] =
+    "   <%s> cannot be looked at: %s - the run would leave it as it was\n";
 constexpr char kNameColumn[] = "NAME";
 constexpr char kTableRest[] = "   DAYS OLD   CREDITED       SIZE  DOWNLOADS  CONTINUED\n";
 // The name column is at least this wide, and one wider than the longest name.
@@ -96,6 +103,27 @@ bool foreseenboard::listing(const std::string& dir, std::string& bytes) const {
   return rewritten(dir, bytes) || !platform::readall(dir + kListingName, bytes);
 }
 
+bool foreseenboard::foreseeleft(const std::string& dir) {
+  std::string name;
+  std::error_code ec;
+  switch (leftcopy(view_, dir, c_.deathrowdir, name, ec)) {
+    case leftcopy_t::whole:
+      platform::say(fillin(kPutBack, dir + name));
+      view_.arrived.push_back({dir, name, dir + kCopyName});
+      return true;
+    case leftcopy_t::taken:
+      platform::say(fillin(kCopyTaken, dir + kCopyName, name));
+      break;
+    case leftcopy_t::unreadable:
+      platform::say(fillin(kLeftUnreadable, dir + name, ec.message()));
+      break;
+    default:
+      return true;
+  }
+  warned_ = true;
+  return false;
+}
+
 bool foreseenboard::open(const area_t& a, std::string& bytes, std::error_code& readerror) {
   const std::string listpath = a.dir + kListingName;
   platform::file f;
@@ -115,6 +143,7 @@ bool foreseenboard::open(const area_t& a, std::string& bytes, std::error_code& r
     warned_ = true;
     return false;
   }
+  if (!a.deathrow && !foreseeleft(a.dir)) return false;
   if (!a.deathrow) deathrowmade_ = true;
   bytes.clear();
   if (!made && !rewritten(a.dir, bytes)) readerror = platform::readall(f, bytes);

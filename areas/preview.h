@@ -29,6 +29,9 @@ class foreseenboard : public board_t {
  private:
   // The listing of `dir` as an earlier pass would have rewritten it; false when none has.
   bool rewritten(const std::string& dir, std::string& bytes) const;
+  // Foresees how the run settles what a rescue stopped half-way left in `dir`; false,
+  // having warned, when the run would leave the area as it is.
+  bool foreseeleft(const std::string& dir);
 
   const config_t& c_;
   boardview_t view_;

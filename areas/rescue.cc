@@ -11,6 +11,11 @@ constexpr char kUnreadable[] = "   <%s> cannot be read: %s - nothing was changed
 constexpr char kNotListed[] =
     "   <%s> is not listed in deathrow, or its file is not there - nothing was changed\n";
 constexpr char kThere[] = "   <%s> holds <%s> already - nothing was changed\n";
+constexpr char kNotOpened[] = "   <%s> cannot be opened: %s - nothing was changed\n";
+constexpr char kNotPlain[] = "not a plain file";
+constexpr char kLeftOver[] =
+    "   <%s> holds a file a rescue stopped half-way left: a run puts it in place first - "
+    "nothing was changed\n";
 constexpr char kDeathrowKept[] =
     "   <%s> still lists it: %s - the next run drops that line, as its file is gone\n";
 constexpr char kCullsAgain[] =
@@ -124,13 +129,31 @@ int rescue(const config_t& c, const std::string& name, const std::string& area) 
       return 1;
     }
   }
+  // A copy that only a note names is another rescue's file; the next one would be
+  // made under its name.
+  std::string left;
+  std::error_code lec;
+  const leftcopy_t was = leftcopy(boardview_t{}, a.dir, c.deathrowdir, left, lec);
+  if (was == leftcopy_t::whole || was == leftcopy_t::taken || was == leftcopy_t::unreadable) {
+    platform::say(fillin(kLeftOver, a.dir));
+    return 1;
+  }
   // The lines go in first, then the file moves, then deathrow lets go of them: a
   // rescue stopped at any point leaves the file in one place and listed.
   deathrowlisting target;
-  if (opendeathrowlisting(a.dir + kListingName, target) ||
-      !movefile(*e, c.deathrowdir, a.dir, target)) {
+  const std::string listpath = a.dir + kListingName;
+  platform::fileinfo info;
+  std::error_code oec = platform::statpath(listpath, info);
+  if (!oec && !info.regular) {
+    platform::say(fillin(kNotOpened, listpath, kNotPlain));
     return 1;
   }
+  if (oec || (oec = opendeathrowlisting(listpath, target))) {
+    platform::say(fillin(kNotOpened, listpath, oec.message()));
+    return 1;
+  }
+  const moved_t moved = bringback(*e, c.deathrowdir, a.dir, target);
+  if (moved == moved_t::no) return 1;
   platform::closefile(target.f);
   bool changed = false;
   const std::error_code ec = rewritelisting(c.deathrowdir, bytes, without(l, *e), changed);
@@ -138,6 +161,7 @@ int rescue(const config_t& c, const std::string& name, const std::string& area) 
     platform::say(fillin(kDeathrowKept, drpath, changed ? "it changed meanwhile" : ec.message()));
     return 1;
   }
+  if (moved == moved_t::noted) return 1;
   forecast(c, a, e->diskname);
   return 0;
 }

@@ -66,12 +66,12 @@ bool openall(const std::string& listpath, const std::string& deathrowdir, bool d
     return false;
   }
   platform::say(kReading);
-  // A copy that a rescue from another file system left half-way is the program's own.
-  if (!deathrow)
-    platform::removefile(
-        listpath.substr(0, listpath.size() - std::string_view(kListingName).size()) + kCopyName);
-  files.temppath =
-      listpath.substr(0, listpath.size() - std::string_view(kListingName).size()) + kTempName;
+  const std::string dir =
+      listpath.substr(0, listpath.size() - std::string_view(kListingName).size());
+  // What a rescue from another file system left half-way is settled before the
+  // look-up, which then finds the rescued file under its name.
+  if (!deathrow && !settleleft(dir, deathrowdir)) return false;
+  files.temppath = dir + kTempName;
   if ((ec = platform::openfile(files.temppath, platform::openmode::create, files.temp))) {
     platform::say(fillin(kTempError, files.temppath, ec.message()));
     return false;

@@ -11,6 +11,15 @@ constexpr char kMoveDone[] = "done\n";
 constexpr char kRenameError[] = "error renaming: %s!\n";
 constexpr char kNameHeld[] = "deathrow already holds <%s>!\n";
 constexpr char kAppendError[] = "error writing <%s>: %s!\n";
+constexpr char kCopyLeft[] =
+    "error renaming: %s! <%s> is the whole file: the next run puts it in place\n";
+constexpr char kPutBack[] = "   <%s> put in place from <AREACULL.MV$>, where a rescue stopped\n";
+constexpr char kNotPutBack[] =
+    "   <%s> cannot be put in place from <AREACULL.MV$>: %s - listing left as it was\n";
+constexpr char kCopyTaken[] =
+    "   <%s> holds a rescued <%s>, but the area has that name by now - listing left as it "
+    "was\n";
+constexpr char kLeftUnreadable[] = "   <%s> cannot be looked at: %s - listing left as it was\n";
 constexpr char kKilling[] = "   killing file <%s> -";
 constexpr char kKillDone[] = "done.\n";
 constexpr char kKillError[] = "error killing file: %s.\n";
@@ -104,6 +113,49 @@ std::error_code moveacross(const std::string& from, const std::string& newdir,
   return {};
 }
 
+// Writes the note that names a rescue's whole copy, flushed with its directory.
+std::error_code writenote(const std::string& dir, const std::string& name) {
+  platform::file f;
+  std::error_code ec = platform::openfile(dir + kNoteName, platform::openmode::create, f);
+  if (!ec) ec = platform::writebytes(f, copynote(name));
+  if (!ec) ec = platform::syncfile(f);
+  const std::error_code closed = platform::closefile(f);
+  if (!ec) ec = closed;
+  if (!ec) ec = platform::syncdir(dir);
+  return ec;
+}
+
+// Brings a file back from another file system: a flushed copy under kCopyName, a
+// note naming it, the original removed, the copy renamed into place, the note
+// removed. `left` is set when the original is gone but the copy is not in place.
+std::error_code bringacross(const std::string& olddir, const std::string& newdir,
+                            const std::string& name, bool& left) {
+  left = false;
+  const std::string from = olddir + name;
+  const std::string temp = newdir + kCopyName;
+  // A note left from before goes first: it must never name a copy being made.
+  platform::removefile(newdir + kNoteName);
+  platform::removefile(temp);
+  std::error_code ec = copyfile(from, temp, true);
+  if (!ec) ec = writenote(newdir, name);
+  if (!ec && (ec = platform::removefile(from))) {
+    platform::fileinfo info;
+    if (platform::statpath(from, info) == std::errc::no_such_file_or_directory) ec.clear();
+  }
+  if (ec) {
+    platform::removefile(newdir + kNoteName);
+    platform::removefile(temp);
+    return ec;
+  }
+  left = true;
+  platform::syncdir(olddir);
+  if ((ec = platform::renamenoreplace(temp, newdir + name))) return ec;
+  left = false;
+  platform::syncdir(newdir);
+  platform::removefile(newdir + kNoteName);
+  return {};
+}
+
 // The name deathrow holds that differs from `name` only in the case of a-z, or
 // empty; the names are read once a pass.
 std::string heldtwin(deathrowlisting& log, const std::string& dir, const std::string& name) {
@@ -172,6 +224,67 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
   log.held.push_back(fnode.diskname);
   platform::say(kMoveDone);
   return true;
+}
+
+moved_t bringback(const fl_t& fnode, const std::string& olddir, const std::string& newdir,
+                  deathrowlisting& log) {
+  platform::say(fillin(kMoving, fnode.name));
+  // The lines go in first, so that the file is listed wherever it is stopped.
+  std::int64_t before = 0;
+  bool appended = false;
+  if (std::error_code ec = appendline(log, fnode, before, appended)) {
+    platform::say(fillin(kAppendError, log.path, ec.message()));
+    return moved_t::no;
+  }
+  std::error_code ec = platform::renamenoreplace(olddir + fnode.diskname, newdir + fnode.diskname);
+  bool left = false;
+  if (ec == std::errc::cross_device_link) ec = bringacross(olddir, newdir, fnode.diskname, left);
+  if (ec && left) {
+    platform::say(fillin(kCopyLeft, ec.message(), newdir + kCopyName));
+    return moved_t::noted;
+  }
+  if (ec) {
+    platform::truncatefile(log.f, before);
+    platform::say(fillin(kRenameError, ec.message()));
+    return moved_t::no;
+  }
+  platform::syncdir(newdir);
+  platform::syncdir(olddir);
+  platform::say(kMoveDone);
+  return moved_t::done;
+}
+
+bool settleleft(const std::string& dir, const std::string& deathrowdir) {
+  std::string name;
+  std::error_code ec;
+  const std::string copy = dir + kCopyName;
+  switch (leftcopy(kBoard, dir, deathrowdir, name, ec)) {
+    case leftcopy_t::none:
+      return true;
+    case leftcopy_t::stale:
+      platform::removefile(copy);
+      platform::removefile(dir + kNoteName);
+      return true;
+    case leftcopy_t::noted:
+      platform::removefile(dir + kNoteName);
+      return true;
+    case leftcopy_t::whole:
+      if ((ec = platform::renamenoreplace(copy, dir + name))) {
+        platform::say(fillin(kNotPutBack, dir + name, ec.message()));
+        return false;
+      }
+      platform::syncdir(dir);
+      platform::removefile(dir + kNoteName);
+      platform::say(fillin(kPutBack, dir + name));
+      return true;
+    case leftcopy_t::taken:
+      platform::say(fillin(kCopyTaken, copy, name));
+      return false;
+    case leftcopy_t::unreadable:
+      platform::say(fillin(kLeftUnreadable, dir + name, ec.message()));
+      return false;
+  }
+  return false;
 }
 
 bool killfile(const fl_t& fnode, const std::string& dir) {
