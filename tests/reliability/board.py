@@ -19,7 +19,7 @@ import time
 
 SIZE = 2048
 DAY = 86400
-TEMPS = ("AREACULL.$$$", "AREACULL.MV$", "AREACULL.BK$")
+TEMPS = ("AREACULL.$$$", "AREACULL.MV$", "AREACULL.BK$", "AREACULL.RS$")
 MARKER = " --- AreaCull 1.2b by Quill Marrow -----------------------------------\r\n"
 UPLOADS = " *** Today's Uploads ***\r\n"
 AREAS = ("A/", "B/", "C/")

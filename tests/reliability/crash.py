@@ -348,17 +348,28 @@ def listings_naming(b, name):
 
 
 def rescued_whole(b, after_run, transcript=""):
-    """The rescued file is in exactly one place and listed there (or, after a run,
-    listed exactly once, or deleted by deathrow's pass); no temporary file is left
-    once a run has completed."""
+    """The rescued file is whole in exactly one place and listed there: under its
+    name in B/ or deathrow, or (only before a run) in B/ as the copy its note names,
+    with its date. After a run it is listed exactly once, or deleted by deathrow's
+    pass, and no temporary file is left."""
     where = [d for d in ("B/", "DR/") if os.path.isfile(os.path.join(b.dirpath(d), RESCUED))]
     counts = listings_naming(b, RESCUED)
+    paths = {d: os.path.join(b.dirpath(d), RESCUED) for d in where}
+    note = B.readbytes(os.path.join(b.dirpath("B/"), "AREACULL.RS$"))
+    copy = os.path.join(b.dirpath("B/"), "AREACULL.MV$")
+    if not where and not after_run and note == RESCUED.encode() + b"\r\n" and os.path.isfile(copy):
+        where, paths = ["B/"], {"B/": copy}
     if not where:
         if after_run and f"killing file <{RESCUED}> -done." in transcript:
             return []
         return [f"{RESCUED} is lost"]
     if len(where) > 1:
         return [f"{RESCUED} is in {where}"]
+    # A run dates the rescued file as a new upload.
+    data, mtime = b.files[b.dr + RESCUED]
+    if B.readbytes(paths[where[0]]) != data or (
+            not after_run and int(os.stat(paths[where[0]]).st_mtime) != mtime):
+        return [f"{paths[where[0]]} is not the whole file with its date"]
     if counts[where[0]] < 1:
         return [f"{RESCUED} is in {where[0]} but not listed there: {counts}"]
     if after_run and sum(counts.values()) != 1:
@@ -412,7 +423,8 @@ def rescuesuite(far):
         if errs:
             bad += 1
             failures += [(f"rescue stopped at {p[0]} #{p[1]} ({p[2][:60]})", e) for e in errs]
-    print(f"  rescue: {len(kills)} kill points and {len(faults)} injected faults, "
+    where = "across file systems" if far else "on one file system"
+    print(f"  rescue {where}: {len(kills)} kill points and {len(faults)} injected faults, "
           f"{len(done) - bad} passed")
     return failures
 
@@ -426,10 +438,9 @@ def main():
         return 0
     far = B.farplace()
     failures = suite(far, quick)
-    # On one file system a rescue is a rename: the file is in one place at every step.
-    # Across file systems a rescue stopped between its copy landing and the original's
-    # removal leaves the two identical copies, which no run settles yet.
     failures += rescuesuite(None)
+    if far:
+        failures += rescuesuite(far)
     if far:
         # Deathrow beside the areas takes the other paths: hard links, plain renames.
         failures += suite(None, True)
