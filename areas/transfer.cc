@@ -134,9 +134,10 @@ std::error_code bringacross(const std::string& olddir, const std::string& newdir
   const std::string from = olddir + name;
   const std::string temp = newdir + kCopyName;
   // A note left from before goes first: it must never name a copy being made.
-  platform::removefile(newdir + kNoteName);
+  std::error_code ec = platform::removefile(newdir + kNoteName);
+  if (ec && ec != std::errc::no_such_file_or_directory) return ec;
   platform::removefile(temp);
-  std::error_code ec = copyfile(from, temp, true);
+  ec = copyfile(from, temp, true);
   if (!ec) ec = writenote(newdir, name);
   if (!ec && (ec = platform::removefile(from))) {
     platform::fileinfo info;
