@@ -153,13 +153,13 @@ bool samedirectory(const std::string& a, const std::string& b) {
     return false;
   }
   if ((ia.volume | ia.index) == 0 || (ib.volume | ib.index) == 0) return a == b;
-  return ia.volume == ib.volume && ia.index == ib.index;
+  return onefile(ia, ib);
 }
 
 std::string copynote(const std::string& name) { return name + "\r\n"; }
 
-leftcopy_t leftcopy(const boardview_t& view, const std::string& dir,
-                    const std::string& deathrowdir, std::string& name, std::error_code& error) {
+leftcopy_t leftcopy(const boardview_t& view, const std::string& dir, const std::string& deathrowdir,
+                    std::string& name, std::error_code& error) {
   name.clear();
   error.clear();
   const std::string copy = dir + kCopyName;

@@ -78,8 +78,8 @@ bool movefails(const boardview_t& view, const std::string& from, const std::stri
 //   unreadable: the copy or the note cannot be looked at (`error`).
 // The last two are left for the sysop.
 enum class leftcopy_t { none, stale, noted, whole, taken, unreadable };
-leftcopy_t leftcopy(const boardview_t& view, const std::string& dir,
-                    const std::string& deathrowdir, std::string& name, std::error_code& error);
+leftcopy_t leftcopy(const boardview_t& view, const std::string& dir, const std::string& deathrowdir,
+                    std::string& name, std::error_code& error);
 // The bytes of the note that names a rescue's copy `name`.
 std::string copynote(const std::string& name);
 

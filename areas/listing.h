@@ -81,4 +81,3 @@ struct listing_t {
 // listing (`whole`) is all managed.
 void readlisting(platform::textreader& in, bool whole, listing_t& out);
 std::string_view linetext(const listing_t& l, const line_t& p);
-

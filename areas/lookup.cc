@@ -80,8 +80,8 @@ void saydropped(const entries_t& es, const droppedwords_t& words) {
 }
 
 bool isreserved(std::string_view name) {
-  static constexpr std::string_view kOwn[] = {kListingName, kBackupName, kTempName, kCopyName,
-                                              kNoteName,   kBackupCopyName};
+  static constexpr std::string_view kOwn[] = {kListingName, kBackupName, kTempName,
+                                              kCopyName,    kNoteName,   kBackupCopyName};
   for (std::string_view own : kOwn) {
     if (samefolded(name, own)) return true;
   }
