@@ -398,6 +398,33 @@ def tryrescue(far, point, inject):
         b.remove()
 
 
+def rescueaudit(trace, clean):
+    """Across file systems a rescue removes deathrow's original only after the area's
+    listing holds its lines, its copy and the note naming it are flushed, and the
+    area's directory is flushed; the copy is renamed into place only after that."""
+    seq = calls(trace)
+    root = clean["root"]
+    area = os.path.join(root, "B")
+    flushed = set()
+    errs = []
+    removed = False
+    for name, _, args, result in seq:
+        if name == "fsync" and result == "0":
+            flushed.add(fdof(args))
+        elif name == "unlink" and result == "0" and strings(args)[0].endswith("/" + RESCUED):
+            removed = True
+            for what in ("FILES.BBS", "AREACULL.MV$", "AREACULL.RS$", ""):
+                if os.path.join(area, what).rstrip("/") not in flushed:
+                    errs.append(f"{RESCUED} removed from deathrow before B/{what} was flushed")
+        elif name.startswith("rename") and result == "0":
+            s = strings(args)
+            if s[0].endswith("AREACULL.MV$") and not removed:
+                errs.append(f"the copy renamed to {s[1]} before deathrow's original was removed")
+    if not removed:
+        errs.append(f"{RESCUED} never removed from deathrow")
+    return errs
+
+
 def rescuesuite(far):
     """The rescue killed and failed at each of its mutating calls; failures."""
     b = B.Board(far)
@@ -410,6 +437,10 @@ def rescuesuite(far):
         clean = {"root": os.path.realpath(b.root), "dr": b.dr if os.path.isabs(b.dr) else "DR/"}
         failures = [] if status == 0 else [("rescue", f"exited {status}:\n{transcript}")]
         failures += [("rescue", e) for e in rescued_whole(b, after_run=False)]
+        if far:
+            errs = rescueaudit(lines, clean)
+            failures += [("rescue's durability", e) for e in errs]
+            print(f"  rescue's durability audit: {len(errs)} faults")
     finally:
         b.remove()
     kills = points(lines, clean, errors=False)
