@@ -11,10 +11,12 @@ constexpr char kMarked[] = "   <%s> has its marker line already - left as it is\
 constexpr char kNoEntry[] = "   <%s> names no file of the area - left as it is\n";
 constexpr char kAdopted[] = "   <%s>: the marker line put above line %s\n";
 constexpr char kChanged[] = "   <%s> changed meanwhile - left as it is\n";
+constexpr char kLookError[] = "   <%s> cannot be looked at: %s - left as it is\n";
 constexpr char kReplaceError[] = "   error replacing <%s>: %s - left as it is\n";
 
-// The new listing's bytes: the lines above `line`, the marker line, and the rest, each
-// with a CR LF end.
+// The new listing's bytes: the lines above `line`, the marker line, the rest, and the
+// uploads marker, which makes it an area's listing from then on, each with a CR LF
+// end.
 std::string withmarker(std::string_view text, std::size_t line) {
   std::size_t at = 0;
   for (std::size_t n = 1; n < line && at < text.size(); ++n) {
@@ -25,13 +27,15 @@ std::string withmarker(std::string_view text, std::size_t line) {
   if (!head.empty() && head.back() != '\n') head.push_back('\n');
   std::string rest(text.substr(at));
   if (!rest.empty() && rest.back() != '\n') rest.push_back('\n');
-  return platform::dostext(head + std::string(markerline()) + rest);
+  return platform::dostext(head + std::string(markerline()) + rest + std::string(uploadsline()));
 }
 
 }  // namespace
 
 bool adoptat(std::string_view text, const std::string& dir, const config_t& c,
-             const boardview_t& view, std::size_t& line, std::string& name) {
+             const boardview_t& view, std::size_t& line, std::string& name,
+             std::error_code& error) {
+  error.clear();
   platform::textreader in;
   platform::readfrom(in, text);
   listing_t all;
@@ -39,6 +43,7 @@ bool adoptat(std::string_view text, const std::string& dir, const config_t& c,
   entries_t es;
   if (all.error || !makeroom(all, es)) return false;
   lookup(all, dir, c, view, es);
+  if ((error = es.error)) name = dir + es.failed;
   if (es.error || es.count == 0) return false;
   line = std::size_t{es.at[0].line} + 1;
   name = es.at[0].name;
@@ -65,12 +70,15 @@ bool adoptarea(const area_t& a, const config_t& c) {
   }
   std::size_t line = 0;
   std::string name;
-  if (!adoptat(listing.head, a.dir, c, boardview_t{}, line, name)) {
-    platform::say(fillin(kNoEntry, path));
-    return true;
+  std::error_code error;
+  if (!adoptat(listing.head, a.dir, c, boardview_t{}, line, name, error)) {
+    platform::say(error ? fillin(kLookError, name, error.message()) : fillin(kNoEntry, path));
+    return !error;
   }
   bool changed = false;
-  if (std::error_code ec = rewritelisting(a.dir, bytes, withmarker(listing.head, line), changed)) {
+  std::string notowned;
+  if (std::error_code ec =
+          rewritelisting(a.dir, bytes, withmarker(listing.head, line), changed, notowned)) {
     platform::say(fillin(kReplaceError, path, ec.message()));
     return false;
   }
@@ -79,5 +87,6 @@ bool adoptarea(const area_t& a, const config_t& c) {
     return false;
   }
   platform::say(fillin(kAdopted, path, std::to_string(line) + ": <" + name + " ...>"));
+  platform::say(notowned);
   return true;
 }

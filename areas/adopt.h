@@ -12,9 +12,10 @@
 // Where the marker line goes in the text of a listing that has none (CR bytes
 // dropped): above line `line` (from 1), the first that names a file in `dir` as a
 // pass finds it (exactly, then with a-z folded; long and quoted names). `name` is
-// the name that line gives. False when no line names a file of the area.
+// the name that line gives. False when no line names a file of the area, or when a
+// look-up failed (`error`, and `name` the path that failed).
 bool adoptat(std::string_view text, const std::string& dir, const config_t& c,
-             const boardview_t& view, std::size_t& line, std::string& name);
+             const boardview_t& view, std::size_t& line, std::string& name, std::error_code& error);
 
 // Puts the marker line into the listing of area `a`, when it has none and a line
 // names a file, saying what it did; the listing is replaced as safely as by a pass,

@@ -105,11 +105,13 @@ bool whereis(const boardview_t& view, const std::string& dir, const std::string&
   return !left;
 }
 
-void namesin(const boardview_t& view, const std::string& dir, std::vector<std::string>& names) {
-  platform::listdir(dir, names);
+std::error_code namesin(const boardview_t& view, const std::string& dir,
+                        std::vector<std::string>& names) {
+  const std::error_code ec = platform::listdir(dir, names);
   for (const auto& a : view.arrived) {
     if (a.dir == dir) names.push_back(a.name);
   }
+  return ec;
 }
 
 bool nametaken(const boardview_t& view, const std::string& dir, const std::string& name) {

@@ -49,8 +49,9 @@ bool identical(const std::string& a, const std::string& b);
 bool whereis(const boardview_t& view, const std::string& dir, const std::string& name,
              std::string& path);
 // The names in `dir` with those that arrived there in the view (some may have left;
-// whereis tells).
-void namesin(const boardview_t& view, const std::string& dir, std::vector<std::string>& names);
+// whereis tells); the error of a directory that could not be read to its end.
+std::error_code namesin(const boardview_t& view, const std::string& dir,
+                        std::vector<std::string>& names);
 // Whether the name `name` is taken in `dir` in the view.
 bool nametaken(const boardview_t& view, const std::string& dir, const std::string& name);
 // Whether `a` and `b` (empty: the current directory) are one directory however they
@@ -97,7 +98,9 @@ struct deathrowlisting {
   bool heldread = false;
 };
 
-std::error_code opendeathrowlisting(const std::string& path, deathrowlisting& log);
+// Opens a listing for appending, never through a link; when `create` is set, one
+// that is not there is made holding the marker line (deathrow's).
+std::error_code opendeathrowlisting(const std::string& path, deathrowlisting& log, bool create);
 // Moves the entry's file from `olddir` into `newdir` and appends its line to `log`.
 // False, with everything as it was, when the move cannot be made.
 bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& newdir,
@@ -119,7 +122,8 @@ bool settleleft(const std::string& dir, const std::string& deathrowdir);
 bool killfile(const fl_t& fnode, const std::string& dir);
 
 // Replacing files.
-// Copies the file `from` to `to` (created or truncated) and flushes the copy to disk;
+// Copies the plain file `from` to `to` (a leftover there removed first, the copy
+// made under a name no one holds) and flushes the copy to disk;
 // the copy gets the original's last-write time when `keeptime` is set.
 std::error_code copyfile(const std::string& from, const std::string& to, bool keeptime);
 // Puts the finished listing `temp` in place as `dir`FILES.BBS, keeping the previous
@@ -128,9 +132,15 @@ std::error_code replacelisting(const std::string& dir, const std::string& temp);
 // Puts `bytes` in place as `dir`FILES.BBS as safely as a pass: written beside it and
 // flushed, with the listing's permission bits and owner, and only while the listing
 // still holds `seen` (`changed` is set when it holds something else by then); the
-// old one is kept as FILES.BAK. The error of a step that failed.
+// old one is kept as FILES.BAK. The error of a step that failed; `notowned`, what
+// to say when the listing could not be given back to its owner.
 std::error_code rewritelisting(const std::string& dir, std::string_view seen,
-                               std::string_view bytes, bool& changed);
+                               std::string_view bytes, bool& changed, std::string& notowned);
+// Gives the new listing `f` the permission bits, owner and group of the listing
+// `was` describes, so that the board software may still append to it. The error of
+// a mode that could not be set; `said`, what to say when the owner cannot be kept.
+std::error_code keepowners(const platform::file& f, const platform::fileinfo& was,
+                           const std::string& path, std::string& said);
 // What `dir`FILES.BBS holds after putting a listing in place failed: the old listing,
 // the new one, the old one brought back from FILES.BAK (only where FILES.BBS was
 // gone), another listing put there meanwhile (left alone), or nothing.

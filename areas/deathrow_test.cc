@@ -1,9 +1,10 @@
 // Deathrow's rules: how its listing ends, when a move must fail, case twins.
+#include "areas/deathrow.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "areas/deathrow.h"
 #include "tests/board.h"
 
 namespace {

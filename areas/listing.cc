@@ -1,10 +1,10 @@
 // The listing FILES.BBS. From the top: the sysop's preserved head; the program's
 // marker, statistics and rule lines; one entry line per kept file; the uploads
 // marker; and the lines the board software appended for new uploads since.
+#include "areas/listing.h"
+
 #include <algorithm>
 #include <string>
-
-#include "areas/listing.h"
 
 namespace {
 
@@ -44,6 +44,8 @@ void appendlines(std::string& out, std::string_view text, std::string_view eol) 
 }  // namespace
 
 std::string_view markerline() { return kMarkerLine; }
+
+std::string_view uploadsline() { return kUploadsLine; }
 
 bool ismarker(std::string_view line) { return startswithnocase(line, kMarkerPrefix); }
 
@@ -120,9 +122,8 @@ void parseentry(std::string_view line, const config_t& c, std::string& name, std
   if (listed.empty()) return;
   name.assign(listed);
   // The text follows the name, or the closing quote.
-  std::string_view rest =
-      line.substr(static_cast<std::size_t>(listed.data() - line.data()) + listed.size() +
-                  (how == naming::quoted ? 1 : 0));
+  std::string_view rest = line.substr(static_cast<std::size_t>(listed.data() - line.data()) +
+                                      listed.size() + (how == naming::quoted ? 1 : 0));
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   parsetext(rest, c, desc, count);
 }

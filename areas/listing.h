@@ -26,6 +26,8 @@ inline constexpr std::size_t kNameCut = 13;
 // The marker line the program writes, with its line end.
 std::string_view markerline();
 bool ismarker(std::string_view line);
+// The uploads marker the program writes, the empty line above it and its line end.
+std::string_view uploadsline();
 bool isuploads(std::string_view line);
 // Whether a line is one more line of the entry above it: led by a blank or TAB,
 // holding something else too, and neither marker.

@@ -1,11 +1,12 @@
 // Listing lines: markers, entry lines parsed and written, counter fields.
+#include "areas/listing.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "areas/listing.h"
 #include "tests/board.h"
 
 namespace {
@@ -57,8 +58,8 @@ TEST(Listing, ParseEntryLines) {
       {"counters off, a long text whole", "", "T.ZIP " + text80 + "xyz\n", "T.ZIP",
        text80 + "xyz\n", 0},
       {"exactly 80 kept", "", "T.ZIP " + text80 + "\n", "T.ZIP", text80 + "\n", 0},
-      {"a long last line without its end", "", "T.ZIP " + text80 + "xyz", "T.ZIP",
-       text80 + "xyz", 0},
+      {"a long last line without its end", "", "T.ZIP " + text80 + "xyz", "T.ZIP", text80 + "xyz",
+       0},
       {"last line without end", "[  ]", "T.ZIP hi", "T.ZIP", "[  ]hi", 0},
       {"empty description", "[  ]", "T.ZIP\n", "T.ZIP", "[  ]\n", 0},
       {"empty counter put before a long text", "[  ]", "T.ZIP " + text80 + "xyz\n", "T.ZIP",

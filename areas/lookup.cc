@@ -30,6 +30,7 @@ struct dirindex {
   bool sorted = false;
   std::size_t misses = 0;
   std::vector<std::string> names;
+  std::error_code error;  // the directory could not be read to its end
 };
 constexpr std::size_t kScans = 32;
 
@@ -121,7 +122,7 @@ struct area_t {
 dirindex& names(area_t& a) {
   if (!a.index.loaded) {
     a.index.loaded = true;
-    namesin(*a.view, a.dh.path, a.index.names);
+    a.index.error = namesin(*a.view, a.dh.path, a.index.names);
   }
   return a.index;
 }
@@ -307,6 +308,11 @@ std::error_code lookfolded(area_t& a, std::string_view line, const hit_t& h, cla
   for (std::uint8_t k = 0; k < h.stop; ++k) {
     if (!(h.foldable >> k & 1)) continue;
     e.name.assign(listedname(line, kWays[k]));
+    // A directory that could not be read says nothing of which names it holds.
+    if (std::error_code ec = names(a).error) {
+      failed = a.dh.path.empty() ? "." : "";
+      return ec;
+    }
     alike(names(a), e.name, twins);
     for (const std::string* n : twins) {
       const std::error_code ec = look(a, *n, info);

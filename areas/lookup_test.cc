@@ -1,10 +1,11 @@
 // Listed names found in their area: exactly, then with a-z folded; only plain files.
+#include "areas/lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "areas/lookup.h"
 #include "tests/board.h"
 
 namespace {

@@ -61,8 +61,7 @@ bool phases(const area_t& a, const config_t& c, board_t& board, fbinfo_t& totals
   std::string().swap(listing.text);
   std::vector<line_t>().swap(listing.lines);
   std::string out = newlisting(listing, es, order, plan.stats, a.limit, a.deathrow);
-  const bool placed =
-      board.place(a, made_t{listing, es, plan, order, bytes}, std::move(out));
+  const bool placed = board.place(a, made_t{listing, es, plan, order, bytes}, std::move(out));
   addtotals(totals, plan.stats, a.deathrow);
   return placed && std::find(done.begin(), done.end(), false) == done.end();
 }

@@ -38,7 +38,7 @@ struct made_t {
   const entries_t& entries;
   const plan_t& plan;
   const std::vector<std::uint32_t>& order;  // the entries as the listing lists them
-  std::string& seen;  // the listing's bytes as read, the board's to use up
+  std::string& seen;                        // the listing's bytes as read, the board's to use up
 };
 
 // The board a pass works on.

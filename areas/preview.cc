@@ -128,7 +128,7 @@ bool foreseenboard::open(const area_t& a, std::string& bytes, std::error_code& r
   const std::string listpath = a.dir + kListingName;
   platform::file f;
   platform::fileinfo info;
-  std::error_code ec = platform::openfile(listpath, platform::openmode::read, f);
+  std::error_code ec = platform::openfile(listpath, platform::openmode::readplain, f);
   if (!ec) ec = platform::statfile(f, info);
   // Deathrow's listing is created by the first ordinary pass that moves nothing yet.
   const bool made = a.deathrow && deathrowmade_ && ec == std::errc::no_such_file_or_directory;
@@ -146,6 +146,7 @@ bool foreseenboard::open(const area_t& a, std::string& bytes, std::error_code& r
   if (!a.deathrow && !foreseeleft(a.dir)) return false;
   if (!a.deathrow) deathrowmade_ = true;
   bytes.clear();
+  if (made) bytes = platform::dostext(markerline());
   if (!made && !rewritten(a.dir, bytes)) readerror = platform::readall(f, bytes);
   if (a.deathrow) bytes = withappended(std::move(bytes), view_.appended);
   return true;
@@ -163,8 +164,11 @@ void foreseenboard::lookedup(const area_t& a, const listing_t& l, const entries_
     warned_ = true;
     std::size_t line = 0;
     std::string name;
-    if (adoptat(l.head, a.dir, c_, view_, line, name)) {
+    std::error_code error;
+    if (adoptat(l.head, a.dir, c_, view_, line, name, error)) {
       platform::say(fillin(kAdopt, std::to_string(line) + ": <" + name + " ...>"));
+    } else if (error) {
+      platform::say(fillin(kLookError, name, error.message()));
     }
   }
   std::int64_t strays = 0, straykb = 0;
@@ -204,8 +208,9 @@ bool foreseenboard::transfer(const fl_t& e, const area_t& a) {
   }
   platform::say(fillin(kMove, e.name));
   // Deathrow's listing as the run's move would find it; its moves only append to it.
+  // A listing not there yet is made holding the marker line.
   std::string base;
-  listing(c_.deathrowdir, base);
+  if (!listing(c_.deathrowdir, base)) base = platform::dostext(markerline());
   const std::string text = withappended(std::move(base), view_.appended);
   const std::string_view kept = std::string_view(text).substr(0, platform::textend(text));
   const std::string block = deathrowblock(e, platform::cronly(kept));

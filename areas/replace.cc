@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr char kNotOwned[] = "   <%s> now belongs to %s\n";
+
 bool isnotfound(const std::error_code& ec) { return ec == std::errc::no_such_file_or_directory; }
 
 // Keeps the current listing as the backup, which is replaced only once the new
@@ -27,6 +29,20 @@ std::error_code keepbackup(const std::string& dir) {
 
 }  // namespace
 
+std::error_code keepowners(const platform::file& f, const platform::fileinfo& was,
+                           const std::string& path, std::string& said) {
+  said.clear();
+  bool owned = true;
+  platform::fileinfo now;
+  const std::error_code ec = platform::keepowner(f, was, owned);
+  if (!owned && !platform::statfile(f, now)) {
+    said = fillin(
+        kNotOwned, path,
+        "<" + platform::username(now.owner) + ">, not <" + platform::username(was.owner) + ">");
+  }
+  return ec;
+}
+
 std::error_code copyfile(const std::string& from, const std::string& to, bool keeptime) {
   platform::file in;
   platform::fileinfo info;
@@ -34,6 +50,8 @@ std::error_code copyfile(const std::string& from, const std::string& to, bool ke
   if (!ec) ec = platform::statfile(in, info);
   if (ec) return ec;
   platform::file out;
+  // A leftover at `to` goes first; the copy is made only under a name no one holds.
+  platform::removefile(to);
   if ((ec = platform::openfile(to, platform::openmode::create, out))) return ec;
   char buf[65536];
   for (;;) {
@@ -45,7 +63,7 @@ std::error_code copyfile(const std::string& from, const std::string& to, bool ke
   // The copy is the original's in all but its name: its permission bits and, where
   // this process may give them, its owner and group.
   bool owned = true;
-  if (!ec) platform::keepowner(out, info, owned);
+  if (!ec) ec = platform::keepowner(out, info, owned);
   if (!ec && keeptime) ec = platform::setmtime(out, info.mtime);
   if (!ec) ec = platform::syncfile(out);
   std::error_code closed = platform::closefile(out);
@@ -114,7 +132,7 @@ namespace {
 
 listingstate_t compared(const std::string& path, std::string_view seen, std::string& extra) {
   platform::file f;
-  if (platform::openfile(path, platform::openmode::read, f)) return listingstate_t::changed;
+  if (platform::openfile(path, platform::openmode::readplain, f)) return listingstate_t::changed;
   // Compared a piece at a time, so that the listing is not held twice.
   char piece[16384];
   std::size_t at = 0;
@@ -146,21 +164,23 @@ listingstate_t listingnow(const std::string& path, std::string_view seen, std::s
 }
 
 std::error_code rewritelisting(const std::string& dir, std::string_view seen,
-                               std::string_view bytes, bool& changed) {
+                               std::string_view bytes, bool& changed, std::string& notowned) {
   changed = false;
+  notowned.clear();
   const std::string path = dir + kListingName;
   const std::string temp = dir + kTempName;
   platform::file f;
+  platform::removefile(temp);
   std::error_code ec = platform::openfile(temp, platform::openmode::create, f);
   if (!ec) ec = platform::writebytes(f, bytes);
   {
-    // Closed again at once: Windows replaces no file that is open.
+    // Closed again at once: Windows replaces no file that is open. Owners and modes
+    // come only from a plain listing.
     platform::file old;
     platform::fileinfo was;
-    bool owned = true;
-    if (!ec && !platform::openfile(path, platform::openmode::read, old) &&
+    if (!ec && !platform::openfile(path, platform::openmode::readplain, old) &&
         !platform::statfile(old, was)) {
-      platform::keepowner(f, was, owned);
+      ec = keepowners(f, was, path, notowned);
     }
   }
   if (!ec) ec = platform::syncfile(f);
@@ -169,6 +189,9 @@ std::error_code rewritelisting(const std::string& dir, std::string_view seen,
   std::string extra;
   if (!ec && listingnow(path, seen, extra) != listingstate_t::same) changed = true;
   if (!ec && !changed) ec = replacelisting(dir, temp);
-  if (ec || changed) platform::removefile(temp);
+  if (ec || changed) {
+    platform::removefile(temp);
+    notowned.clear();
+  }
   return ec;
 }

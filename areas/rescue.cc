@@ -148,7 +148,7 @@ int rescue(const config_t& c, const std::string& name, const std::string& area) 
     platform::say(fillin(kNotOpened, listpath, kNotPlain));
     return 1;
   }
-  if (oec || (oec = opendeathrowlisting(listpath, target))) {
+  if (oec || (oec = opendeathrowlisting(listpath, target, false))) {
     platform::say(fillin(kNotOpened, listpath, oec.message()));
     return 1;
   }
@@ -156,7 +156,10 @@ int rescue(const config_t& c, const std::string& name, const std::string& area) 
   if (moved == moved_t::no) return 1;
   platform::closefile(target.f);
   bool changed = false;
-  const std::error_code ec = rewritelisting(c.deathrowdir, bytes, without(l, *e), changed);
+  std::string notowned;
+  const std::error_code ec =
+      rewritelisting(c.deathrowdir, bytes, without(l, *e), changed, notowned);
+  platform::say(notowned);
   if (ec || changed) {
     platform::say(fillin(kDeathrowKept, drpath, changed ? "it changed meanwhile" : ec.message()));
     return 1;

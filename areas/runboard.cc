@@ -30,7 +30,6 @@ constexpr char kReplaceOther[] =
     "   error replacing <%s>: %s - it holds a listing put there meanwhile, left as it is\n";
 constexpr char kReplaceNeither[] =
     "   error replacing <%s>: %s - it holds neither the old listing nor the new one\n";
-constexpr char kNotOwned[] = "   <%s> now belongs to %s\n";
 constexpr char kChanged[] = "   <%s> changed while the pass ran - listing left as it was\n";
 // How often a pass looks again for uploads appended while it wrote its listing.
 constexpr int kChecks = 100;
@@ -46,6 +45,7 @@ struct openfiles {
 
 // Ends a pass that will not replace its listing: the temporary file goes.
 void droptemp(openfiles& files) {
+  if (files.temppath.empty()) return;
   files.temp = platform::file();
   platform::removefile(files.temppath);
 }
@@ -71,15 +71,18 @@ bool openall(const std::string& listpath, const std::string& deathrowdir, bool d
   // What a rescue from another file system left half-way is settled before the
   // look-up, which then finds the rescued file under its name.
   if (!deathrow && !settleleft(dir, deathrowdir)) return false;
-  files.temppath = dir + kTempName;
-  if ((ec = platform::openfile(files.temppath, platform::openmode::create, files.temp))) {
-    platform::say(fillin(kTempError, files.temppath, ec.message()));
+  // A leftover of an earlier run goes first; the new listing is made only under a
+  // name no one holds, so a link or pipe put there is never written through.
+  const std::string temppath = dir + kTempName;
+  platform::removefile(temppath);
+  if ((ec = platform::openfile(temppath, platform::openmode::create, files.temp))) {
+    platform::say(fillin(kTempError, temppath, ec.message()));
     return false;
   }
+  files.temppath = temppath;
   const std::string logpath = deathrowdir + kListingName;
-  if ((ec = deathrow ? std::error_code() : opendeathrowlisting(logpath, files.log))) {
-    platform::say(fillin(kDeathlogError, logpath,
-                         ec == std::errc::invalid_argument ? kNotPlain : ec.message()));
+  if ((ec = deathrow ? std::error_code() : opendeathrowlisting(logpath, files.log, true))) {
+    platform::say(fillin(kDeathlogError, logpath, ec.message()));
     droptemp(files);
     return false;
   }
@@ -120,19 +123,6 @@ std::string withcrlf(std::string_view extra, bool cronly) {
   return out;
 }
 
-// Gives the new listing the old one's permission bits, owner and group, so that the
-// board software may still append to it; what to say when its owner cannot be kept.
-std::string keepowners(const openfiles& files, const std::string& listpath) {
-  platform::fileinfo was, now;
-  bool owned = true;
-  if (platform::statfile(files.listing, was)) return "";
-  platform::keepowner(files.temp, was, owned);
-  if (owned || platform::statfile(files.temp, now)) return "";
-  return fillin(
-      kNotOwned, listpath,
-      "<" + platform::username(now.owner) + ">, not <" + platform::username(was.owner) + ">");
-}
-
 // Writes the new listing to the temporary file and puts it in place, or says why
 // the old one stays. Uploads the board software appended meanwhile go behind the new
 // uploads marker; a listing changed in any other way is left for the next run.
@@ -151,7 +141,10 @@ bool putinplace(const std::string& dir, const std::string& listpath, std::string
     bytes += lines;
     seen += extra;
   }
-  const std::string notowned = ec ? "" : keepowners(files, listpath);
+  std::string notowned;
+  platform::fileinfo was;
+  if (!ec) ec = platform::statfile(files.listing, was);
+  if (!ec) ec = keepowners(files.temp, was, listpath, notowned);
   std::error_code closed = platform::closefile(files.temp);
   if (!ec) ec = closed;
   platform::closefile(files.listing);

@@ -116,6 +116,7 @@ std::error_code moveacross(const std::string& from, const std::string& newdir,
 // Writes the note that names a rescue's whole copy, flushed with its directory.
 std::error_code writenote(const std::string& dir, const std::string& name) {
   platform::file f;
+  platform::removefile(dir + kNoteName);
   std::error_code ec = platform::openfile(dir + kNoteName, platform::openmode::create, f);
   if (!ec) ec = platform::writebytes(f, copynote(name));
   if (!ec) ec = platform::syncfile(f);
@@ -172,18 +173,32 @@ std::string heldtwin(deathrowlisting& log, const std::string& dir, const std::st
 
 }  // namespace
 
-std::error_code opendeathrowlisting(const std::string& path, deathrowlisting& log) {
+std::error_code opendeathrowlisting(const std::string& path, deathrowlisting& log, bool create) {
   log.path = path;
   log.checked = false;
   log.needbreak = false;
   log.held.clear();
   log.heldread = false;
-  std::error_code ec = platform::openfile(path, platform::openmode::update, log.f);
-  if (ec) return ec;
-  platform::fileinfo info;
-  if ((ec = platform::statfile(log.f, info))) return ec;
-  if (!info.regular) return std::make_error_code(std::errc::invalid_argument);
-  return {};
+  std::error_code ec = platform::openfile(path, platform::openmode::append, log.f);
+  if (ec != std::errc::no_such_file_or_directory || !create) return ec;
+  // A new deathrow listing starts with the marker line, so that it can never be
+  // taken for an area's listing that was never run.
+  platform::file made;
+  if (!(ec = platform::openfile(path, platform::openmode::create, made))) {
+    ec = platform::writebytes(made, platform::dostext(markerline()));
+    if (!ec) ec = platform::setmode(made, platform::newfilemode());
+    if (!ec) ec = platform::syncfile(made);
+    const std::error_code closed = platform::closefile(made);
+    if (!ec) ec = closed;
+    if (ec) {
+      platform::removefile(path);
+      return ec;
+    }
+    platform::syncdir(path.substr(0, path.size() - std::string_view(kListingName).size()));
+  } else if (ec != std::errc::file_exists) {
+    return ec;
+  }
+  return platform::openfile(path, platform::openmode::append, log.f);
 }
 
 bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& newdir,

@@ -66,7 +66,7 @@ TEST(Transfer, MoveAppendsTheLine) {
     writefile(dir.path + "area/TOOL.ZIP", "tool bytes");
     writefile(dir.path + "dr/FILES.BBS", c.before);
     deathrowlisting log;
-    ASSERT_FALSE(opendeathrowlisting(dir.path + "dr/FILES.BBS", log)) << c.name;
+    ASSERT_FALSE(opendeathrowlisting(dir.path + "dr/FILES.BBS", log, true)) << c.name;
     capture out(dir.path);
     bool moved =
         movefile(entry("TOOL.ZIP", "[ 3] A tool\n"), dir.path + "area/", dir.path + "dr/", log);
@@ -89,7 +89,7 @@ TEST(Transfer, NameAlreadyInDeathrow) {
     const char* newdir;   // deathrow as the move names it
     const char* listing;  // deathrow's listing before
     bool moved;
-    const char* after;  // deathrow's listing after
+    const char* after;              // deathrow's listing after
     const char* held = "TOOL.ZIP";  // the name of the file in deathrow
   } cases[] = {
       // A name in another case is taken too: no file system makes one file of two.
@@ -123,7 +123,7 @@ TEST(Transfer, NameAlreadyInDeathrow) {
     const std::string listing = c.bytes ? dir.path + "dr/FILES.BBS" : dir.path + "area/FILES.BBS";
     writefile(listing, c.listing);
     deathrowlisting log;
-    ASSERT_FALSE(opendeathrowlisting(listing, log));
+    ASSERT_FALSE(opendeathrowlisting(listing, log, true));
     capture out(dir.path);
     bool moved =
         movefile(entry("TOOL.ZIP", "[ 3] new\n"), dir.path + "area/", dir.path + c.newdir, log);
@@ -134,8 +134,8 @@ TEST(Transfer, NameAlreadyInDeathrow) {
       EXPECT_EQ(said, "   moving file <TOOL.ZIP> - done\n") << c.name;
       EXPECT_FALSE(exists(dir.path + "area/TOOL.ZIP")) << c.name;
     } else {
-      EXPECT_EQ(said, "   moving file <TOOL.ZIP> - deathrow already holds <" +
-                          std::string(c.held) + ">!\n")
+      EXPECT_EQ(said, "   moving file <TOOL.ZIP> - deathrow already holds <" + std::string(c.held) +
+                          ">!\n")
           << c.name;
       EXPECT_EQ(readfile(dir.path + "area/TOOL.ZIP"), "new") << c.name;
     }
@@ -156,7 +156,7 @@ TEST(Transfer, MoveAcrossFileSystems) {
   testing_board::setage(here.path + "BIG.ZIP", 77);
   const std::int64_t mtime = testing_board::mtimeof(here.path + "BIG.ZIP");
   deathrowlisting log;
-  ASSERT_FALSE(opendeathrowlisting(there.path + "FILES.BBS", log));
+  ASSERT_FALSE(opendeathrowlisting(there.path + "FILES.BBS", log, true));
   capture out(here.path);
   bool moved = movefile(entry("BIG.ZIP", "[  ] big\n"), here.path, there.path, log);
   EXPECT_EQ(out.done(), "   moving file <BIG.ZIP> - done\n");
@@ -165,7 +165,8 @@ TEST(Transfer, MoveAcrossFileSystems) {
   EXPECT_EQ(readfile(there.path + "BIG.ZIP"), std::string(100000, 'b'));
   EXPECT_EQ(testing_board::mtimeof(there.path + "BIG.ZIP"), mtime);
   EXPECT_FALSE(exists(there.path + "AREACULL.MV$"));
-  EXPECT_EQ(readfile(there.path + "FILES.BBS"), "BIG.ZIP      [  ] big\r\n");
+  EXPECT_EQ(readfile(there.path + "FILES.BBS"),
+            std::string(platform::dostext(markerline())) + "BIG.ZIP      [  ] big\r\n");
 }
 
 TEST(Transfer, Kill) {

@@ -123,10 +123,11 @@ void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
   // The new listing is written beside the old one, so one rename puts it in place.
   const std::string staged = dir + kTemp;
   platform::file temp;
+  platform::removefile(staged);
   if (platform::openfile(staged, platform::openmode::create, temp)) return;
   platform::file log;
   if (!deathrow) {
-    platform::openfile(settings.deathrowdir + "FILES.BBS", platform::openmode::update, log);
+    platform::openfile(settings.deathrowdir + "FILES.BBS", platform::openmode::append, log);
   }
   std::string text;
   platform::readall(listing, text);
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
   }
   pass(settings.deathrowdir, settings.deathrowlmt, true);
   platform::file report;
+  platform::removefile(settings.report);
   if (platform::openfile(settings.report, platform::openmode::create, report)) return 3;
   platform::writebytes(report, "report\r\n");
   platform::closefile(report);

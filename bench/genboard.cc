@@ -62,9 +62,11 @@ std::string filename(std::uint64_t area, std::uint64_t i) {
 // Creates a sparse file of `size` bytes dated `daysold` days back.
 bool makefile(const std::string& path, std::int64_t size, std::int64_t daysold, std::int64_t now) {
   platform::file f;
+  platform::removefile(path);
   if (std::error_code ec = platform::openfile(path, platform::openmode::create, f)) {
     return fail(path, ec);
   }
+  platform::setmode(f, platform::newfilemode());
   std::error_code ec = platform::truncatefile(f, size);
   if (!ec) ec = platform::setmtime(f, now - daysold * kDay - 3600);
   if (!ec) ec = platform::closefile(f);
@@ -73,7 +75,9 @@ bool makefile(const std::string& path, std::int64_t size, std::int64_t daysold, 
 
 bool writeall(const std::string& path, const std::string& bytes) {
   platform::file f;
+  platform::removefile(path);
   std::error_code ec = platform::openfile(path, platform::openmode::create, f);
+  if (!ec) ec = platform::setmode(f, platform::newfilemode());
   if (!ec) ec = platform::writebytes(f, bytes);
   if (!ec) ec = platform::closefile(f);
   return ec ? fail(path, ec) : true;

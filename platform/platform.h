@@ -51,13 +51,20 @@ struct file {
   ~file();
 };
 
+// Every mode but `read` opens only a plain file at the name itself: never through a
+// symbolic link, never a pipe or device (those fail with notplain()).
 enum class openmode {
-  read,       // existing file, reading only
-  readplain,  // existing file, reading only, never through a symbolic link
-  readwrite,  // existing file, reading and writing
-  create,     // created or truncated, reading and writing
-  update,     // created when missing, kept otherwise, reading and writing
+  read,       // existing file, reading only; links followed (CONFIG.AC)
+  readplain,  // existing plain file, reading only
+  readwrite,  // existing plain file, reading and writing
+  create,     // a new file, reading and writing, mode 0600 until given its own; fails
+              // with file_exists when anything stands at the name, a link included
+  append,     // existing plain file, reading and appending: every write goes to its end
 };
+
+// The error of a name that is a symbolic link, pipe, device or directory where a
+// plain file is wanted; its message is "not a plain file".
+std::error_code notplain();
 
 // What a run needs to know of an open file.
 struct fileinfo {
@@ -67,8 +74,8 @@ struct fileinfo {
   std::int64_t mtime = 0;    // last write, seconds since 1970-01-01 00:00 UTC
   std::uint64_t volume = 0;  // with `index`, tells whether two names are one file
   std::uint64_t index = 0;
-  std::uint32_t mode = 0;    // permission bits, where the system has them
-  std::int64_t owner = -1;   // its user and group, where the system has them
+  std::uint32_t mode = 0;   // permission bits, where the system has them
+  std::int64_t owner = -1;  // its user and group, where the system has them
   std::int64_t group = -1;
 };
 
@@ -120,10 +127,24 @@ std::error_code setmtime(const file& f, std::int64_t mtime);
 // Sets both times, as a copy that must look like its original needs.
 std::error_code settimes(const file& f, std::int64_t atime, std::int64_t mtime);
 
+// The permission bits a file the program makes for itself gets: 0666 less the umask.
+std::uint32_t newfilemode();
+// Sets the permission bits of `f`.
+std::error_code setmode(const file& f, std::uint32_t mode);
+
 // Gives `f` the permission bits, owner and group of the file `like` describes, as
 // far as this process may. `owned` is false when the owner could not be set: only
 // root gives a file to another user. A group the process is not in stays as it is.
 std::error_code keepowner(const file& f, const fileinfo& like, bool& owned);
+// Whether the process runs as the superuser, who can be led to write anywhere.
+bool isroot();
+// Where a root run could be redirected on the way to `path` (empty: the current
+// directory): the first directory on the way that another user may change, or a link
+// or directory standing in one that is not root's (`culprit`, `owner` its user).
+// Every directory the path passes through counts, links followed, and the
+// directories their targets pass through; the last one itself only when
+// `lastalso` is set. Empty when nobody but root can redirect it.
+std::string redirectable(const std::string& path, bool lastalso, std::int64_t& owner);
 // The name of the user `owner`, or its number where it has no name.
 std::string username(std::int64_t owner);
 

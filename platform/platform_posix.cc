@@ -10,9 +10,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -51,7 +53,20 @@ void mtimeonly(struct timespec ts[2], std::int64_t mtime) {
   ts[1].tv_nsec = 0;
 }
 
+class notplaincategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "areacull"; }
+  std::string message(int) const override { return "not a plain file"; }
+};
+
+mode_t umaskbits = 022;
+
 }  // namespace
+
+std::error_code notplain() {
+  static const notplaincategory category;
+  return std::error_code(1, category);
+}
 
 file& file::operator=(file&& other) noexcept {
   if (this != &other) {
@@ -68,35 +83,42 @@ file::~file() {
 
 std::error_code openfile(const std::string& path, openmode mode, file& f) {
   if (badpath(path)) return std::make_error_code(std::errc::no_such_file_or_directory);
-  int flags = O_CLOEXEC;
+  // Non-blocking while opening so that a pipe planted in an area cannot hang the run.
+  int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  mode_t perms = 0;
   switch (mode) {
     case openmode::read:
-      // Non-blocking so that a pipe planted in an area cannot hang the run.
-      flags |= O_RDONLY | O_NONBLOCK;
+      flags = O_CLOEXEC | O_NONBLOCK | O_RDONLY;
       break;
     case openmode::readplain:
-      flags |= O_RDONLY | O_NONBLOCK | O_NOFOLLOW;
+      flags |= O_RDONLY;
       break;
     case openmode::readwrite:
-      flags |= O_RDWR | O_NONBLOCK;
+      flags |= O_RDWR;
       break;
     case openmode::create:
-      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      // Exclusive: a leftover, a link or a pipe at the name is never written through.
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      perms = 0600;
       break;
-    case openmode::update:
-      flags |= O_RDWR | O_CREAT;
+    case openmode::append:
+      flags |= O_RDWR | O_APPEND;
       break;
   }
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, 0666);
+    fd = ::open(path.c_str(), flags, perms);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return lasterror();
-  if (flags & O_NONBLOCK) {
-    int fl = ::fcntl(fd, F_GETFL);
-    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  if (fd < 0) return errno == ELOOP && mode != openmode::read ? notplain() : lasterror();
+  file opened(fd);
+  if (mode != openmode::read) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return lasterror();
+    if (!S_ISREG(st.st_mode)) return notplain();
   }
-  f = file(fd);
+  int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  f = std::move(opened);
   return ok();
 }
 
@@ -236,6 +258,117 @@ std::error_code settimes(const file& f, std::int64_t atime, std::int64_t mtime) 
   ts[1].tv_nsec = 0;
   if (::futimens(f.fd, ts) != 0) return lasterror();
   return ok();
+}
+
+std::uint32_t newfilemode() { return static_cast<std::uint32_t>(0666 & ~umaskbits); }
+
+std::error_code setmode(const file& f, std::uint32_t mode) {
+  if (::fchmod(f.fd, static_cast<mode_t>(mode & 07777)) != 0) return lasterror();
+  return ok();
+}
+
+bool isroot() { return ::geteuid() == 0; }
+
+namespace {
+
+// Whether a directory or file that root relies on is changed by root alone.
+bool rootonly(const struct stat& st) { return st.st_uid == 0 && (st.st_mode & 022) == 0; }
+
+// A world- or group-writable directory whose sticky bit lets a user remove or rename
+// only what they own: its root-owned entries stay root's.
+bool sticky(const struct stat& st) { return st.st_uid == 0 && (st.st_mode & S_ISVTX) != 0; }
+
+// Puts the components of `path` in front of `rest`.
+void pushfront(std::vector<std::string>& rest, std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', at), path.size());
+    if (slash > at) parts.emplace_back(path.substr(at, slash - at));
+    at = slash + 1;
+  }
+  // `rest` is used from its back.
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) rest.push_back(*it);
+}
+
+bool onlydots(const std::vector<std::string>& rest) {
+  for (const std::string& p : rest) {
+    if (p != ".") return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string redirectable(const std::string& path, bool lastalso, std::int64_t& owner) {
+  owner = -1;
+  if (path.find('\0') != std::string::npos) return "";
+  std::vector<std::string> rest;
+  const std::string p = path.empty() ? "." : path;
+  pushfront(rest, p);
+  if (p[0] != '/') {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return ".";
+    pushfront(rest, cwd);
+  }
+  std::string at = "/";
+  struct stat st;
+  if (::lstat("/", &st) != 0) return "/";
+  if (!rootonly(st) && !sticky(st)) {
+    owner = st.st_uid;
+    return "/";
+  }
+  bool inshared = !rootonly(st);  // `at` is writable by others, but sticky
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string part = rest.back();
+    rest.pop_back();
+    if (part == ".") continue;
+    if (part == "..") {
+      const std::size_t slash = at.rfind('/');
+      at.resize(slash == 0 || slash == std::string::npos ? 1 : slash);
+      if (::lstat(at.c_str(), &st) != 0) return at;
+      inshared = !rootonly(st);
+      continue;
+    }
+    std::string next = at;
+    if (next.back() != '/') next.push_back('/');
+    next.append(part);
+    if (::lstat(next.c_str(), &st) != 0) return errno == ENOENT ? "" : next;
+    const bool last = onlydots(rest);
+    if (inshared && st.st_uid != 0) {
+      owner = st.st_uid;
+      return next;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      char target[PATH_MAX];
+      const ssize_t n = ::readlink(next.c_str(), target, sizeof target);
+      if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target || ++links > 40) return next;
+      const std::string_view to(target, static_cast<std::size_t>(n));
+      pushfront(rest, to);
+      if (to[0] == '/') {
+        at.resize(1);
+        ::lstat("/", &st);
+        inshared = !rootonly(st);
+      }
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      // A file: only the last part, and checked as a directory would be.
+      if (last && lastalso && !rootonly(st)) {
+        owner = st.st_uid;
+        return next;
+      }
+      return "";
+    }
+    if ((!last || lastalso) && !rootonly(st) && !sticky(st)) {
+      owner = st.st_uid;
+      return next;
+    }
+    inshared = !rootonly(st);
+    at = next;
+  }
+  return "";
 }
 
 std::error_code keepowner(const file& f, const fileinfo& like, bool& owned) {
@@ -406,6 +539,8 @@ void startup() {
   // A transcript piped into a pager that quits must not kill the run.
   ::signal(SIGPIPE, SIG_IGN);
   ::tzset();
+  umaskbits = ::umask(022);
+  ::umask(umaskbits);
 }
 
 void exitnow(int status) { std::_Exit(status); }

@@ -140,7 +140,18 @@ void fillinfo(const BY_HANDLE_FILE_INFORMATION& bh, DWORD type, fileinfo& info) 
   info.index = (static_cast<std::uint64_t>(bh.nFileIndexHigh) << 32) | bh.nFileIndexLow;
 }
 
+class notplaincategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "areacull"; }
+  std::string message(int) const override { return "not a plain file"; }
+};
+
 }  // namespace
+
+std::error_code notplain() {
+  static const notplaincategory category;
+  return std::error_code(1, category);
+}
 
 file& file::operator=(file&& other) noexcept {
   if (this != &other) {
@@ -172,27 +183,31 @@ std::error_code openfile(const std::string& path, openmode mode, file& f) {
       access |= GENERIC_WRITE;
       break;
     case openmode::create:
+      // Exclusive: a leftover or a link at the name is never written through.
       access |= GENERIC_WRITE;
-      disposition = CREATE_ALWAYS;
+      disposition = CREATE_NEW;
+      flags |= FILE_FLAG_OPEN_REPARSE_POINT;
       break;
-    case openmode::update:
+    case openmode::append:
+      // The caller goes to the end before it writes.
       access |= GENERIC_WRITE;
-      disposition = OPEN_ALWAYS;
+      flags |= FILE_FLAG_OPEN_REPARSE_POINT;
       break;
   }
-  if (mode == openmode::readplain && devicename(path)) return nopath();
+  if (mode == openmode::readwrite) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  if (mode != openmode::read && devicename(path)) return nopath();
   // Other programs may read, write, rename and delete the file while it is open,
   // as they may on POSIX systems.
   HANDLE h =
       ::CreateFileW(w.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, disposition, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) return lasterror();
-  if (mode == openmode::readplain) {
+  if (mode != openmode::read) {
     BY_HANDLE_FILE_INFORMATION bh;
-    if (!::GetFileInformationByHandle(h, &bh) ||
-        (bh.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (!::GetFileInformationByHandle(h, &bh) || ::GetFileType(h) != FILE_TYPE_DISK ||
+        (bh.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
       ::CloseHandle(h);
-      return std::make_error_code(std::errc::invalid_argument);
+      return notplain();
     }
   }
   f = file(h);
@@ -344,6 +359,18 @@ std::error_code settimes(const file& f, std::int64_t atime, std::int64_t mtime) 
   }
   if (!::SetFileTime(f.fd, nullptr, &a, &m)) return lasterror();
   return ok();
+}
+
+std::uint32_t newfilemode() { return 0; }
+
+std::error_code setmode(const file&, std::uint32_t) { return ok(); }
+
+// Windows has no superuser that a board's user could redirect through a link.
+bool isroot() { return false; }
+
+std::string redirectable(const std::string&, bool, std::int64_t& owner) {
+  owner = -1;
+  return "";
 }
 
 std::error_code keepowner(const file&, const fileinfo&, bool& owned) {

@@ -84,7 +84,7 @@ std::error_code readall(const file& f, std::string& bytes) {
 std::error_code readall(const std::string& path, std::string& bytes) {
   bytes.clear();
   file f;
-  if (std::error_code ec = openfile(path, openmode::read, f)) return ec;
+  if (std::error_code ec = openfile(path, openmode::readplain, f)) return ec;
   return readall(f, bytes);
 }
 

@@ -17,7 +17,7 @@ namespace platform {
 // A file's bytes from its start to its end, whatever its position; the error of the
 // first read that fails.
 std::error_code readall(const file& f, std::string& bytes);
-// The bytes of the file at `path`.
+// The bytes of the plain file at `path`, never read through a symbolic link.
 std::error_code readall(const std::string& path, std::string& bytes);
 
 // The byte that ends the text of a DOS file.

@@ -2,6 +2,7 @@
 #include "report/report.h"
 
 #include "areas/entry.h"
+#include "areas/listing.h"
 #include "platform/platform.h"
 #include "platform/textfile.h"
 #include "settings/settings.h"
@@ -14,6 +15,7 @@ constexpr char kOpenError[] = "<%s> cannot be opened: %s!!!\n";
 constexpr char kWriteError[] = "error writing <%s>: %s!\n";
 constexpr char kWriting[] = "done\n   writing report - ";
 constexpr char kDone[] = "done\n";
+constexpr char kReplaced[] = "   <%s> was not a plain file: the report took its name\n";
 
 constexpr char kRule[] = "====================================================\n";
 constexpr char kTitle[] = "=    AreaCull %s - File Area Maintenance Report  =\n";
@@ -85,8 +87,17 @@ std::string withoutcodes(std::string_view text) {
 bool report(const config_t& c, const fbinfo_t& totals) {
   platform::say(kHeading);
   platform::say(fillin(kOpening, c.report));
+  // Written beside its name and renamed over it, so that nothing standing at the
+  // name (a link, say) is ever written through.
+  std::size_t cut = c.report.size();
+  while (cut > 0 && !platform::isseparator(c.report[cut - 1])) --cut;
+  const std::string dir = c.report.substr(0, cut);
+  const std::string temp = dir + kTempName;
+  platform::fileinfo was;
+  const bool there = !platform::statpath(c.report, was);
+  platform::removefile(temp);
   platform::file f;
-  if (std::error_code ec = platform::openfile(c.report, platform::openmode::create, f)) {
+  if (std::error_code ec = platform::openfile(temp, platform::openmode::create, f)) {
     platform::say(fillin(kOpenError, c.report, ec.message()));
     return false;
   }
@@ -95,11 +106,24 @@ bool report(const config_t& c, const fbinfo_t& totals) {
   platform::writeto(w, f);
   platform::put(w, reporttext(c, totals));
   std::error_code ec = platform::flush(w);
-  std::error_code closed = platform::closefile(f);
-  if (ec || closed) {
-    platform::say(fillin(kWriteError, c.report, (ec ? ec : closed).message()));
+  // An earlier report keeps its permission bits and owner; a new one gets the
+  // bits any new file gets.
+  bool owned = true;
+  if (!ec) {
+    ec = there && was.regular ? platform::keepowner(f, was, owned)
+                              : platform::setmode(f, platform::newfilemode());
+  }
+  if (!ec) ec = platform::syncfile(f);
+  const std::error_code closed = platform::closefile(f);
+  if (!ec) ec = closed;
+  if (!ec) ec = platform::renamereplace(temp, c.report);
+  if (ec) {
+    platform::removefile(temp);
+    platform::say(fillin(kWriteError, c.report, ec.message()));
     return false;
   }
+  platform::syncdir(dir);
   platform::say(kDone);
+  if (there && !was.regular) platform::say(fillin(kReplaced, c.report));
   return true;
 }

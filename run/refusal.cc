@@ -19,6 +19,21 @@ constexpr char kIsArea[] =
 constexpr char kAreaListing[] =
     "   <CONFIG.AC> LINE 7: <%s> LOOKS LIKE AN AREA'S LISTING (%s): A LINE MISSING? NOTHING WAS "
     "CHANGED!!!\n";
+constexpr char kRootConfig[] =
+    "   <CONFIG.AC> RUN AS ROOT, BUT <%s> CAN BE CHANGED BY %s: RUN AS THE BOARD'S USER, OR "
+    "GIVE IT TO ROOT, WRITABLE BY ROOT ALONE. NOTHING WAS CHANGED!!!\n";
+// Said in two parts: the line and the directory, then what redirects it and who.
+constexpr char kRootPath[] = "   <CONFIG.AC> LINE %s: RUN AS ROOT, BUT <%s> IS REACHED THROUGH ";
+constexpr char kRootPathWho[] =
+    "<%s>, WHICH %s CAN CHANGE: RUN AS THE BOARD'S USER, OR GIVE THAT DIRECTORY TO ROOT, "
+    "WRITABLE BY ROOT ALONE. NOTHING WAS CHANGED!!!\n";
+constexpr char kUser[] = "USER <%s>";
+constexpr char kEveryone[] = "EVERY USER";
+constexpr char kGroup[] = "ITS GROUP";
+constexpr char kUnmarked[] =
+    "   <CONFIG.AC> LINE 7: <%s> LOOKS LIKE AN AREA'S LISTING (NO MARKER LINE ON TOP): A LINE "
+    "MISSING? IF IT IS DEATHROW'S, PUT A LINE \" --- AreaCull\" ON TOP OF IT. NOTHING WAS "
+    "CHANGED!!!\n";
 constexpr char kNotThere[] = "NOT THERE";
 constexpr char kNotDirectory[] = "NOT A DIRECTORY";
 constexpr char kUploadsSign[] = "AN UPLOADS MARKER ON LINE %s";
@@ -27,6 +42,42 @@ constexpr char kHeadSign[] = "LINE %s ABOVE ITS MARKER LINE";
 std::string upper(std::string s) {
   for (char& ch : s) ch = upcase(ch);
   return s;
+}
+
+// Who besides root may change what `owner` owns at `path`.
+std::string whocan(const std::string& path, std::int64_t owner) {
+  if (owner > 0) return fillin(kUser, platform::username(owner));
+  platform::fileinfo info;
+  if (!platform::statpath(path, info) && (info.mode & 02) == 0 && (info.mode & 020) != 0) {
+    return kGroup;
+  }
+  return kEveryone;
+}
+
+// A root run writes wherever a link leads: every directory on the way to what it
+// reads or changes must be root's alone, or the board's user could point the run at
+// any file of the machine. The configured directories themselves may be the
+// board's user's, as the board software writes there.
+std::string rootsign(const config_t& c) {
+  if (!platform::isroot()) return "";
+  std::int64_t owner = -1;
+  if (const std::string at = platform::redirectable(kConfigName, true, owner); !at.empty()) {
+    return fillin(kRootConfig, at, whocan(at, owner));
+  }
+  const auto through = [&](std::size_t line, const std::string& dir) {
+    const std::string at = platform::redirectable(dir, false, owner);
+    if (at.empty()) return std::string();
+    return fillin(kRootPath, std::to_string(line), dir) +
+           fillin(kRootPathWho, at, whocan(at, owner));
+  };
+  std::size_t cut = c.report.size();
+  while (cut > 0 && !platform::isseparator(c.report[cut - 1])) --cut;
+  std::string sign = through(kReportLine, c.report.substr(0, cut));
+  if (sign.empty()) sign = through(kDeathrowLine, c.deathrowdir);
+  for (std::size_t i = 0; sign.empty() && i < c.dirlst.size(); ++i) {
+    sign = through(kFirstAreaLine + i, c.dirlst[i]);
+  }
+  return sign;
 }
 
 // What makes deathrow's directory no deathrow, or empty.
@@ -53,8 +104,9 @@ std::string placesign(const config_t& c) {
   return "";
 }
 
-// A listing the program wrote for deathrow has neither an uploads marker nor a line
-// above its marker line (blank ones aside): either shows an area's listing.
+// A listing the program made for deathrow begins with its marker line (blank lines
+// aside) and has no uploads marker; anything else shows an area's listing, which
+// deathrow's pass would cull by deleting. An empty one is a deathrow's yet to fill.
 std::string listingsign(const config_t& c) {
   const std::string path = c.deathrowdir + kListingName;
   std::string bytes;
@@ -76,13 +128,14 @@ std::string listingsign(const config_t& c) {
       above = n;
     }
   }
-  return "";
+  return marked || above == 0 ? "" : fillin(kUnmarked, path);
 }
 
 }  // namespace
 
 std::string refusal(const config_t& c) {
-  std::string sign = shiftsign(c);
+  std::string sign = rootsign(c);
+  if (sign.empty()) sign = shiftsign(c);
   if (sign.empty()) sign = placesign(c);
   if (sign.empty()) sign = listingsign(c);
   return sign;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr char kConfigName[] = "CONFIG.AC";
 constexpr std::size_t kConfigRoom = 255;  // a longer line reads as two
 
 constexpr char kHeading[] = "\n   *** INITIALIZE ***\n";

@@ -24,6 +24,9 @@ struct fbinfo_t {
 };
 
 // CONFIG.AC's lines, numbered from 1: seven in fixed places, then one per area.
+// The settings file, in the board's directory.
+inline constexpr char kConfigName[] = "CONFIG.AC";
+
 enum configline : std::size_t {
   kDfactorLine = 1,
   kBracesLine,

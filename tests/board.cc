@@ -5,9 +5,9 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <windows.h>
 #include <process.h>
 #include <stdlib.h>
+#include <windows.h>
 #else
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -53,7 +53,11 @@ scratch::~scratch() {
 // name reaches the file system the same way in the tests as in the program.
 void writefile(const std::string& path, const std::string& bytes) {
   platform::file f;
-  if (!platform::openfile(path, platform::openmode::create, f)) platform::writebytes(f, bytes);
+  platform::removefile(path);
+  if (!platform::openfile(path, platform::openmode::create, f)) {
+    platform::setmode(f, platform::newfilemode());
+    platform::writebytes(f, bytes);
+  }
 }
 
 std::string readfile(const std::string& path) {
@@ -156,6 +160,7 @@ int runin(const std::string& dir, const std::string& command, std::string& outpu
 capture::capture(const std::string& dir) : path(dir + "stdout") {
   std::fflush(stdout);
   platform::file f;
+  platform::removefile(path);
   platform::openfile(path, platform::openmode::create, f);
 #ifdef _WIN32
   saved = ::GetStdHandle(STD_OUTPUT_HANDLE);

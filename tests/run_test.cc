@@ -241,6 +241,18 @@ INSTANTIATE_TEST_SUITE_P(Boards, Golden, testing::ValuesIn(goldenboards()),
 namespace {
 
 const char kMarker[] = " --- AreaCull 1.2b by Quill Marrow -----------------------------------\r\n";
+const char kUploads[] = "\r\n *** Today's Uploads ***\r\n";
+
+// The marker line a deathrow listing holding `lines` has on top, ended as they are
+// (CR alone where they hold no LF); none for an empty one.
+std::string markerfor(const std::string& lines) {
+  if (lines.empty()) return "";
+  std::string marker = kMarker;
+  if (lines.find('\n') == std::string::npos && lines.find('\r') != std::string::npos) {
+    marker.pop_back();
+  }
+  return marker;
+}
 
 // A board in a scratch directory with one area A/ and deathrow DR/.
 void simpleboard(const std::string& root, const std::string& config_tail,
@@ -572,17 +584,17 @@ TEST(Runs, AdoptPutsTheMarkerLine) {
        "Our files\r\n---\r\nGONE.ZIP not there\r\nPKZ204G.EXE the zipper\r\nLIST.ZIP lister\r\n",
        {"PKZ204G.EXE", "LIST.ZIP"},
        "Our files\r\n---\r\nGONE.ZIP not there\r\n" + marker +
-           "PKZ204G.EXE the zipper\r\nLIST.ZIP lister\r\n",
+           "PKZ204G.EXE the zipper\r\nLIST.ZIP lister\r\n" + kUploads,
        "   <A/FILES.BBS>: the marker line put above line 4: <PKZ204G.EXE ...>\n"},
       {"a name found by folding",
        "pkz204g.exe the zipper\r\n",
        {"PKZ204G.EXE"},
-       marker + "pkz204g.exe the zipper\r\n",
+       marker + "pkz204g.exe the zipper\r\n" + kUploads,
        "   <A/FILES.BBS>: the marker line put above line 1: <pkz204g.exe ...>\n"},
       {"a quoted name",
        "Songs\r\n\"My Song.mp3\" a song\r\n",
        {"My Song.mp3"},
-       "Songs\r\n" + marker + "\"My Song.mp3\" a song\r\n",
+       "Songs\r\n" + marker + "\"My Song.mp3\" a song\r\n" + kUploads,
        "   <A/FILES.BBS>: the marker line put above line 2: <My Song.mp3 ...>\n"},
       {"a listing with its marker line",
        marker + "LIST.ZIP lister\r\n",
@@ -598,7 +610,7 @@ TEST(Runs, AdoptPutsTheMarkerLine) {
   for (const auto& c : cases) {
     testing_board::scratch board(".");
     simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", c.listing);
-    writefile(board.path + "DR/FILES.BBS", "D.ZIP [ ] deathrow's, no marker\r\n");
+    writefile(board.path + "DR/FILES.BBS", kMarker + std::string("D.ZIP [ ] deathrow's\r\n"));
     writefile(board.path + "DR/D.ZIP", "d");
     for (const std::string& f : c.files) writefile(board.path + "A/" + f, "data");
     std::string out;
@@ -610,7 +622,8 @@ TEST(Runs, AdoptPutsTheMarkerLine) {
     EXPECT_EQ(readfile(board.path + "A/FILES.BAK"),
               c.after == c.listing ? std::string("<missing>") : c.listing)
         << c.name;
-    EXPECT_EQ(readfile(board.path + "DR/FILES.BBS"), "D.ZIP [ ] deathrow's, no marker\r\n");
+    EXPECT_EQ(readfile(board.path + "DR/FILES.BBS"),
+              kMarker + std::string("D.ZIP [ ] deathrow's\r\n"));
     EXPECT_FALSE(testing_board::exists(board.path + "report.txt")) << c.name;
     EXPECT_FALSE(testing_board::exists(board.path + "A/AREACULL.$$$")) << c.name;
   }
@@ -808,7 +821,8 @@ TEST(Runs, ListingTextRules) {
               "0\r\n[  ]\r\nNAME\r\n0\r\n5\r\nreport.txt\r\nDR/ 0\r\nA/ " +
                   std::to_string(c.limit) + "\r\n");
     writefile(board.path + "A/FILES.BBS", kMarker + c.listing);
-    writefile(board.path + "DR/FILES.BBS", c.deathrow);
+    const std::string drmarker = markerfor(c.deathrow);
+    writefile(board.path + "DR/FILES.BBS", drmarker + c.deathrow);
     for (std::size_t i = 0; i < c.files.size(); ++i) {
       writefile(board.path + "A/" + c.files[i], std::string(2048, 'f'));
       testing_board::setage(board.path + "A/" + c.files[i], i == 0 ? 90 : 5);
@@ -818,7 +832,7 @@ TEST(Runs, ListingTextRules) {
     EXPECT_EQ(status, 0) << c.name;
     EXPECT_EQ(entryblock(readfile(board.path + "A/FILES.BBS")), c.entries) << c.name;
     if (!c.appended.empty()) {
-      EXPECT_EQ(readfile(board.path + "DR/FILES.BAK"), c.appended) << c.name;
+      EXPECT_EQ(readfile(board.path + "DR/FILES.BAK"), drmarker + c.appended) << c.name;
     }
     EXPECT_NE(transcript.find(c.said), std::string::npos) << c.name << "\n" << transcript;
   }
@@ -979,7 +993,8 @@ TEST(Runs, EveryFileListedOnce) {
                                             std::to_string(c.dlimit) + "\r\nA/ " +
                                             std::to_string(c.alimit) + "\r\n");
     writefile(board.path + "A/FILES.BBS", kMarker + c.listing);
-    writefile(board.path + "DR/FILES.BBS", c.deathrow);
+    const std::string drmarker = markerfor(c.deathrow);
+    writefile(board.path + "DR/FILES.BBS", drmarker + c.deathrow);
     for (const std::string& f : c.files) {
       std::istringstream in(f);
       std::string path, content;
@@ -995,7 +1010,7 @@ TEST(Runs, EveryFileListedOnce) {
       EXPECT_EQ(entryblock(readfile(board.path + "A/FILES.BBS")), c.entries) << c.name;
     }
     if (!c.appended.empty()) {
-      EXPECT_EQ(readfile(board.path + "DR/FILES.BAK"), c.appended) << c.name;
+      EXPECT_EQ(readfile(board.path + "DR/FILES.BAK"), drmarker + c.appended) << c.name;
     }
     EXPECT_TRUE(testing_board::exists(board.path + "DR/FILES.BBS")) << c.name;
     const std::string listings =
@@ -1218,6 +1233,59 @@ TEST(Runs, LookupErrorIsNotMissing) {
   // Deathrow and the report go on.
   EXPECT_NE(out.find("   *** DR/ ***"), std::string::npos) << out;
   EXPECT_TRUE(testing_board::exists(board.path + "report.txt"));
+}
+
+TEST(Runs, DirectoryReadErrorIsNotMissing) {
+  // A directory that cannot be read says nothing of which names it holds: lines
+  // whose names differ in case from their files must not go as missing.
+  if (!candelay()) GTEST_SKIP() << "strace cannot inject errors here";
+  static const struct {
+    const char* name;
+    const char* args;
+    std::string listing;  // A's
+    const char* said;
+  } cases[] = {
+      {"a run", "", std::string(kMarker) + "one.zip [ ] one\r\ntwo.zip two\r\n",
+       "   <A/> cannot be looked at: Input/output error - listing left as it was\n"},
+      {"adopt", " --adopt", "Head\r\none.zip [ ] one\r\ntwo.zip two\r\n",
+       "   <A/> cannot be looked at: Input/output error - left as it is\n"},
+  };
+  for (const auto& c : cases) {
+    const auto make = [&](const std::string& root) {
+      simpleboard(root, "DR/ 0\r\nA/ 0\r\n", c.listing);
+      writefile(root + "A/ONE.ZIP", "one");
+      writefile(root + "A/TWO.ZIP", "two");
+    };
+    // Which directory read is A's, counted on a twin of the board.
+    testing_board::scratch probe(".");
+    make(probe.path);
+    std::string out;
+    testing_board::runin(probe.path,
+                         "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -o trace -e "
+                         "trace=getdents64 '" +
+                             kExe + "'" + c.args + " > /dev/null",
+                         out);
+    std::istringstream trace(readfile(probe.path + "trace"));
+    int nth = 0;
+    for (std::string line; std::getline(trace, line);) {
+      if (line.find("getdents64(") == std::string::npos) continue;
+      ++nth;
+      if (line.find("/A>") != std::string::npos) break;
+    }
+    testing_board::scratch board(".");
+    make(board.path);
+    const int status = testing_board::runin(
+        board.path,
+        "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=getdents64 "
+        "-e inject=getdents64:error=EIO:when=" +
+            std::to_string(nth) + " '" + kExe + "'" + c.args,
+        out);
+    EXPECT_EQ(status, 1) << c.name << "\n" << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << c.name << "\n" << out;
+    EXPECT_EQ(out.find("missing <"), std::string::npos) << c.name << "\n" << out;
+    EXPECT_EQ(readfile(board.path + "A/FILES.BBS"), c.listing) << c.name;
+    EXPECT_FALSE(testing_board::exists(board.path + "A/AREACULL.$$$")) << c.name;
+  }
 }
 
 TEST(Runs, OutOfMemoryEndsOnePass) {
@@ -1530,7 +1598,8 @@ void randomboard(const std::string& root, unsigned n) {
     }
     if (d == "DR/" && pick(0, 3) == 0) continue;  // a new board: no listing yet
     std::string listing = d == "DR/" ? "" : "Head line\r\n";
-    if (pick(0, 4) > 0) listing += kMarker;
+    // Deathrow's listing, as the program makes it, always has its marker line.
+    if (pick(0, 4) > 0 || d == "DR/") listing += kMarker;
     const int lines = pick(0, 12);
     for (int i = 0; i < lines; ++i) {
       if (d != "DR/" && pick(0, 8) == 0) listing += "\r\n *** Today's Uploads ***\r\n";
@@ -1670,6 +1739,12 @@ TEST(Slips, HarmfulConfigurationIsRefused) {
        "\r\nOur utilities\r\n" + area, nullptr,
        "7: <A/FILES.BBS> LOOKS LIKE AN AREA'S LISTING (LINE 2 ABOVE ITS MARKER LINE): A LINE "
        "MISSING? NOTHING WAS CHANGED!!!\n"},
+      // Not yet adopted, or adopted with its first entry on line 1: no sign but the
+      // missing marker line, which every deathrow listing has on top.
+      {"line 7 left out, the area's listing has no marker line yet", "r.txt\r\nA/ 1\r\nB/ 1\r\n",
+       "OLD.ZIP [ ] old\r\n", nullptr,
+       "7: <A/FILES.BBS> LOOKS LIKE AN AREA'S LISTING (NO MARKER LINE ON TOP): A LINE MISSING? "
+       "IF IT IS DEATHROW'S, PUT A LINE \" --- AreaCull\" ON TOP OF IT. NOTHING WAS CHANGED!!!\n"},
   };
   for (const auto& c : cases) {
 #ifdef _WIN32
@@ -1808,7 +1883,8 @@ TEST(Preview, WarnsOfLikelyMistakes) {
       writefile(board.path + "A/FILES.BBS", std::string(kMarker) + "OLD.ZIP x\r\n");
     if (c.warnings.size() == 1 && c.warnings[0].find("would keep") != std::string::npos) {
       writefile(board.path + "DR/OLD.ZIP", "deathrow's own");
-      writefile(board.path + "DR/FILES.BBS", "OLD.ZIP [ ] deathrow's own\r\n");
+      writefile(board.path + "DR/FILES.BBS",
+                kMarker + std::string("OLD.ZIP [ ] deathrow's own\r\n"));
     }
     std::string out;
     const int status = testing_board::runin(board.path, testing_board::quote(kPreview), out);
@@ -2027,7 +2103,7 @@ TEST(Runs, RescueAcrossFileSystems) {
     GTEST_SKIP() << "no second file system here";
   }
   simpleboard(board.path, far.path + " 0\r\nA/ 0\r\n", std::string(kMarker));
-  writefile(far.path + "FILES.BBS", "BETA.ZIP     [ 3] a beta\r\n");
+  writefile(far.path + "FILES.BBS", kMarker + std::string("BETA.ZIP     [ 3] a beta\r\n"));
   writefile(far.path + "BETA.ZIP", std::string(5000, 'b'));
   testing_board::setage(far.path + "BETA.ZIP", 40);
   const std::int64_t dated = testing_board::mtimeof(far.path + "BETA.ZIP");

@@ -125,8 +125,9 @@ class Board:
         self._put("C/Cup1.zip", 3)
         lines.append("CUP0.ZIP new in C\r\nCUP1.ZIP new in C, other case on disk\r\n")
         self._write("C/FILES.BBS", lines)
-        # Deathrow: 8 old files, one line without its file.
-        lines = []
+        # Deathrow: 8 old files, one line without its file, under the marker line
+        # its listing always has on top.
+        lines = [MARKER]
         for i in range(8):
             name = f"D{i}.ZIP"
             self._put(self.dr + name, 300 + 10 * i)

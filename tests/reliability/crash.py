@@ -45,6 +45,16 @@ def fdof(args):
     return m.group(2) if m else None
 
 
+def isreport(clean, args):
+    """Whether a call works on the report's temporary file, AREACULL.$$$ in the
+    run's own directory."""
+    path = fdof(args)
+    if path is None:
+        strs = strings(args)
+        path = strs[0] if strs else ""
+    return os.path.basename(path) == "AREACULL.$$$" and label(clean, path) == ""
+
+
 def strings(args):
     return STRARG.findall(args)
 
@@ -77,8 +87,15 @@ def points(trace, clean, errors):
         lastop[fdnum] = name
         if name == "openat":
             lastop[result] = name
-        if name == "openat" and strs and strs[0].endswith("FILES.BBS") and "O_NONBLOCK" in args:
+        # An area's listing is opened for reading and writing; deathrow's, opened
+        # by the same pass for appending, is not the one its failures must leave.
+        if (name == "openat" and strs and strs[0].endswith("FILES.BBS") and "O_NONBLOCK" in args
+                and "O_APPEND" not in args):
             area = label(clean, strs[0])
+        # The report is written as AREACULL.$$$ in the run's own directory, then
+        # renamed to its name: no listing is put in place there.
+        if name == "openat" and strs and strs[0] == "AREACULL.$$$":
+            area = None
         if name == "openat" and not re.search(r"O_CREAT|O_TRUNC", args):
             continue
         fdpath = fdof(args)
@@ -174,7 +191,7 @@ def tryerror(clean, far, point, errno):
                   "-e", f"inject={name}:error={errno}:when={nth}"])
         errs = []
         clean = dict(clean, killed=clean["killed"] | set(KILLED.findall(transcript)))
-        report = "REPORT.TXT" in args
+        report = "REPORT.TXT" in args or isreport(clean, args)
         # A write of the twin's refusal to standard output that failed loses the line
         # that the status 1 stands for.
         lost = args.startswith("1<") and "deathrow already" in args

@@ -102,8 +102,13 @@ def hostile_names(exe):
             base = at.group(1) if at else root
             for s in STRARG.findall(args):
                 s = s.encode("latin-1").decode("unicode_escape")
-                p = os.path.normpath(os.path.join(base, s))
+                p = reached(call, args, os.path.join(base, s))
                 checked += 1
+                # A root run looks at the directories above the board, without
+                # following or opening them, to see who could redirect it.
+                if (call in ("newfstatat", "lstat", "readlink") and "NOFOLLOW" in args + call
+                        and (root + "/").startswith(p.rstrip("/") + "/")):
+                    continue
                 if p.startswith(SYSTEM) and call in ("openat", "open", "newfstatat", "access",
                                                      "stat", "readlink"):
                     if call.startswith("open") and "O_RDONLY" not in args:
@@ -138,12 +143,32 @@ def hostile_names(exe):
     return fails
 
 
+def follows(call, args):
+    """Whether a traced call follows a symbolic link at its path's last part."""
+    if call in ("unlink", "unlinkat", "rename", "renameat", "renameat2", "readlink",
+                "readlinkat", "lstat", "mkdir", "mkdirat", "rmdir", "symlink", "symlinkat"):
+        return False
+    if "NOFOLLOW" in args or ("O_CREAT" in args and "O_EXCL" in args):
+        return False
+    return True
+
+
+def reached(call, args, path):
+    """The file a traced call's path reaches, links on the way resolved as the call
+    resolves them (as they stand after the run)."""
+    path = os.path.normpath(path)
+    if follows(call, args):
+        return os.path.realpath(path)
+    head, tail = os.path.split(path)
+    return os.path.join(os.path.realpath(head), tail)
+
+
 def mutated_listing(rng, names, deathrow=False):
     """A listing of real-looking lines with hostile bytes mixed in; deathrow's has
-    no head, no uploads marker and no marker line below its entries, as the program
+    no head and no uploads marker, and its marker line on top, as the program
     writes it."""
     pieces = [] if deathrow else [b" Sysop's head line\r\n"]
-    if rng.random() < 0.8:
+    if rng.random() < 0.8 or deathrow:
         pieces.append(MARKER)
         pieces.append(b" Below 3 files use 5/8Kb; avg. 2 days old; with 1 dnlds\r\n")
     for _ in range(rng.randint(0, 40)):
