@@ -2,6 +2,8 @@
 // entry, and nothing else changes.
 #include "areas/adopt.h"
 
+#include <new>
+
 namespace {
 
 constexpr char kHeading[] = "\n   *** %s ***\n";
@@ -50,8 +52,10 @@ bool adoptat(std::string_view text, const std::string& dir, const config_t& c,
   return true;
 }
 
-bool adoptarea(const area_t& a, const config_t& c) {
-  platform::say(fillin(kHeading, a.dir));
+namespace {
+
+// Adopts one area's listing; may run out of memory.
+bool adoptone(const area_t& a, const config_t& c) {
   const std::string path = a.dir + kListingName;
   std::string bytes;
   if (std::error_code ec = platform::readall(path, bytes)) {
@@ -89,4 +93,18 @@ bool adoptarea(const area_t& a, const config_t& c) {
   platform::say(fillin(kAdopted, path, std::to_string(line) + ": <" + name + " ...>"));
   platform::say(notowned);
   return true;
+}
+
+}  // namespace
+
+bool adoptarea(const area_t& a, const config_t& c) {
+  platform::say(fillin(kHeading, a.dir));
+  // Memory running out leaves this listing as it was; the other areas go on.
+  try {
+    return adoptone(a, c);
+  } catch (const std::bad_alloc&) {
+    platform::removefile(a.dir + kTempName);
+    sayfailure({"", ""}, failure_t::memory, "", "");
+    return false;
+  }
 }

@@ -1,6 +1,9 @@
 // Rescuing a file from deathrow, the way a cull moves one there, in reverse.
 #include "areas/rescue.h"
 
+#include <new>
+
+#include "areas/pass.h"
 #include "areas/preview.h"
 
 namespace {
@@ -91,8 +94,10 @@ void forecast(const config_t& c, const area_t& a, const std::string& name) {
 
 }  // namespace
 
-int rescue(const config_t& c, const std::string& name, const std::string& area) {
-  platform::say(fillin(kHeading, name));
+namespace {
+
+// The rescue itself; may run out of memory.
+int rescueone(const config_t& c, const std::string& name, const std::string& area) {
   const std::ptrdiff_t at = findarea(c, area);
   if (at < 0) {
     platform::say(fillin(kNoArea, area));
@@ -167,4 +172,18 @@ int rescue(const config_t& c, const std::string& name, const std::string& area) 
   if (moved == moved_t::noted) return 1;
   forecast(c, a, e->diskname);
   return 0;
+}
+
+}  // namespace
+
+int rescue(const config_t& c, const std::string& name, const std::string& area) {
+  platform::say(fillin(kHeading, name));
+  // Memory running out stops the rescue where it is: at every step the file is in
+  // one place and listed.
+  try {
+    return rescueone(c, name, area);
+  } catch (const std::bad_alloc&) {
+    sayfailure({"", ""}, failure_t::memory, "", "");
+    return 1;
+  }
 }

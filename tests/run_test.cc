@@ -1317,6 +1317,27 @@ TEST(Runs, OutOfMemoryEndsOnePass) {
   EXPECT_NE(out.find("   *** DR/ ***"), std::string::npos) << out;
   EXPECT_NE(readfile(board.path + "report.txt").find("Number of Files Online : 1\r\n"),
             std::string::npos);
+  // Adopting: the listing too large stays as it was, the next area is adopted.
+  testing_board::scratch adopting(".");
+  big = "Head\r\n";
+  while (big.size() < (40u << 20)) big += "BIG.ZIP [ ] " + std::string(60, 'd') + "\r\n";
+  simpleboard(adopting.path, "DR/ 0\r\nA/ 0\r\nB/ 0\r\n", big);
+  big.clear();
+  big.shrink_to_fit();
+  testing_board::makedir(adopting.path + "B");
+  writefile(adopting.path + "B/FILES.BBS", "TWO.ZIP [ ] two\r\n");
+  writefile(adopting.path + "B/TWO.ZIP", "two");
+  const std::uint64_t large = std::filesystem::file_size(adopting.path + "A/FILES.BBS");
+  EXPECT_EQ(testing_board::runin(adopting.path, "ulimit -v 30000 && '" + kExe + "' --adopt", out),
+            1)
+      << out;
+  EXPECT_NE(out.find("   memory allocation error: out of memory!\n\n   *** B/ ***\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(std::filesystem::file_size(adopting.path + "A/FILES.BBS"), large);
+  EXPECT_FALSE(testing_board::exists(adopting.path + "A/AREACULL.$$$"));
+  EXPECT_EQ(readfile(adopting.path + "B/FILES.BBS"),
+            std::string(kMarker) + "TWO.ZIP [ ] two\r\n" + kUploads);
 #endif
 }
 
