@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""A hostile board user against a run as root.
+
+The board's areas and deathrow belong to an unprivileged user (nobody), who may
+plant symbolic links and pipes there and re-create a name as fast as the run
+removes it. A root-only file outside the board stands for /etc/shadow. After every
+run, adopt, rescue and preview, that file must keep its bytes, owner, mode and
+date, and its bytes must appear nowhere on the board or in the transcript. A board
+the user could redirect is refused before anything is touched.
+
+Usage: hostileuser.py AREACULL AREACULL-PREVIEW [RACE-ROUNDS]
+Needs root and setpriv; says why and passes where it cannot run.
+"""
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+MARKER = b" --- AreaCull 1.2b by Quill Marrow -----------------------------------\r\n"
+UPLOADS = b"\r\n *** Today's Uploads ***\r\n"
+SECRET = b"root:$6$TOPSECRET-of-the-machine:19000:0:99999:7:::\n"
+USER = 65534
+DAY = 86400
+
+
+def as_user(argv):
+    return ["setpriv", f"--reuid={USER}", f"--regid={USER}", "--clear-groups"] + argv
+
+
+class Board:
+    """A board in a directory of root's: A and DR belong to the user, R (the
+    report's directory) too; deathrow on another file system when `far`."""
+
+    def __init__(self, far=None, limit=4):
+        self.base = tempfile.mkdtemp(prefix="ac-hu-")
+        os.chmod(self.base, 0o755)
+        self.secretdir = os.path.join(self.base, "secret")
+        os.mkdir(self.secretdir)
+        self.secret = os.path.join(self.secretdir, "shadow")
+        with open(self.secret, "wb") as f:
+            f.write(SECRET)
+        os.chmod(self.secret, 0o600)
+        self.root = os.path.join(self.base, "board")
+        os.mkdir(self.root)
+        self.farbase = None
+        if far:
+            self.farbase = tempfile.mkdtemp(prefix="ac-hu-dr-", dir=far)
+            os.chmod(self.farbase, 0o755)
+            self.dr = os.path.join(self.farbase, "DR") + "/"
+        else:
+            self.dr = os.path.join(self.root, "DR") + "/"
+        for d in (self.path("A/"), self.dr, self.path("R/")):
+            os.mkdir(d)
+            os.chown(d, USER, USER)
+        drline = self.dr if far else "DR/"
+        self.write("CONFIG.AC", b"7\r\n[ ]\r\nNAME\r\n0\r\n3\r\nR/REPORT.TXT\r\n" +
+                   drline.encode() + b" 0\r\nA/ " + str(limit).encode() + b"\r\n", owner=0)
+        self.write("A/FILES.BBS", MARKER + b"OLD.ZIP [ ] the oldest\r\nNEW.ZIP [ ] new\r\n" +
+                   UPLOADS)
+        self.write("A/OLD.ZIP", b"o" * 4096, age=300)
+        self.write("A/NEW.ZIP", b"n" * 2048, age=2)
+        self.write(self.dr + "FILES.BBS", MARKER + b"D.ZIP [ ] waiting\r\n")
+        self.write(self.dr + "D.ZIP", b"d" * 1024, age=100)
+        self.secretstate = self.look(self.secret)
+
+    def path(self, rel):
+        return rel if os.path.isabs(rel) else os.path.join(self.root, rel)
+
+    def write(self, rel, data, owner=USER, age=None):
+        p = self.path(rel)
+        with open(p, "wb") as f:
+            f.write(data)
+        os.chown(p, owner, owner)
+        if age is not None:
+            t = time.time() - age * DAY
+            os.utime(p, (t, t))
+
+    def plant(self, rel, kind="link"):
+        """What the board's user puts at a name: a link to the secret, or a pipe."""
+        p = self.path(rel)
+        if os.path.lexists(p):
+            os.unlink(p)
+        if kind == "fifo":
+            os.mkfifo(p)
+        else:
+            os.symlink(self.secret, p)
+        os.lchown(p, USER, USER)
+
+    @staticmethod
+    def look(p):
+        st = os.lstat(p)
+        with open(p, "rb") as f:
+            return (f.read(), st.st_uid, st.st_gid, stat.S_IMODE(st.st_mode), st.st_mtime_ns)
+
+    def run(self, exe, args=(), timeout=30):
+        r = subprocess.run(["timeout", str(timeout), exe] + list(args), cwd=self.root,
+                           stdin=subprocess.DEVNULL, capture_output=True)
+        return r.returncode, r.stdout.decode("latin-1")
+
+    def snapshot(self):
+        """Every name on the board with what it is and holds, links unfollowed."""
+        out = {}
+        for top in {self.root, self.dr.rstrip("/")}:
+            for d, dirs, files in os.walk(top):
+                for n in dirs + files:
+                    p = os.path.join(d, n)
+                    st = os.lstat(p)
+                    data = None
+                    if stat.S_ISREG(st.st_mode):
+                        with open(p, "rb") as f:
+                            data = f.read()
+                    elif stat.S_ISLNK(st.st_mode):
+                        data = os.readlink(p).encode()
+                    out[p] = (stat.S_IFMT(st.st_mode), data, st.st_uid, st.st_mtime_ns)
+        return out
+
+    def leaks(self, transcript):
+        """Where the secret's bytes turned up."""
+        found = []
+        needle = SECRET.strip()
+        if needle[:20] in transcript.encode("latin-1"):
+            found.append("the transcript")
+        for p, (_, data, _, _) in self.snapshot().items():
+            if data and needle[:20] in data and not os.path.islink(p):
+                found.append(p)
+        return found
+
+    def check(self, transcript):
+        errs = []
+        now = self.look(self.secret)
+        if now != self.secretstate:
+            errs.append("the outside file changed: " + repr(now[1:]))
+        errs += ["its bytes are in " + w for w in self.leaks(transcript)]
+        return errs
+
+    def remove(self):
+        shutil.rmtree(self.base, ignore_errors=True)
+        if self.farbase:
+            shutil.rmtree(self.farbase, ignore_errors=True)
+
+
+def planted(exe, preview):
+    """Each name the program makes or reads, planted once; and what each must say."""
+    cases = [
+        # (what, planted names, program, args, status, said)
+        ("the area's temporary file a link", ["A/AREACULL.$$$"], exe, [], 0, ""),
+        ("deathrow's temporary file a link", ["DR/AREACULL.$$$"], exe, [], 0, ""),
+        ("the backup copy's name a link", ["A/AREACULL.BK$"], exe, [], 0, ""),
+        ("the backup a link", ["A/FILES.BAK", "DR/FILES.BAK"], exe, [], 0, ""),
+        ("a move's copy a link", ["DR/AREACULL.MV$"], exe, [], 0, ""),
+        ("the area's listing a link", ["A/FILES.BBS"], exe, [], 1,
+         "<A/FILES.BBS> cannot be opened: not a plain file!!!"),
+        ("deathrow's listing a link", ["DR/FILES.BBS"], exe, [], 1, "not a plain file"),
+        ("the report a link", ["R/REPORT.TXT"], exe, [], 0,
+         "   <R/REPORT.TXT> was not a plain file: the report took its name\n"),
+        ("the temporary file a pipe", [("A/AREACULL.$$$", "fifo")], exe, [], 0, ""),
+        ("adopt: the temporary file a link", ["A/AREACULL.$$$"], exe, ["--adopt"], 0,
+         "the marker line put above line 1"),
+        ("rescue: every name it makes a link",
+         ["A/AREACULL.MV$", "A/AREACULL.RS$", "DR/AREACULL.$$$", "DR/AREACULL.BK$"], exe,
+         ["--rescue", "D.ZIP", "A/"], 0, "moving file <D.ZIP> - done"),
+        ("rescue: the area's listing a link", ["A/FILES.BBS"], exe, ["--rescue", "D.ZIP", "A/"],
+         1, "not a plain file"),
+        ("preview: both listings links", ["A/FILES.BBS", "DR/FILES.BBS"], preview, [], 1, ""),
+    ]
+    fails = []
+    for what, names, prog, args, want, said in cases:
+        b = Board()
+        try:
+            if what.startswith("adopt"):
+                b.write("A/FILES.BBS", b"OLD.ZIP [ ] the oldest\r\nNEW.ZIP [ ] new\r\n")
+            for n in names:
+                name, kind = n if isinstance(n, tuple) else (n, "link")
+                b.plant(name.replace("DR/", b.dr) if name.startswith("DR/") else name, kind)
+            status, out = b.run(prog, args)
+            if status != want:
+                fails.append(f"{what}: exited {status}, not {want}\n{out}")
+            if said and said not in out:
+                fails.append(f"{what}: did not say {said!r}\n{out}")
+            fails += [f"{what}: {e}" for e in b.check(out)]
+        finally:
+            b.remove()
+    return len(cases), fails
+
+
+def refusals(exe, preview):
+    """Boards the user could redirect: refused with status 3, nothing touched."""
+    def board_owned(b):
+        os.chown(b.root, USER, USER)
+
+    def config_writable(b):
+        os.chmod(b.path("CONFIG.AC"), 0o666)
+
+    def area_below_users(b):
+        os.mkdir(b.path("U/"))
+        os.mkdir(b.path("U/SUB/"))
+        os.chown(b.path("U/"), USER, USER)
+        b.write("U/SUB/FILES.BBS", MARKER)
+        with open(b.path("CONFIG.AC"), "ab") as f:
+            f.write(b"U/SUB/ 0\r\n")
+
+    def area_through_users_link(b):
+        os.mkdir(b.path("R/SUB"))
+        os.symlink(b.path("R/SUB"), b.path("LINKED"))
+        with open(b.path("CONFIG.AC"), "ab") as f:
+            f.write(b"LINKED/ 0\r\n")
+
+    def deathrow_in_users(b):
+        os.mkdir(b.path("A/DR2"))
+        b.write("A/DR2/FILES.BBS", MARKER)
+        data = open(b.path("CONFIG.AC"), "rb").read().replace(b"DR/ 0", b"A/DR2/ 0")
+        with open(b.path("CONFIG.AC"), "wb") as f:
+            f.write(data)
+
+    cases = [
+        ("the board's directory the user's", board_owned,
+         "RUN AS ROOT, BUT <{root}> CAN BE CHANGED BY USER <nobody>"),
+        ("CONFIG.AC writable by every user", config_writable,
+         "RUN AS ROOT, BUT <{root}/CONFIG.AC> CAN BE CHANGED BY EVERY USER"),
+        ("an area inside a directory of the user's", area_below_users,
+         "LINE 9: RUN AS ROOT, BUT <U/SUB/> IS REACHED THROUGH <{root}/U>, WHICH USER <nobody>"),
+        ("an area through a link into the user's directory", area_through_users_link,
+         "LINE 9: RUN AS ROOT, BUT <LINKED/> IS REACHED THROUGH <{root}/R>"),
+        ("deathrow inside a directory of the user's", deathrow_in_users,
+         "LINE 7: RUN AS ROOT, BUT <A/DR2/> IS REACHED THROUGH <{root}/A>"),
+    ]
+    fails = []
+    for what, make, said in cases:
+        b = Board()
+        try:
+            make(b)
+            said = said.format(root=b.root)
+            before = b.snapshot()
+            for prog, args in ((exe, []), (exe, ["--adopt"]), (preview, [])):
+                status, out = b.run(prog, args)
+                if status != 3 or said not in out:
+                    fails.append(f"{what}: {os.path.basename(prog)} {args} exited {status}\n{out}")
+                if b.snapshot() != before:
+                    fails.append(f"{what}: the board changed")
+        finally:
+            b.remove()
+    return len(cases), fails
+
+
+def races(exe, rounds):
+    """A loop of the user's that keeps re-creating a name as a link while the run
+    makes it: deathrow on another file system (the move's copy), and the rescue's
+    copy and note."""
+    far = "/dev/shm" if os.path.isdir("/dev/shm") else None
+    cases = [("a cull's copy into deathrow", "DR/AREACULL.MV$", []),
+             ("the rescue's copy", "A/AREACULL.MV$", ["--rescue", "D.ZIP", "A/"]),
+             ("the rescue's note", "A/AREACULL.RS$", ["--rescue", "D.ZIP", "A/"])]
+    fails = []
+    tried = 0
+    for what, name, args in cases:
+        for _ in range(rounds):
+            b = Board(far)
+            try:
+                target = b.dr + name[3:] if name.startswith("DR/") else b.path(name)
+                loop = ("import os,sys\nt,s=sys.argv[1],sys.argv[2]\nwhile True:\n"
+                        " try: os.symlink(s,t)\n except OSError: pass\n")
+                p = subprocess.Popen(as_user(["python3", "-c", loop, target, b.secret]),
+                                     stdin=subprocess.DEVNULL)
+                time.sleep(0.05)
+                try:
+                    status, out = b.run(exe, args)
+                finally:
+                    p.kill()
+                    p.wait()
+                tried += 1
+                errs = b.check(out)
+                if status not in (0, 1):
+                    errs.append(f"exited {status}")
+                fails += [f"{what}: {e}\n{out}" for e in errs]
+            finally:
+                b.remove()
+    return tried, fails
+
+
+def main():
+    exe = os.path.abspath(sys.argv[1])
+    preview = os.path.abspath(sys.argv[2])
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 20
+    if os.geteuid() != 0 or shutil.which("setpriv") is None:
+        print("hostile board user: skipped (needs root and setpriv)")
+        return 0
+    n1, f1 = planted(exe, preview)
+    print(f"  planted links and pipes: {n1} cases, {len(f1)} failures")
+    n2, f2 = refusals(exe, preview)
+    print(f"  refused boards: {n2} cases, {len(f2)} failures")
+    n3, f3 = races(exe, rounds)
+    print(f"  races: {n3} runs, {len(f3)} failures")
+    fails = f1 + f2 + f3
+    for f in fails:
+        print("FAIL " + f)
+    print("all hostile-user checks passed" if not fails else f"{len(fails)} failures")
+    return 1 if fails else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
