@@ -1190,6 +1190,25 @@ TEST(Runs, ListingChangedDuringThePass) {
   }
 }
 
+// The number of the first call of `syscall` whose traced line (descriptors shown
+// with their paths) holds `mark`, in a run with `args` on the board at `root`.
+int nthcall(const std::string& root, const std::string& syscall, const std::string& mark,
+            const std::string& args) {
+  std::string out;
+  testing_board::runin(root,
+                       "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -o trace -e trace=" + syscall +
+                           " '" + kExe + "'" + args + " > /dev/null",
+                       out);
+  std::istringstream trace(readfile(root + "trace"));
+  int nth = 0;
+  for (std::string line; std::getline(trace, line);) {
+    if (line.find(syscall + "(") == std::string::npos) continue;
+    ++nth;
+    if (line.find(mark) != std::string::npos) break;
+  }
+  return nth;
+}
+
 TEST(Runs, LookupErrorIsNotMissing) {
   // A file that cannot be looked at is not missing: its line must not go.
   if (!candelay()) GTEST_SKIP() << "strace cannot inject errors here";
@@ -1203,18 +1222,8 @@ TEST(Runs, LookupErrorIsNotMissing) {
   // Which look-up names ONE.ZIP, counted on a twin of the board.
   testing_board::scratch probe(".");
   make(probe.path);
+  const int nth = nthcall(probe.path, "newfstatat", "\"ONE.ZIP\"", "");
   std::string out;
-  testing_board::runin(probe.path,
-                       "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o trace -e trace=newfstatat '" +
-                           kExe + "' > /dev/null",
-                       out);
-  std::istringstream trace(readfile(probe.path + "trace"));
-  int nth = 0;
-  for (std::string line; std::getline(trace, line);) {
-    if (line.find("newfstatat(") == std::string::npos) continue;
-    ++nth;
-    if (line.find("\"ONE.ZIP\"") != std::string::npos) break;
-  }
   testing_board::scratch board(".");
   make(board.path);
   const std::string run =
@@ -1259,19 +1268,8 @@ TEST(Runs, DirectoryReadErrorIsNotMissing) {
     // Which directory read is A's, counted on a twin of the board.
     testing_board::scratch probe(".");
     make(probe.path);
+    const int nth = nthcall(probe.path, "getdents64", "/A>", c.args);
     std::string out;
-    testing_board::runin(probe.path,
-                         "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -o trace -e "
-                         "trace=getdents64 '" +
-                             kExe + "'" + c.args + " > /dev/null",
-                         out);
-    std::istringstream trace(readfile(probe.path + "trace"));
-    int nth = 0;
-    for (std::string line; std::getline(trace, line);) {
-      if (line.find("getdents64(") == std::string::npos) continue;
-      ++nth;
-      if (line.find("/A>") != std::string::npos) break;
-    }
     testing_board::scratch board(".");
     make(board.path);
     const int status = testing_board::runin(
