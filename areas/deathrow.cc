@@ -120,9 +120,11 @@ bool nametaken(const boardview_t& view, const std::string& dir, const std::strin
   return whereis(view, dir, name, path) && !platform::statpath(path, info);
 }
 
-std::string casetwin(const boardview_t& view, const std::string& dir, const std::string& name) {
+std::string casetwin(const boardview_t& view, const std::string& dir, const std::string& name,
+                     std::error_code& error) {
   std::vector<std::string> names;
-  namesin(view, dir, names);
+  error = namesin(view, dir, names);
+  if (error) return "";
   std::string path;
   for (const std::string& n : names) {
     if (n != name && samefolded(n, name) && whereis(view, dir, n, path)) return n;
@@ -132,7 +134,9 @@ std::string casetwin(const boardview_t& view, const std::string& dir, const std:
 
 bool movefails(const boardview_t& view, const std::string& from, const std::string& dir,
                const std::string& name) {
-  if (!casetwin(view, dir, name).empty()) return true;
+  std::error_code unread;
+  // A directory that cannot be read may hold anything: the move would fail.
+  if (!casetwin(view, dir, name, unread).empty() || unread) return true;
   std::string to;
   if (!whereis(view, dir, name, to)) return false;
   platform::fileinfo info;
@@ -190,7 +194,10 @@ leftcopy_t leftcopy(const boardview_t& view, const std::string& dir, const std::
   std::string path;
   if (whereis(view, deathrowdir, name, path) && identical(copy, path)) return leftcopy_t::stale;
   std::vector<std::string> names;
-  namesin(view, dir, names);
+  if ((error = namesin(view, dir, names))) {
+    name.clear();
+    return leftcopy_t::unreadable;
+  }
   platform::fileinfo info;
   for (const std::string& n : names) {
     if (!samefolded(n, name) || !whereis(view, dir, n, path) || platform::statpath(path, info)) {

@@ -60,8 +60,10 @@ bool nametaken(const boardview_t& view, const std::string& dir, const std::strin
 bool samedirectory(const std::string& a, const std::string& b);
 // The name of a file in `dir`, in the view, that differs from `name` only in the
 // case of a-z; empty when there is none. Deathrow never takes in such a twin, so
-// that no file system, folding case or not, makes one file of the two.
-std::string casetwin(const boardview_t& view, const std::string& dir, const std::string& name);
+// that no file system, folding case or not, makes one file of the two. `error`:
+// the directory could not be read.
+std::string casetwin(const boardview_t& view, const std::string& dir, const std::string& name,
+                     std::error_code& error);
 // Whether moving the file at `from` into `dir` as `name` must fail: the name is
 // taken there in any case, and not by an identical copy of it.
 bool movefails(const boardview_t& view, const std::string& from, const std::string& dir,
@@ -96,6 +98,7 @@ struct deathrowlisting {
   // its moves, so that a case twin is found without reading the directory per move.
   std::vector<std::string> held;
   bool heldread = false;
+  std::error_code helderror;  // the directory could not be read to its end
 };
 
 // Opens a listing for appending, never through a link; when `create` is set, one

@@ -127,7 +127,10 @@ int rescueone(const config_t& c, const std::string& name, const std::string& are
     return 1;
   }
   std::vector<std::string> names;
-  platform::listdir(a.dir, names);
+  if (std::error_code ec = platform::listdir(a.dir, names)) {
+    platform::say(fillin(kUnreadable, a.dir, ec.message()));
+    return 1;
+  }
   for (const std::string& n : names) {
     if (samefolded(n, e->diskname)) {
       platform::say(fillin(kThere, a.dir, n));

@@ -10,6 +10,7 @@ constexpr char kMoving[] = "   moving file <%s> - ";
 constexpr char kMoveDone[] = "done\n";
 constexpr char kRenameError[] = "error renaming: %s!\n";
 constexpr char kNameHeld[] = "deathrow already holds <%s>!\n";
+constexpr char kHeldUnread[] = "error reading <%s>: %s!\n";
 constexpr char kAppendError[] = "error writing <%s>: %s!\n";
 constexpr char kCopyLeft[] =
     "error renaming: %s! <%s> is the whole file: the next run puts it in place\n";
@@ -159,12 +160,15 @@ std::error_code bringacross(const std::string& olddir, const std::string& newdir
 }
 
 // The name deathrow holds that differs from `name` only in the case of a-z, or
-// empty; the names are read once a pass.
-std::string heldtwin(deathrowlisting& log, const std::string& dir, const std::string& name) {
+// empty; the names are read once a pass. A directory that cannot be read tells
+// nothing: its error, and no move.
+std::string heldtwin(deathrowlisting& log, const std::string& dir, const std::string& name,
+                     std::error_code& error) {
   if (!log.heldread) {
     log.heldread = true;
-    platform::listdir(dir, log.held);
+    log.helderror = platform::listdir(dir, log.held);
   }
+  if ((error = log.helderror)) return "";
   for (const std::string& n : log.held) {
     if (n != name && samefolded(n, name)) return n;
   }
@@ -179,6 +183,7 @@ std::error_code opendeathrowlisting(const std::string& path, deathrowlisting& lo
   log.needbreak = false;
   log.held.clear();
   log.heldread = false;
+  log.helderror.clear();
   std::error_code ec = platform::openfile(path, platform::openmode::append, log.f);
   if (ec != std::errc::no_such_file_or_directory || !create) return ec;
   // A new deathrow listing starts with the marker line, so that it can never be
@@ -206,8 +211,13 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
   platform::say(fillin(kMoving, fnode.name));
   const std::string from = olddir + fnode.diskname;
   const std::string to = newdir + fnode.diskname;
-  if (const std::string twin = heldtwin(log, newdir, fnode.diskname); !twin.empty()) {
+  std::error_code twinerror;
+  if (const std::string twin = heldtwin(log, newdir, fnode.diskname, twinerror); !twin.empty()) {
     platform::say(fillin(kNameHeld, twin));
+    return false;
+  }
+  if (twinerror) {
+    platform::say(fillin(kHeldUnread, newdir, twinerror.message()));
     return false;
   }
   // The line goes in first, so that a run killed at any point never leaves a moved

@@ -18,8 +18,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import board as B  # noqa: E402
 
 MUTATING = ["openat", "write", "fsync", "fdatasync", "rename", "renameat", "renameat2",
-            "link", "linkat", "unlink", "unlinkat", "utimensat", "ftruncate"]
-TRACED = MUTATING + ["close"]
+            "link", "linkat", "unlink", "unlinkat", "utimensat", "ftruncate", "fchown", "fchmod"]
+# Reading a directory changes nothing, so it is only failed, never killed at; so is
+# opening one.
+READING = ["getdents64"]
+TRACED = MUTATING + READING + ["close"]
 ERRNOS = ["EIO", "ENOSPC", "EACCES", "EXDEV"]
 LINE = re.compile(r"^(\d+)\s+(\w+)\((.*)\)\s+=\s+(-?\d+|\?)")
 FDPATH = re.compile(r"^(\d+)<([^>]*)>")
@@ -96,7 +99,10 @@ def points(trace, clean, errors):
         # renamed to its name: no listing is put in place there.
         if name == "openat" and strs and strs[0] == "AREACULL.$$$":
             area = None
-        if name == "openat" and not re.search(r"O_CREAT|O_TRUNC", args):
+        if name in READING and not errors:
+            continue
+        if name == "openat" and not re.search(r"O_CREAT|O_TRUNC", args) and not (
+                errors and "O_DIRECTORY" in args):
             continue
         fdpath = fdof(args)
         inboard = fdpath is None or label(clean, fdpath) is not None or fdpath.startswith("pipe:")
