@@ -262,10 +262,19 @@ std::error_code settimes(const file& f, std::int64_t atime, std::int64_t mtime) 
 
 std::uint32_t newfilemode() { return static_cast<std::uint32_t>(0666 & ~umaskbits); }
 
-std::error_code setmode(const file& f, std::uint32_t mode) {
-  if (::fchmod(f.fd, static_cast<mode_t>(mode & 07777)) != 0) return lasterror();
-  return ok();
+namespace {
+
+// Sets the permission bits; a file system that keeps none (FAT, some FUSE ones)
+// refuses or does not know the call, and its files are as they will ever be.
+std::error_code chmodfile(int fd, std::uint32_t mode) {
+  if (::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0) return ok();
+  if (errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EPERM) return ok();
+  return lasterror();
 }
+
+}  // namespace
+
+std::error_code setmode(const file& f, std::uint32_t mode) { return chmodfile(f.fd, mode); }
 
 bool isroot() { return ::geteuid() == 0; }
 
@@ -386,8 +395,7 @@ std::error_code keepowner(const file& f, const fileinfo& like, bool& owned) {
     }
   }
   // After the owner, which may clear the set-id bits.
-  if (::fchmod(f.fd, static_cast<mode_t>(like.mode & 07777)) != 0) return lasterror();
-  return ok();
+  return chmodfile(f.fd, like.mode);
 }
 
 std::string username(std::int64_t owner) {

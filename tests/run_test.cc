@@ -1380,7 +1380,7 @@ TEST(Runs, CaseFoldingFileSystem) {
   }
   testing_board::setage(root + "A/OLD.ZIP", 100);
   writefile(root + "DR/old.zip", "held");
-  writefile(root + "DR/FILES.BBS", "OLD.ZIP [ ] the held one\r\n");
+  writefile(root + "DR/FILES.BBS", kMarker + std::string("OLD.ZIP [ ] the held one\r\n"));
   int status = -1;
   const std::string transcript = runonce(root, status);
   EXPECT_EQ(status, 1) << transcript;
