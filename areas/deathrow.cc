@@ -8,6 +8,8 @@
 
 namespace {
 
+// How far apart FAT may keep a copy's date and its original's.
+constexpr std::int64_t kFatSeconds = 2;
 // A note is the name and a line end, never longer than this.
 constexpr std::int64_t kNoteMost = 4096;
 
@@ -76,9 +78,13 @@ bool identical(const std::string& a, const std::string& b) {
   if (platform::openfile(a, platform::openmode::readplain, fa) ||
       platform::openfile(b, platform::openmode::readplain, fb) || platform::statfile(fa, ia) ||
       platform::statfile(fb, ib) || !ia.regular || !ib.regular || ia.length != ib.length ||
-      ia.mtime != ib.mtime || (ia.volume == ib.volume && ia.index == ib.index)) {
+      (ia.volume == ib.volume && ia.index == ib.index)) {
     return false;
   }
+  // A copy on FAT keeps its original's date only to two seconds.
+  const std::int64_t most =
+      platform::coarsedates(fa) || platform::coarsedates(fb) ? kFatSeconds : 0;
+  if (ia.mtime - ib.mtime > most || ib.mtime - ia.mtime > most) return false;
   char x[16384], y[16384];
   for (;;) {
     std::size_t gx = 0, gy = 0;

@@ -128,7 +128,10 @@ bool killfile(const fl_t& fnode, const std::string& dir);
 // Copies the plain file `from` to `to` (a leftover there removed first, the copy
 // made under a name no one holds) and flushes the copy to disk;
 // the copy gets the original's last-write time when `keeptime` is set.
-std::error_code copyfile(const std::string& from, const std::string& to, bool keeptime);
+// `drift`, where given, receives how far the copy's date, read back, is from the
+// original's.
+std::error_code copyfile(const std::string& from, const std::string& to, bool keeptime,
+                         std::int64_t* drift = nullptr);
 // Puts the finished listing `temp` in place as `dir`FILES.BBS, keeping the previous
 // one as `dir`FILES.BAK. FILES.BBS is never absent, whatever happens meanwhile.
 std::error_code replacelisting(const std::string& dir, const std::string& temp);

@@ -43,7 +43,8 @@ std::error_code keepowners(const platform::file& f, const platform::fileinfo& wa
   return ec;
 }
 
-std::error_code copyfile(const std::string& from, const std::string& to, bool keeptime) {
+std::error_code copyfile(const std::string& from, const std::string& to, bool keeptime,
+                         std::int64_t* drift) {
   platform::file in;
   platform::fileinfo info;
   std::error_code ec = platform::openfile(from, platform::openmode::readplain, in);
@@ -65,6 +66,15 @@ std::error_code copyfile(const std::string& from, const std::string& to, bool ke
   bool owned = true;
   if (!ec) ec = platform::keepowner(out, info, owned);
   if (!ec && keeptime) ec = platform::setmtime(out, info.mtime);
+  // The date the copy has, read back: a file system may keep it more coarsely, and
+  // one (FUSE's fusefat) sets no last-write time without the access time.
+  platform::fileinfo copied;
+  if (!ec && keeptime && !platform::statfile(out, copied) && copied.mtime != info.mtime) {
+    ec = platform::settimes(out, info.mtime, info.mtime);
+    if (!ec && !platform::statfile(out, copied) && drift != nullptr) {
+      *drift = copied.mtime - info.mtime;
+    }
+  }
   if (!ec) ec = platform::syncfile(out);
   std::error_code closed = platform::closefile(out);
   if (!ec) ec = closed;

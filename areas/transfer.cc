@@ -10,6 +10,8 @@ constexpr char kMoving[] = "   moving file <%s> - ";
 constexpr char kMoveDone[] = "done\n";
 constexpr char kRenameError[] = "error renaming: %s!\n";
 constexpr char kNameHeld[] = "deathrow already holds <%s>!\n";
+constexpr char kDrift[] =
+    "   <%s> is dated %s seconds off its original: its file system keeps no finer date\n";
 constexpr char kHeldUnread[] = "error reading <%s>: %s!\n";
 constexpr char kAppendError[] = "error writing <%s>: %s!\n";
 constexpr char kCopyLeft[] =
@@ -97,10 +99,10 @@ bool listedbefore(const deathrowlisting& log, std::int64_t length, const std::st
 // Moves a file to another file system: a flushed copy under a temporary name, put
 // in place without replacing, and only then the original removed.
 std::error_code moveacross(const std::string& from, const std::string& newdir,
-                           const std::string& to) {
+                           const std::string& to, std::int64_t& drift) {
   const std::string temp = newdir + kCopyName;
   platform::removefile(temp);
-  std::error_code ec = copyfile(from, temp, true);
+  std::error_code ec = copyfile(from, temp, true, &drift);
   if (!ec) ec = platform::renamenoreplace(temp, to);
   if (ec) {
     platform::removefile(temp);
@@ -131,7 +133,7 @@ std::error_code writenote(const std::string& dir, const std::string& name) {
 // note naming it, the original removed, the copy renamed into place, the note
 // removed. `left` is set when the original is gone but the copy is not in place.
 std::error_code bringacross(const std::string& olddir, const std::string& newdir,
-                            const std::string& name, bool& left) {
+                            const std::string& name, bool& left, std::int64_t& drift) {
   left = false;
   const std::string from = olddir + name;
   const std::string temp = newdir + kCopyName;
@@ -139,7 +141,7 @@ std::error_code bringacross(const std::string& olddir, const std::string& newdir
   std::error_code ec = platform::removefile(newdir + kNoteName);
   if (ec && ec != std::errc::no_such_file_or_directory) return ec;
   platform::removefile(temp);
-  ec = copyfile(from, temp, true);
+  ec = copyfile(from, temp, true, &drift);
   if (!ec) ec = writenote(newdir, name);
   if (!ec && (ec = platform::removefile(from))) {
     platform::fileinfo info;
@@ -229,7 +231,8 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
     return false;
   }
   std::error_code ec = platform::renamenoreplace(from, to);
-  if (ec == std::errc::cross_device_link) ec = moveacross(from, newdir, to);
+  std::int64_t drift = 0;
+  if (ec == std::errc::cross_device_link) ec = moveacross(from, newdir, to, drift);
   // An earlier run that was stopped half-way may have left the whole copy in place;
   // its line, if deathrow's listing has one already, is not added twice.
   if (ec == std::errc::file_exists && !movefails(kBoard, from, newdir, fnode.diskname)) {
@@ -249,6 +252,7 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
   platform::syncdir(olddir);
   log.held.push_back(fnode.diskname);
   platform::say(kMoveDone);
+  if (drift != 0) platform::say(fillin(kDrift, to, std::to_string(drift)));
   return true;
 }
 
@@ -264,7 +268,10 @@ moved_t bringback(const fl_t& fnode, const std::string& olddir, const std::strin
   }
   std::error_code ec = platform::renamenoreplace(olddir + fnode.diskname, newdir + fnode.diskname);
   bool left = false;
-  if (ec == std::errc::cross_device_link) ec = bringacross(olddir, newdir, fnode.diskname, left);
+  std::int64_t drift = 0;
+  if (ec == std::errc::cross_device_link) {
+    ec = bringacross(olddir, newdir, fnode.diskname, left, drift);
+  }
   if (ec && left) {
     platform::say(fillin(kCopyLeft, ec.message(), newdir + kCopyName));
     return moved_t::noted;
@@ -277,6 +284,7 @@ moved_t bringback(const fl_t& fnode, const std::string& olddir, const std::strin
   platform::syncdir(newdir);
   platform::syncdir(olddir);
   platform::say(kMoveDone);
+  if (drift != 0) platform::say(fillin(kDrift, newdir + fnode.diskname, std::to_string(drift)));
   return moved_t::done;
 }
 

@@ -122,6 +122,9 @@ std::error_code seekend(const file& f, std::int64_t& length);
 std::error_code truncatefile(const file& f, std::int64_t length);
 // Flushes the file's data to the disk.
 std::error_code syncfile(const file& f);
+// Whether the file system `f` is on keeps dates only to two seconds (FAT: vfat,
+// msdos, exfat), so that a copy's date may differ from its original's.
+bool coarsedates(const file& f);
 // Sets the last-write time through the handle, leaving the access time alone.
 std::error_code setmtime(const file& f, std::int64_t mtime);
 // Sets both times, as a copy that must look like its original needs.

@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +16,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "platform/platform.h"
@@ -241,6 +245,43 @@ std::error_code syncfile(const file& f) {
     if (errno != EINTR) return lasterror();
   }
   return ok();
+}
+
+namespace {
+
+// Whether a file system type, as the mount table names it, is FAT's.
+bool fattype(std::string_view type) {
+  if (type.substr(0, 5) == "fuse.") type.remove_prefix(5);
+  return type == "vfat" || type == "msdos" || type == "exfat" || type == "fat" ||
+         type == "fusefat" || type == "fuse-exfat";
+}
+
+}  // namespace
+
+bool coarsedates(const file& f) {
+  struct statfs sf;
+  if (::fstatfs(f.fd, &sf) == 0 &&
+      (sf.f_type == 0x4d44 || static_cast<unsigned long>(sf.f_type) == 0x2011BAB0ul)) {
+    return true;
+  }
+  // FUSE hides the type: the mount table names it, found by the device number.
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) return false;
+  const std::string device =
+      std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  std::ifstream mounts("/proc/self/mountinfo");
+  for (std::string line; std::getline(mounts, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, dev;
+    if (!(fields >> id >> parent >> dev) || dev != device) continue;
+    const std::size_t dash = line.find(" - ");
+    if (dash == std::string::npos) return false;
+    std::istringstream rest(line.substr(dash + 3));
+    std::string type;
+    rest >> type;
+    return fattype(type);
+  }
+  return false;
 }
 
 std::error_code setmtime(const file& f, std::int64_t mtime) {

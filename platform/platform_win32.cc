@@ -222,6 +222,16 @@ std::error_code closefile(file& f) {
   return ok();
 }
 
+bool coarsedates(const file& f) {
+  wchar_t type[MAX_PATH + 1] = {};
+  if (!::GetVolumeInformationByHandleW(f.fd, nullptr, 0, nullptr, nullptr, nullptr, type,
+                                       MAX_PATH + 1)) {
+    return false;
+  }
+  const std::wstring t(type);
+  return t.rfind(L"FAT", 0) == 0 || t == L"exFAT";
+}
+
 std::error_code statfile(const file& f, fileinfo& info) {
   BY_HANDLE_FILE_INFORMATION bh;
   if (!::GetFileInformationByHandle(f.fd, &bh)) return lasterror();

@@ -1363,6 +1363,59 @@ struct vfatmount {
 };
 #endif
 
+TEST(Runs, MoveIntoFatDeathrow) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a vfat image mounted through FUSE";
+#else
+  // FAT keeps a copy's date only to two seconds: an odd-second date comes back one
+  // second early. A move stopped after its copy landed still settles there.
+  static const struct {
+    const char* name;
+    bool copied;  // a run stopped after the copy landed, its line appended
+    const char* said;
+  } cases[] = {
+      {"a move stopped after its copy landed settles", true, "   moving file <OLD.ZIP> - done\n"},
+      {"a move says its copy's date", false,
+       "OLD.ZIP> is dated -1 seconds off its original: its file system keeps no finer date\n"},
+  };
+  for (const auto& c : cases) {
+    vfatmount vfat;
+    if (vfat.root.empty()) GTEST_SKIP() << vfat.why;
+    testing_board::scratch board(".");
+    const std::string dr = std::filesystem::absolute(vfat.root).lexically_normal().string() + "DR/";
+    testing_board::makedir(dr);
+    simpleboard(board.path, dr + " 0\r\nA/ 3\r\n",
+                std::string(kMarker) + "OLD.ZIP [ ] old\r\nNEW.ZIP [ ] new\r\n");
+    writefile(board.path + "A/OLD.ZIP", std::string(4096, 'o'));
+    writefile(board.path + "A/NEW.ZIP", std::string(2048, 'n'));
+    testing_board::setage(board.path + "A/OLD.ZIP", 100);
+    const std::int64_t odd = testing_board::mtimeof(board.path + "A/OLD.ZIP") + 1;
+    {
+      platform::file f;
+      ASSERT_FALSE(platform::openfile(board.path + "A/OLD.ZIP", platform::openmode::readwrite, f));
+      platform::settimes(f, odd, odd);
+    }
+    writefile(dr + "FILES.BBS",
+              std::string(kMarker) + (c.copied ? "OLD.ZIP      [ ] old\r\n" : ""));
+    if (c.copied) {
+      writefile(dr + "OLD.ZIP", std::string(4096, 'o'));
+      platform::file f;
+      ASSERT_FALSE(platform::openfile(dr + "OLD.ZIP", platform::openmode::readwrite, f));
+      platform::settimes(f, odd, odd);
+    }
+    int status = -1;
+    const std::string transcript = runonce(board.path, status);
+    EXPECT_EQ(status, 0) << c.name << "\n" << transcript;
+    EXPECT_NE(transcript.find(c.said), std::string::npos) << c.name << "\n" << transcript;
+    EXPECT_FALSE(testing_board::exists(board.path + "A/OLD.ZIP")) << c.name;
+    EXPECT_EQ(readfile(dr + "OLD.ZIP"), std::string(4096, 'o')) << c.name;
+    const std::string listed = readfile(dr + "FILES.BBS");
+    EXPECT_NE(listed.find("OLD.ZIP"), std::string::npos) << c.name << "\n" << listed;
+    EXPECT_EQ(listed.find("OLD.ZIP"), listed.rfind("OLD.ZIP")) << c.name << "\n" << listed;
+  }
+#endif
+}
+
 TEST(Runs, CaseFoldingFileSystem) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows folds case itself; its own tests cover it";
