@@ -108,6 +108,21 @@ struct dirhandle {
 std::error_code opendirectory(const std::string& dir, dirhandle& d);
 // statpath of the name `name` in the directory `d`.
 std::error_code statat(const dirhandle& d, const std::string& name, fileinfo& info);
+// The calls below work on the name `name` in the held directory `d`, relative to its
+// handle, so that the directory's path is never walked again: a directory swapped
+// for a link meanwhile changes nothing. Where the system holds no handle, by path.
+std::error_code openin(const dirhandle& d, const std::string& name, openmode mode, file& f);
+std::error_code removein(const dirhandle& d, const std::string& name);
+// renamenoreplace, or renamereplace when `replace` is set, from one held directory
+// to another.
+std::error_code renamein(const dirhandle& from, const std::string& a, const dirhandle& to,
+                         const std::string& b, bool replace);
+// Gives the file `from` in `d` the second name `to` there; fails when `to` exists.
+std::error_code linkin(const dirhandle& d, const std::string& from, const std::string& to);
+// stamppath of the name in `d`.
+std::error_code stampin(const dirhandle& d, const std::string& name, std::int64_t mtime);
+std::error_code syncdir(const dirhandle& d);
+std::error_code listdir(const dirhandle& d, std::vector<std::string>& names);
 // Sets the last-write time of what is at `path` itself, leaving the access time
 // alone; a symbolic link put there meanwhile is stamped, not its target.
 std::error_code stamppath(const std::string& path, std::int64_t mtime);

@@ -85,9 +85,12 @@ file::~file() {
   if (fd >= 0) ::close(fd);
 }
 
-std::error_code openfile(const std::string& path, openmode mode, file& f) {
-  if (badpath(path)) return std::make_error_code(std::errc::no_such_file_or_directory);
-  // Non-blocking while opening so that a pipe planted in an area cannot hang the run.
+namespace {
+
+// Opens `name` relative to the directory descriptor `at` (or AT_FDCWD) as `mode`
+// says. Non-blocking while opening, so that a pipe planted in an area cannot hang
+// the run.
+std::error_code opennamed(int at, const std::string& name, openmode mode, file& f) {
   int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   mode_t perms = 0;
   switch (mode) {
@@ -111,7 +114,7 @@ std::error_code openfile(const std::string& path, openmode mode, file& f) {
   }
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, perms);
+    fd = ::openat(at, name.c_str(), flags, perms);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno == ELOOP && mode != openmode::read ? notplain() : lasterror();
   file opened(fd);
@@ -124,6 +127,71 @@ std::error_code openfile(const std::string& path, openmode mode, file& f) {
   if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   f = std::move(opened);
   return ok();
+}
+
+// Flushes an open directory; some file systems cannot, and their entries are as
+// safe as they will ever be.
+std::error_code syncdirfd(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EINVAL && errno != ENOTSUP) return lasterror();
+    break;
+  }
+  return ok();
+}
+
+// Renames without ever replacing: `y` in `fy` must not exist.
+std::error_code renamenew(int fx, const std::string& x, int fy, const std::string& y) {
+  if (::renameat2(fx, x.c_str(), fy, y.c_str(), RENAME_NOREPLACE) == 0) return ok();
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return lasterror();
+  // The file system knows no such flag: a second name, then the first removed,
+  // never replaces either.
+  if (::linkat(fx, x.c_str(), fy, y.c_str(), 0) != 0) {
+    if (errno != EPERM && errno != ENOTSUP) return lasterror();
+    // Nor hard links (FAT): look first, then rename. Only another process working
+    // in the same directory at the same instant could slip in between.
+    struct stat st;
+    if (::fstatat(fy, y.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      return std::make_error_code(std::errc::file_exists);
+    }
+    if (::renameat(fx, x.c_str(), fy, y.c_str()) != 0) return lasterror();
+    return ok();
+  }
+  if (::unlinkat(fx, x.c_str(), 0) != 0) {
+    std::error_code ec = lasterror();
+    ::unlinkat(fy, y.c_str(), 0);
+    return ec;
+  }
+  return ok();
+}
+
+// The names in the directory open as `fd` (without "." and ".."), which this
+// takes and closes.
+std::error_code readnames(int fd, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    std::error_code ec = lasterror();
+    ::close(fd);
+    return ec;
+  }
+  errno = 0;
+  while (struct dirent* e = ::readdir(dir)) {
+    std::string_view name(e->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  std::error_code ec;
+  if (errno != 0) ec = lasterror();
+  ::closedir(dir);
+  return ec;
+}
+
+}  // namespace
+
+std::error_code openfile(const std::string& path, openmode mode, file& f) {
+  if (badpath(path)) return std::make_error_code(std::errc::no_such_file_or_directory);
+  return opennamed(AT_FDCWD, path, mode, f);
 }
 
 std::error_code closefile(file& f) {
@@ -178,6 +246,82 @@ std::error_code statat(const dirhandle& d, const std::string& name, fileinfo& in
   if (::fstatat(d.f.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return lasterror();
   fillinfo(st, info);
   return ok();
+}
+
+namespace {
+
+// The descriptor and name a call on `name` in `d` takes.
+int dirfd(const dirhandle& d) { return d.f.fd == kNoHandle ? AT_FDCWD : d.f.fd; }
+std::string inname(const dirhandle& d, const std::string& name) {
+  return d.f.fd == kNoHandle ? d.path + name : name;
+}
+
+// A name is one component of a held directory; anything else names no file there.
+bool badname(const std::string& name) {
+  return badpath(name) || name.find('/') != std::string::npos;
+}
+
+}  // namespace
+
+std::error_code openin(const dirhandle& d, const std::string& name, openmode mode, file& f) {
+  if (d.f.fd == kNoHandle) return openfile(d.path + name, mode, f);
+  if (badname(name)) return std::make_error_code(std::errc::no_such_file_or_directory);
+  return opennamed(d.f.fd, name, mode, f);
+}
+
+std::error_code removein(const dirhandle& d, const std::string& name) {
+  const std::string x = inname(d, name);
+  if (badname(name) || badpath(x)) {
+    return std::make_error_code(std::errc::no_such_file_or_directory);
+  }
+  if (::unlinkat(dirfd(d), x.c_str(), 0) != 0) return lasterror();
+  return ok();
+}
+
+std::error_code renamein(const dirhandle& from, const std::string& a, const dirhandle& to,
+                         const std::string& b, bool replace) {
+  const std::string x = inname(from, a), y = inname(to, b);
+  if (badname(a) || badname(b) || badpath(x) || badpath(y)) {
+    return std::make_error_code(std::errc::no_such_file_or_directory);
+  }
+  const int fx = dirfd(from), fy = dirfd(to);
+  if (!replace) return renamenew(fx, x, fy, y);
+  if (::renameat(fx, x.c_str(), fy, y.c_str()) != 0) return lasterror();
+  return ok();
+}
+
+std::error_code linkin(const dirhandle& d, const std::string& from, const std::string& to) {
+  const std::string x = inname(d, from), y = inname(d, to);
+  if (badname(from) || badname(to) || badpath(x) || badpath(y)) {
+    return std::make_error_code(std::errc::no_such_file_or_directory);
+  }
+  if (::linkat(dirfd(d), x.c_str(), dirfd(d), y.c_str(), 0) != 0) return lasterror();
+  return ok();
+}
+
+std::error_code stampin(const dirhandle& d, const std::string& name, std::int64_t mtime) {
+  const std::string x = inname(d, name);
+  if (badname(name) || badpath(x)) {
+    return std::make_error_code(std::errc::no_such_file_or_directory);
+  }
+  struct timespec ts[2];
+  mtimeonly(ts, mtime);
+  if (::utimensat(dirfd(d), x.c_str(), ts, AT_SYMLINK_NOFOLLOW) != 0) return lasterror();
+  return ok();
+}
+
+std::error_code syncdir(const dirhandle& d) {
+  if (d.f.fd == kNoHandle) return syncdir(d.path);
+  return syncdirfd(d.f.fd);
+}
+
+std::error_code listdir(const dirhandle& d, std::vector<std::string>& names) {
+  if (d.f.fd == kNoHandle) return listdir(d.path, names);
+  names.clear();
+  // A second descriptor, read from its start, so that the held one stays as it is.
+  const int fd = ::openat(d.f.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return lasterror();
+  return readnames(fd, names);
 }
 
 std::error_code stamppath(const std::string& path, std::int64_t mtime) {
@@ -454,27 +598,7 @@ std::error_code renamenoreplace(const std::string& from, const std::string& to) 
   if (badpath(from) || badpath(to)) {
     return std::make_error_code(std::errc::no_such_file_or_directory);
   }
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return ok();
-  }
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return lasterror();
-  // The file system knows no such flag: a second name, then the first removed,
-  // never replaces either.
-  if (::link(from.c_str(), to.c_str()) != 0) {
-    if (errno != EPERM && errno != ENOTSUP) return lasterror();
-    // Nor hard links (FAT): look first, then rename. Only another process working
-    // in the same directory at the same instant could slip in between.
-    struct stat st;
-    if (::lstat(to.c_str(), &st) == 0) return std::make_error_code(std::errc::file_exists);
-    if (::rename(from.c_str(), to.c_str()) != 0) return lasterror();
-    return ok();
-  }
-  if (::unlink(from.c_str()) != 0) {
-    std::error_code ec = lasterror();
-    ::unlink(to.c_str());
-    return ec;
-  }
-  return ok();
+  return renamenew(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 std::error_code renamereplace(const std::string& from, const std::string& to) {
@@ -502,14 +626,7 @@ std::error_code removefile(const std::string& path) {
 std::error_code syncdir(const std::string& dir) {
   int fd = ::open(dirname(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return lasterror();
-  std::error_code ec;
-  while (::fsync(fd) != 0) {
-    if (errno == EINTR) continue;
-    // Some file systems cannot flush a directory; their entries are as safe as
-    // they will ever be.
-    if (errno != EINVAL && errno != ENOTSUP) ec = lasterror();
-    break;
-  }
+  const std::error_code ec = syncdirfd(fd);
   ::close(fd);
   return ec;
 }
@@ -519,18 +636,9 @@ std::error_code listdir(const std::string& dir, std::vector<std::string>& names)
   if (dir.find('\0') != std::string::npos) {
     return std::make_error_code(std::errc::no_such_file_or_directory);
   }
-  DIR* d = ::opendir(dirname(dir));
-  if (d == nullptr) return lasterror();
-  errno = 0;
-  while (struct dirent* e = ::readdir(d)) {
-    std::string_view name(e->d_name);
-    if (name != "." && name != "..") names.emplace_back(name);
-    errno = 0;
-  }
-  std::error_code ec;
-  if (errno != 0) ec = lasterror();
-  ::closedir(d);
-  return ec;
+  const int fd = ::open(dirname(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return lasterror();
+  return readnames(fd, names);
 }
 
 std::error_code lockfile(const file& f) {

@@ -280,6 +280,36 @@ std::error_code statat(const dirhandle& d, const std::string& name, fileinfo& in
   return statpath(d.path + name, info);
 }
 
+// Windows keeps an open directory from being renamed or removed only with handles
+// this layer does not hold; names in it are reached by path.
+std::error_code openin(const dirhandle& d, const std::string& name, openmode mode, file& f) {
+  return openfile(d.path + name, mode, f);
+}
+
+std::error_code removein(const dirhandle& d, const std::string& name) {
+  return removefile(d.path + name);
+}
+
+std::error_code renamein(const dirhandle& from, const std::string& a, const dirhandle& to,
+                         const std::string& b, bool replace) {
+  return replace ? renamereplace(from.path + a, to.path + b)
+                 : renamenoreplace(from.path + a, to.path + b);
+}
+
+std::error_code linkin(const dirhandle& d, const std::string& from, const std::string& to) {
+  return linkfile(d.path + from, d.path + to);
+}
+
+std::error_code stampin(const dirhandle& d, const std::string& name, std::int64_t mtime) {
+  return stamppath(d.path + name, mtime);
+}
+
+std::error_code syncdir(const dirhandle& d) { return syncdir(d.path); }
+
+std::error_code listdir(const dirhandle& d, std::vector<std::string>& names) {
+  return listdir(d.path, names);
+}
+
 std::error_code stamppath(const std::string& path, std::int64_t mtime) {
   std::wstring w;
   FILETIME ft;

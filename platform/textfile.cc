@@ -88,6 +88,13 @@ std::error_code readall(const std::string& path, std::string& bytes) {
   return readall(f, bytes);
 }
 
+std::error_code readall(const dirhandle& d, const std::string& name, std::string& bytes) {
+  bytes.clear();
+  file f;
+  if (std::error_code ec = openin(d, name, openmode::readplain, f)) return ec;
+  return readall(f, bytes);
+}
+
 void readfrom(textreader& r, const file& f) {
   r.error = readall(f, r.owned);
   settext(r, r.owned);

@@ -19,6 +19,8 @@ namespace platform {
 std::error_code readall(const file& f, std::string& bytes);
 // The bytes of the plain file at `path`, never read through a symbolic link.
 std::error_code readall(const std::string& path, std::string& bytes);
+// The bytes of the plain file `name` in the held directory `d`.
+std::error_code readall(const dirhandle& d, const std::string& name, std::string& bytes);
 
 // The byte that ends the text of a DOS file.
 inline constexpr char kCtrlZ = 0x1a;
