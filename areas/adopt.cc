@@ -35,8 +35,8 @@ std::string withmarker(std::string_view text, std::size_t line) {
 }  // namespace
 
 bool adoptat(std::string_view text, const std::string& dir, const config_t& c,
-             const boardview_t& view, std::size_t& line, std::string& name,
-             std::error_code& error) {
+             const boardview_t& view, std::size_t& line, std::string& name, std::error_code& error,
+             const platform::dirhandle* held) {
   error.clear();
   platform::textreader in;
   platform::readfrom(in, text);
@@ -44,7 +44,7 @@ bool adoptat(std::string_view text, const std::string& dir, const config_t& c,
   readlisting(in, true, all);
   entries_t es;
   if (all.error || !makeroom(all, es)) return false;
-  lookup(all, dir, c, view, es);
+  lookup(all, dir, c, view, es, held);
   if ((error = es.error)) name = dir + es.failed;
   if (es.error || es.count == 0) return false;
   line = std::size_t{es.at[0].line} + 1;
@@ -57,8 +57,12 @@ namespace {
 // Adopts one area's listing; may run out of memory.
 bool adoptone(const area_t& a, const config_t& c) {
   const std::string path = a.dir + kListingName;
+  // The area's directory is held while it is adopted: every name is reached in it.
+  platform::dirhandle dir;
   std::string bytes;
-  if (std::error_code ec = platform::readall(path, bytes)) {
+  std::error_code ec = platform::opendirectory(a.dir, dir);
+  if (!ec) ec = platform::readall(dir, kListingName, bytes);
+  if (ec) {
     platform::say(ec == std::errc::no_such_file_or_directory
                       ? fillin(kNotFound, path)
                       : fillin(kCannotRead, path, ec.message()));
@@ -75,14 +79,13 @@ bool adoptone(const area_t& a, const config_t& c) {
   std::size_t line = 0;
   std::string name;
   std::error_code error;
-  if (!adoptat(listing.head, a.dir, c, boardview_t{}, line, name, error)) {
+  if (!adoptat(listing.head, a.dir, c, boardview_t{}, line, name, error, &dir)) {
     platform::say(error ? fillin(kLookError, name, error.message()) : fillin(kNoEntry, path));
     return !error;
   }
   bool changed = false;
   std::string notowned;
-  if (std::error_code ec =
-          rewritelisting(a.dir, bytes, withmarker(listing.head, line), changed, notowned)) {
+  if ((ec = rewritelisting(dir, bytes, withmarker(listing.head, line), changed, notowned))) {
     platform::say(fillin(kReplaceError, path, ec.message()));
     return false;
   }

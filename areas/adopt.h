@@ -13,9 +13,11 @@
 // dropped): above line `line` (from 1), the first that names a file in `dir` as a
 // pass finds it (exactly, then with a-z folded; long and quoted names). `name` is
 // the name that line gives. False when no line names a file of the area, or when a
-// look-up failed (`error`, and `name` the path that failed).
+// look-up failed (`error`, and `name` the path that failed). `held`, where given, is
+// `dir` held open.
 bool adoptat(std::string_view text, const std::string& dir, const config_t& c,
-             const boardview_t& view, std::size_t& line, std::string& name, std::error_code& error);
+             const boardview_t& view, std::size_t& line, std::string& name, std::error_code& error,
+             const platform::dirhandle* held = nullptr);
 
 // Puts the marker line into the listing of area `a`, when it has none and a line
 // names a file, saying what it did; the listing is replaced as safely as by a pass,

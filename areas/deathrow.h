@@ -101,59 +101,61 @@ struct deathrowlisting {
   std::error_code helderror;  // the directory could not be read to its end
 };
 
-// Opens a listing for appending, never through a link; when `create` is set, one
-// that is not there is made holding the marker line (deathrow's).
-std::error_code opendeathrowlisting(const std::string& path, deathrowlisting& log, bool create);
-// Moves the entry's file from `olddir` into `newdir` and appends its line to `log`.
-// False, with everything as it was, when the move cannot be made.
-bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& newdir,
+// Opens the listing of `d` for appending, never through a link; when `create` is
+// set, one that is not there is made holding the marker line (deathrow's).
+std::error_code opendeathrowlisting(const platform::dirhandle& d, deathrowlisting& log,
+                                    bool create);
+// Moves the entry's file from the area `from` into deathrow `to` and appends its
+// line to `log`. False, with everything as it was, when the move cannot be made.
+bool movefile(const fl_t& fnode, const platform::dirhandle& from, const platform::dirhandle& to,
               deathrowlisting& log);
 // How a rescue's move ended: not made (everything as it was), made, or made but for
 // the last rename, the whole copy left noted for the area's next pass.
 enum class moved_t { no, done, noted };
-// Moves the entry's file from deathrow's directory `olddir` back into the area
-// `newdir`, its lines appended to the area's listing `log` first. Across file
+// Moves the entry's file from deathrow's directory `from` back into the area
+// `to`, its lines appended to the area's listing `log` first. Across file
 // systems the file is at every step under its name in one place, or whole and noted
 // under kCopyName.
-moved_t bringback(const fl_t& fnode, const std::string& olddir, const std::string& newdir,
+moved_t bringback(const fl_t& fnode, const platform::dirhandle& from, const platform::dirhandle& to,
                   deathrowlisting& log);
-// Settles what a rescue stopped half-way left in the area `dir` (see leftcopy),
+// Settles what a rescue stopped half-way left in the area `d` (see leftcopy),
 // saying what it did; false, having said why, when the area is to be left as it is.
-bool settleleft(const std::string& dir, const std::string& deathrowdir);
-// Deletes the entry's file from deathrow's directory `dir`; false when it could not
+bool settleleft(const platform::dirhandle& d, const std::string& deathrowdir);
+// Deletes the entry's file from deathrow's directory `d`; false when it could not
 // be deleted.
-bool killfile(const fl_t& fnode, const std::string& dir);
+bool killfile(const fl_t& fnode, const platform::dirhandle& d);
 
-// Replacing files.
-// Copies the plain file `from` to `to` (a leftover there removed first, the copy
-// made under a name no one holds) and flushes the copy to disk;
-// the copy gets the original's last-write time when `keeptime` is set.
+// Replacing files; each works on names in held directories.
+// Copies the plain file `from` in `fromdir` to `to` in `todir` (a leftover there
+// removed first, the copy made under a name no one holds) and flushes the copy to
+// disk; the copy gets the original's last-write time when `keeptime` is set.
 // `drift`, where given, receives how far the copy's date, read back, is from the
 // original's.
-std::error_code copyfile(const std::string& from, const std::string& to, bool keeptime,
+std::error_code copyfile(const platform::dirhandle& fromdir, const std::string& from,
+                         const platform::dirhandle& todir, const std::string& to, bool keeptime,
                          std::int64_t* drift = nullptr);
-// Puts the finished listing `temp` in place as `dir`FILES.BBS, keeping the previous
-// one as `dir`FILES.BAK. FILES.BBS is never absent, whatever happens meanwhile.
-std::error_code replacelisting(const std::string& dir, const std::string& temp);
-// Puts `bytes` in place as `dir`FILES.BBS as safely as a pass: written beside it and
-// flushed, with the listing's permission bits and owner, and only while the listing
-// still holds `seen` (`changed` is set when it holds something else by then); the
-// old one is kept as FILES.BAK. The error of a step that failed; `notowned`, what
-// to say when the listing could not be given back to its owner.
-std::error_code rewritelisting(const std::string& dir, std::string_view seen,
+// Puts the finished listing kTempName of `d` in place as its FILES.BBS, keeping the
+// previous one as FILES.BAK. FILES.BBS is never absent, whatever happens meanwhile.
+std::error_code replacelisting(const platform::dirhandle& d);
+// Puts `bytes` in place as FILES.BBS of `d` as safely as a pass: written beside it
+// and flushed, with the listing's permission bits and owner, and only while the
+// listing still holds `seen` (`changed` is set when it holds something else by
+// then); the old one is kept as FILES.BAK. The error of a step that failed;
+// `notowned`, what to say when the listing could not be given back to its owner.
+std::error_code rewritelisting(const platform::dirhandle& d, std::string_view seen,
                                std::string_view bytes, bool& changed, std::string& notowned);
 // Gives the new listing `f` the permission bits, owner and group of the listing
 // `was` describes, so that the board software may still append to it. The error of
 // a mode that could not be set; `said`, what to say when the owner cannot be kept.
 std::error_code keepowners(const platform::file& f, const platform::fileinfo& was,
                            const std::string& path, std::string& said);
-// What `dir`FILES.BBS holds after putting a listing in place failed: the old listing,
-// the new one, the old one brought back from FILES.BAK (only where FILES.BBS was
-// gone), another listing put there meanwhile (left alone), or nothing.
+// What FILES.BBS of `d` holds after putting a listing in place failed: the old
+// listing, the new one, the old one brought back from FILES.BAK (only where
+// FILES.BBS was gone), another listing put there meanwhile (left alone), or nothing.
 enum class afterfail_t { old, fresh, restored, other, neither };
-afterfail_t afterfailure(const std::string& dir, std::string_view oldbytes,
+afterfail_t afterfailure(const platform::dirhandle& d, std::string_view oldbytes,
                          std::string_view newbytes);
 // Whether a listing still holds the bytes `seen`, or only more behind them (`extra`:
 // the board software appended uploads), or changed otherwise.
 enum class listingstate_t { same, appended, changed };
-listingstate_t listingnow(const std::string& path, std::string_view seen, std::string& extra);
+listingstate_t listingnow(const platform::dirhandle& d, std::string_view seen, std::string& extra);

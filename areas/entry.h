@@ -60,6 +60,6 @@ std::int64_t fileage(std::int64_t mtime);
 // File ages are worked out with the local zone's offsets from UTC as seen so far;
 // whatever changes the zone (a test does) forgets them.
 void forgetzone();
-// Stamps the file at `path` itself (never a link's target) with the current time,
-// seconds set to 0.
-std::error_code touchdate(const std::string& path);
+// Stamps the file `name` in `dir` itself (never a link's target) with the current
+// time, seconds set to 0.
+std::error_code touchdate(const platform::dirhandle& dir, const std::string& name);

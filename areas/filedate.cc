@@ -98,7 +98,7 @@ void forgetzone() {
   todayseen = INT64_MIN;
 }
 
-std::error_code touchdate(const std::string& path) {
+std::error_code touchdate(const platform::dirhandle& dir, const std::string& name) {
   std::int64_t t = platform::now();
-  return platform::stamppath(path, t - platform::localseconds(t));
+  return platform::stampin(dir, name, t - platform::localseconds(t));
 }

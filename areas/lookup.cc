@@ -112,7 +112,8 @@ constexpr std::uint8_t kNoWay = 3;
 
 // The area as the look-up sees it: its open directory, the view, its names.
 struct area_t {
-  platform::dirhandle dh;
+  platform::dirhandle own;
+  const platform::dirhandle* held = &own;
   const boardview_t* view = nullptr;
   dirindex index;
   std::string path;  // scratch for the paths of listed files
@@ -122,7 +123,7 @@ struct area_t {
 dirindex& names(area_t& a) {
   if (!a.index.loaded) {
     a.index.loaded = true;
-    a.index.error = namesin(*a.view, a.dh.path, a.index.names);
+    a.index.error = namesin(*a.view, a.held->path, a.index.names);
   }
   return a.index;
 }
@@ -130,8 +131,8 @@ dirindex& names(area_t& a) {
 // What the name `name` in the area is, as the view sees it: on a board the view
 // leaves alone, looked up in the open directory.
 std::error_code look(area_t& a, const std::string& name, platform::fileinfo& info) {
-  if (a.view->arrived.empty()) return platform::statat(a.dh, name, info);
-  if (!whereis(*a.view, a.dh.path, name, a.path)) {
+  if (a.view->arrived.empty()) return platform::statat(*a.held, name, info);
+  if (!whereis(*a.view, a.held->path, name, a.path)) {
     return std::make_error_code(std::errc::no_such_file_or_directory);
   }
   const std::error_code ec = platform::statpath(a.path, info);
@@ -310,7 +311,7 @@ std::error_code lookfolded(area_t& a, std::string_view line, const hit_t& h, cla
     e.name.assign(listedname(line, kWays[k]));
     // A directory that could not be read says nothing of which names it holds.
     if (std::error_code ec = names(a).error) {
-      failed = a.dh.path.empty() ? "." : "";
+      failed = a.held->path.empty() ? "." : "";
       return ec;
     }
     alike(names(a), e.name, twins);
@@ -343,11 +344,15 @@ std::error_code lookfolded(area_t& a, std::string_view line, const hit_t& h, cla
 }  // namespace
 
 void lookup(const listing_t& l, const std::string& dir, const config_t& c, const boardview_t& view,
-            entries_t& out) {
+            entries_t& out, const platform::dirhandle* held) {
   area_t a;
   a.view = &view;
   // Where the directory cannot be held open, names are looked up by their paths.
-  platform::opendirectory(dir, a.dh);
+  if (held != nullptr) {
+    a.held = held;
+  } else {
+    platform::opendirectory(dir, a.own);
+  }
   std::vector<hit_t> hits;
   claims_t claims;
   if ((out.error = exactpass(a, l, hits, claims, out.failed))) return;

@@ -46,8 +46,9 @@ bool makeroom(const listing_t& l, entries_t& out);
 // folded among the files not claimed; a line whose file is claimed is a duplicate.
 // A look-up that fails for another reason than the file being absent stops it with
 // `error`.
+// `held`, where given, is `dir` held open by the pass, and names are looked up in it.
 void lookup(const listing_t& l, const std::string& dir, const config_t& c, const boardview_t& view,
-            entries_t& out);
+            entries_t& out, const platform::dirhandle* held = nullptr);
 // Age: days old, credited age and size of each entry, and the area's statistics.
 void ageentries(entries_t& es, const config_t& c, fbinfo_t& stats);
 // Adds the entry to the statistics, or takes it off.

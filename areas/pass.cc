@@ -24,7 +24,7 @@ bool readphases(const area_t& a, const config_t& c, board_t& board, const std::s
     board.fail(failure_t::memory, "", "");
     return false;
   }
-  lookup(listing, a.dir, c, board.view(), es);
+  lookup(listing, a.dir, c, board.view(), es, board.held());
   if (es.error) {
     board.fail(failure_t::lookup, a.dir + es.failed, es.error.message());
     return false;

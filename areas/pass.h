@@ -50,6 +50,9 @@ class board_t {
   virtual bool open(const area_t& a, std::string& bytes, std::error_code& readerror) = 0;
   // What earlier passes changed, as the look-ups are to see it.
   virtual const boardview_t& view() const = 0;
+  // The area's directory as the board holds it for the pass, for the look-up to
+  // use; null where the look-up opens its own.
+  virtual const platform::dirhandle* held() const { return nullptr; }
   // Says why the pass ends early, and leaves the board as it was.
   virtual void fail(failure_t why, const std::string& path, const std::string& reason) = 0;
   // Says what the look-up found worth saying: the lines it drops.

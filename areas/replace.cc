@@ -12,18 +12,15 @@ bool isnotfound(const std::error_code& ec) { return ec == std::errc::no_such_fil
 
 // Keeps the current listing as the backup, which is replaced only once the new
 // backup is whole.
-std::error_code keepbackup(const std::string& dir) {
-  const std::string bbs = dir + kListingName;
-  const std::string bak = dir + kBackupName;
-  std::error_code ec = platform::removefile(bak);
+std::error_code keepbackup(const platform::dirhandle& d) {
+  std::error_code ec = platform::removein(d, kBackupName);
   if (ec && !isnotfound(ec)) return ec;
-  ec = platform::linkfile(bbs, bak);
+  ec = platform::linkin(d, kListingName, kBackupName);
   if (!ec || ec == std::errc::file_exists) return ec;
   // No hard links here: a flushed copy instead.
-  const std::string temp = dir + kBackupCopyName;
-  ec = copyfile(bbs, temp, true);
-  if (!ec) ec = platform::renamereplace(temp, bak);
-  if (ec) platform::removefile(temp);
+  ec = copyfile(d, kListingName, d, kBackupCopyName, true);
+  if (!ec) ec = platform::renamein(d, kBackupCopyName, d, kBackupName, true);
+  if (ec) platform::removein(d, kBackupCopyName);
   return ec;
 }
 
@@ -43,17 +40,18 @@ std::error_code keepowners(const platform::file& f, const platform::fileinfo& wa
   return ec;
 }
 
-std::error_code copyfile(const std::string& from, const std::string& to, bool keeptime,
+std::error_code copyfile(const platform::dirhandle& fromdir, const std::string& from,
+                         const platform::dirhandle& todir, const std::string& to, bool keeptime,
                          std::int64_t* drift) {
   platform::file in;
   platform::fileinfo info;
-  std::error_code ec = platform::openfile(from, platform::openmode::readplain, in);
+  std::error_code ec = platform::openin(fromdir, from, platform::openmode::readplain, in);
   if (!ec) ec = platform::statfile(in, info);
   if (ec) return ec;
   platform::file out;
   // A leftover at `to` goes first; the copy is made only under a name no one holds.
-  platform::removefile(to);
-  if ((ec = platform::openfile(to, platform::openmode::create, out))) return ec;
+  platform::removein(todir, to);
+  if ((ec = platform::openin(todir, to, platform::openmode::create, out))) return ec;
   char buf[65536];
   for (;;) {
     std::size_t got = 0;
@@ -78,44 +76,29 @@ std::error_code copyfile(const std::string& from, const std::string& to, bool ke
   if (!ec) ec = platform::syncfile(out);
   std::error_code closed = platform::closefile(out);
   if (!ec) ec = closed;
-  if (ec) platform::removefile(to);
+  if (ec) platform::removein(todir, to);
   return ec;
 }
 
-std::error_code replacelisting(const std::string& dir, const std::string& temp) {
+std::error_code replacelisting(const platform::dirhandle& d) {
   // The new listing is written next to the old one, so the final rename stays within
-  // one directory; one written elsewhere moves there first, across file systems as
-  // a copy.
-  const std::string staged = dir + kTempName;
-  std::error_code ec;
-  if (staged != temp) {
-    ec = platform::renamereplace(temp, staged);
-    if (ec == std::errc::cross_device_link) {
-      ec = copyfile(temp, staged, false);
-      if (!ec) platform::removefile(temp);
-    }
-    if (ec) {
-      platform::removefile(temp);
-      return ec;
-    }
-  }
-  if (!ec) ec = keepbackup(dir);
-  if (!ec) ec = platform::renamereplace(staged, dir + kListingName);
+  // one directory.
+  std::error_code ec = keepbackup(d);
+  if (!ec) ec = platform::renamein(d, kTempName, d, kListingName, true);
   if (ec) {
-    platform::removefile(staged);
+    platform::removein(d, kTempName);
     return ec;
   }
   // The new listing is in place; a directory that cannot be flushed must not make
   // the run say it was left as it was.
-  platform::syncdir(dir);
+  platform::syncdir(d);
   return {};
 }
 
-afterfail_t afterfailure(const std::string& dir, std::string_view oldbytes,
+afterfail_t afterfailure(const platform::dirhandle& d, std::string_view oldbytes,
                          std::string_view newbytes) {
-  const std::string bbs = dir + kListingName;
   std::string now;
-  const std::error_code read = platform::readall(bbs, now);
+  const std::error_code read = platform::readall(d, kListingName, now);
   if (!read) {
     if (now == oldbytes) return afterfail_t::old;
     if (now == newbytes) return afterfail_t::fresh;
@@ -126,23 +109,24 @@ afterfail_t afterfailure(const std::string& dir, std::string_view oldbytes,
   // FILES.BBS is gone: the old listing comes back from FILES.BAK when that holds it,
   // without replacing one that appears meanwhile.
   std::string bak;
-  if (platform::readall(dir + kBackupName, bak) || bak != oldbytes) return afterfail_t::neither;
-  const std::string staged = dir + kTempName;
-  std::error_code ec = copyfile(dir + kBackupName, staged, true);
-  if (!ec) ec = platform::renamenoreplace(staged, bbs);
+  if (platform::readall(d, kBackupName, bak) || bak != oldbytes) return afterfail_t::neither;
+  std::error_code ec = copyfile(d, kBackupName, d, kTempName, true);
+  if (!ec) ec = platform::renamein(d, kTempName, d, kListingName, false);
   if (ec) {
-    platform::removefile(staged);
+    platform::removein(d, kTempName);
     return afterfail_t::neither;
   }
-  platform::syncdir(dir);
+  platform::syncdir(d);
   return afterfail_t::restored;
 }
 
 namespace {
 
-listingstate_t compared(const std::string& path, std::string_view seen, std::string& extra) {
+listingstate_t compared(const platform::dirhandle& d, std::string_view seen, std::string& extra) {
   platform::file f;
-  if (platform::openfile(path, platform::openmode::readplain, f)) return listingstate_t::changed;
+  if (platform::openin(d, kListingName, platform::openmode::readplain, f)) {
+    return listingstate_t::changed;
+  }
   // Compared a piece at a time, so that the listing is not held twice.
   char piece[16384];
   std::size_t at = 0;
@@ -166,41 +150,39 @@ listingstate_t compared(const std::string& path, std::string_view seen, std::str
 
 }  // namespace
 
-listingstate_t listingnow(const std::string& path, std::string_view seen, std::string& extra) {
+listingstate_t listingnow(const platform::dirhandle& d, std::string_view seen, std::string& extra) {
   extra.clear();
-  const listingstate_t state = compared(path, seen, extra);
+  const listingstate_t state = compared(d, seen, extra);
   if (state == listingstate_t::changed) extra.clear();
   return state;
 }
 
-std::error_code rewritelisting(const std::string& dir, std::string_view seen,
+std::error_code rewritelisting(const platform::dirhandle& d, std::string_view seen,
                                std::string_view bytes, bool& changed, std::string& notowned) {
   changed = false;
   notowned.clear();
-  const std::string path = dir + kListingName;
-  const std::string temp = dir + kTempName;
   platform::file f;
-  platform::removefile(temp);
-  std::error_code ec = platform::openfile(temp, platform::openmode::create, f);
+  platform::removein(d, kTempName);
+  std::error_code ec = platform::openin(d, kTempName, platform::openmode::create, f);
   if (!ec) ec = platform::writebytes(f, bytes);
   {
     // Closed again at once: Windows replaces no file that is open. Owners and modes
     // come only from a plain listing.
     platform::file old;
     platform::fileinfo was;
-    if (!ec && !platform::openfile(path, platform::openmode::readplain, old) &&
+    if (!ec && !platform::openin(d, kListingName, platform::openmode::readplain, old) &&
         !platform::statfile(old, was)) {
-      ec = keepowners(f, was, path, notowned);
+      ec = keepowners(f, was, d.path + kListingName, notowned);
     }
   }
   if (!ec) ec = platform::syncfile(f);
   const std::error_code closed = platform::closefile(f);
   if (!ec) ec = closed;
   std::string extra;
-  if (!ec && listingnow(path, seen, extra) != listingstate_t::same) changed = true;
-  if (!ec && !changed) ec = replacelisting(dir, temp);
+  if (!ec && listingnow(d, seen, extra) != listingstate_t::same) changed = true;
+  if (!ec && !changed) ec = replacelisting(d);
   if (ec || changed) {
-    platform::removefile(temp);
+    platform::removein(d, kTempName);
     notowned.clear();
   }
   return ec;

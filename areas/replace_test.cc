@@ -30,7 +30,9 @@ TEST(Replace, WhatIsLeftAfterAFailure) {
     testing_board::scratch dir;
     if (c.bbs) writefile(dir.path + "FILES.BBS", c.bbs);
     if (c.bak) writefile(dir.path + "FILES.BAK", c.bak);
-    EXPECT_EQ(afterfailure(dir.path, "old", "new"), c.want) << c.name;
+    platform::dirhandle held;
+    ASSERT_FALSE(platform::opendirectory(dir.path, held)) << c.name;
+    EXPECT_EQ(afterfailure(held, "old", "new"), c.want) << c.name;
     EXPECT_EQ(readfile(dir.path + "FILES.BBS"), c.after) << c.name;
     EXPECT_FALSE(testing_board::exists(dir.path + "AREACULL.$$$")) << c.name;
   }
@@ -63,7 +65,9 @@ TEST(Replace, ListingChangedSinceRead) {
     testing_board::scratch dir;
     writefile(dir.path + "FILES.BBS", c.now);
     std::string extra;
-    EXPECT_EQ(listingnow(dir.path + "FILES.BBS", c.seen, extra), c.want) << c.name;
+    platform::dirhandle held;
+    ASSERT_FALSE(platform::opendirectory(dir.path, held)) << c.name;
+    EXPECT_EQ(listingnow(held, c.seen, extra), c.want) << c.name;
     EXPECT_EQ(extra, c.extra) << c.name;
   }
 }

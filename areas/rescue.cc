@@ -106,8 +106,14 @@ int rescueone(const config_t& c, const std::string& name, const std::string& are
   const auto i = static_cast<std::size_t>(at);
   const area_t a{c.dirlst[i], c.lmtlst[i], false};
   const std::string drpath = c.deathrowdir + kListingName;
+  // Deathrow's directory and the area's are held for the rescue: every name is
+  // reached in them.
+  platform::dirhandle drdir, areadir;
   std::string bytes;
-  if (std::error_code ec = platform::readall(drpath, bytes)) {
+  std::error_code ec = platform::opendirectory(c.deathrowdir, drdir);
+  if (!ec) ec = platform::opendirectory(a.dir, areadir);
+  if (!ec) ec = platform::readall(drdir, kListingName, bytes);
+  if (ec) {
     platform::say(fillin(kUnreadable, drpath, ec.message()));
     return 1;
   }
@@ -120,14 +126,14 @@ int rescueone(const config_t& c, const std::string& name, const std::string& are
     platform::say(fillin(kUnreadable, drpath, l.error ? l.error.message() : "out of memory"));
     return 1;
   }
-  lookup(l, c.deathrowdir, c, boardview_t{}, es);
+  lookup(l, c.deathrowdir, c, boardview_t{}, es, &drdir);
   const fl_t* e = es.error ? nullptr : findentry(es, name);
   if (e == nullptr) {
     platform::say(fillin(kNotListed, name));
     return 1;
   }
   std::vector<std::string> names;
-  if (std::error_code ec = platform::listdir(a.dir, names)) {
+  if ((ec = platform::listdir(areadir, names))) {
     platform::say(fillin(kUnreadable, a.dir, ec.message()));
     return 1;
   }
@@ -150,23 +156,18 @@ int rescueone(const config_t& c, const std::string& name, const std::string& are
   // rescue stopped at any point leaves the file in one place and listed.
   deathrowlisting target;
   const std::string listpath = a.dir + kListingName;
-  platform::fileinfo info;
-  std::error_code oec = platform::statpath(listpath, info);
-  if (!oec && !info.regular) {
-    platform::say(fillin(kNotOpened, listpath, kNotPlain));
+  if ((ec = opendeathrowlisting(areadir, target, false))) {
+    platform::fileinfo info;
+    const bool plain = platform::statat(areadir, kListingName, info) || info.regular;
+    platform::say(fillin(kNotOpened, listpath, plain ? ec.message() : kNotPlain));
     return 1;
   }
-  if (oec || (oec = opendeathrowlisting(listpath, target, false))) {
-    platform::say(fillin(kNotOpened, listpath, oec.message()));
-    return 1;
-  }
-  const moved_t moved = bringback(*e, c.deathrowdir, a.dir, target);
+  const moved_t moved = bringback(*e, drdir, areadir, target);
   if (moved == moved_t::no) return 1;
   platform::closefile(target.f);
   bool changed = false;
   std::string notowned;
-  const std::error_code ec =
-      rewritelisting(c.deathrowdir, bytes, without(l, *e), changed, notowned);
+  ec = rewritelisting(drdir, bytes, without(l, *e), changed, notowned);
   platform::say(notowned);
   if (ec || changed) {
     platform::say(fillin(kDeathrowKept, drpath, changed ? "it changed meanwhile" : ec.message()));

@@ -34,9 +34,11 @@ constexpr char kChanged[] = "   <%s> changed while the pass ran - listing left a
 // How often a pass looks again for uploads appended while it wrote its listing.
 constexpr int kChecks = 100;
 
-// The files a pass keeps open: its listing, the temporary file of the new one, and
-// for an ordinary area deathrow's listing.
+// The files a pass keeps open: its directory, its listing, the temporary file of the
+// new one, and for an ordinary area deathrow's listing.
 struct openfiles {
+  platform::dirhandle own;                   // the area's directory, held for the pass
+  const platform::dirhandle* dir = nullptr;  // `own`, or in deathrow's pass the run's
   platform::file listing;
   platform::file temp;
   std::string temppath;  // beside the listing, so that one rename puts it in place
@@ -47,42 +49,45 @@ struct openfiles {
 void droptemp(openfiles& files) {
   if (files.temppath.empty()) return;
   files.temp = platform::file();
-  platform::removefile(files.temppath);
+  platform::removein(*files.dir, kTempName);
 }
 
-// Opens the pass's files, saying so; false, with its message, when the pass ends.
-bool openall(const std::string& listpath, const std::string& deathrowdir, bool deathrow,
+// Opens the pass's files in its held directory, saying so; false, with its message,
+// when the pass ends.
+bool openall(const std::string& listpath, const platform::dirhandle& deathrow, bool indeathrow,
              openfiles& files) {
   platform::say(fillin(kOpening, listpath));
-  platform::fileinfo info;
-  std::error_code ec = platform::openfile(listpath, platform::openmode::readwrite, files.listing);
-  if (!ec) ec = platform::statfile(files.listing, info);
-  if (ec || !info.regular) {
+  const std::string dir =
+      listpath.substr(0, listpath.size() - std::string_view(kListingName).size());
+  std::error_code ec;
+  files.dir = indeathrow ? &deathrow : &files.own;
+  if (!indeathrow) ec = platform::opendirectory(dir, files.own);
+  if (!ec)
+    ec = platform::openin(*files.dir, kListingName, platform::openmode::readwrite, files.listing);
+  if (ec) {
     // Not found only when it is not there; otherwise why.
+    platform::fileinfo info;
     const bool plain = platform::statpath(listpath, info) || info.regular;
     platform::say(ec == std::errc::no_such_file_or_directory
                       ? fillin(kNotFound, listpath)
-                      : fillin(kCannotOpen, listpath, ec && plain ? ec.message() : kNotPlain));
+                      : fillin(kCannotOpen, listpath, plain ? ec.message() : kNotPlain));
     return false;
   }
   platform::say(kReading);
-  const std::string dir =
-      listpath.substr(0, listpath.size() - std::string_view(kListingName).size());
   // What a rescue from another file system left half-way is settled before the
   // look-up, which then finds the rescued file under its name.
-  if (!deathrow && !settleleft(dir, deathrowdir)) return false;
+  if (!indeathrow && !settleleft(*files.dir, deathrow.path)) return false;
   // A leftover of an earlier run goes first; the new listing is made only under a
   // name no one holds, so a link or pipe put there is never written through.
   const std::string temppath = dir + kTempName;
-  platform::removefile(temppath);
-  if ((ec = platform::openfile(temppath, platform::openmode::create, files.temp))) {
+  platform::removein(*files.dir, kTempName);
+  if ((ec = platform::openin(*files.dir, kTempName, platform::openmode::create, files.temp))) {
     platform::say(fillin(kTempError, temppath, ec.message()));
     return false;
   }
   files.temppath = temppath;
-  const std::string logpath = deathrowdir + kListingName;
-  if ((ec = deathrow ? std::error_code() : opendeathrowlisting(logpath, files.log, true))) {
-    platform::say(fillin(kDeathlogError, logpath, ec.message()));
+  if ((ec = indeathrow ? std::error_code() : opendeathrowlisting(deathrow, files.log, true))) {
+    platform::say(fillin(kDeathlogError, deathrow.path + kListingName, ec.message()));
     droptemp(files);
     return false;
   }
@@ -90,15 +95,13 @@ bool openall(const std::string& listpath, const std::string& deathrowdir, bool d
 }
 
 // New uploads get the current date; a stamp that does not take leaves the old one.
-void stampuploads(entries_t& es, const std::string& dir, const config_t& c) {
+void stampuploads(entries_t& es, const platform::dirhandle& dir, const config_t& c) {
   if (c.touchdate != 1) return;
-  std::string path;
   platform::fileinfo info;
   for (std::size_t i = 0; i < es.count; ++i) {
     fl_t& e = es.at[i];
     if (!e.recent) continue;
-    path.assign(dir).append(e.diskname);
-    if (!touchdate(path) && !platform::statpath(path, info)) {
+    if (!touchdate(dir, e.diskname) && !platform::statat(dir, e.diskname, info)) {
       e.mtime = info.mtime;
       e.bytes = info.length;
     }
@@ -126,14 +129,14 @@ std::string withcrlf(std::string_view extra, bool cronly) {
 // Writes the new listing to the temporary file and puts it in place, or says why
 // the old one stays. Uploads the board software appended meanwhile go behind the new
 // uploads marker; a listing changed in any other way is left for the next run.
-bool putinplace(const std::string& dir, const std::string& listpath, std::string bytes,
-                std::string& seen, openfiles& files) {
+bool putinplace(const std::string& listpath, std::string bytes, std::string& seen,
+                openfiles& files) {
   std::error_code ec = platform::writebytes(files.temp, bytes);
   if (!ec) ec = platform::syncfile(files.temp);
   listingstate_t state = listingstate_t::same;
   std::string extra;
   for (int round = 0; !ec && round < kChecks; ++round) {
-    if ((state = listingnow(listpath, seen, extra)) != listingstate_t::appended) break;
+    if ((state = listingnow(*files.dir, seen, extra)) != listingstate_t::appended) break;
     const bool cr = platform::cronly(seen) && extra.find('\n') == std::string::npos;
     const std::string lines = withcrlf(extra, cr);
     ec = platform::writebytes(files.temp, lines);
@@ -159,13 +162,13 @@ bool putinplace(const std::string& dir, const std::string& listpath, std::string
     droptemp(files);
     return false;
   }
-  if (!(ec = replacelisting(dir, files.temppath))) {
+  if (!(ec = replacelisting(*files.dir))) {
     platform::say(notowned);
     return true;
   }
   // Says what FILES.BBS holds now, made as good as it can be.
   const char* said = kReplaceError;
-  switch (afterfailure(dir, seen, bytes)) {
+  switch (afterfailure(*files.dir, seen, bytes)) {
     case afterfail_t::old:
       said = kReplaceError;
       break;
@@ -192,9 +195,16 @@ class realboard_t : public board_t {
   explicit realboard_t(const config_t& c) : c_(c) {}
 
   bool open(const area_t& a, std::string& bytes, std::error_code& readerror) override {
+    // Deathrow's directory is held for the whole run; where it cannot be, its names
+    // are reached by path, and the passes say what fails.
+    if (!deathrowheld_) {
+      deathrowheld_ = true;
+      platform::opendirectory(c_.deathrowdir, deathrow_);
+      deathrow_.path = c_.deathrowdir;
+    }
     files_ = openfiles();
     listpath_ = a.dir + kListingName;
-    if (!openall(listpath_, c_.deathrowdir, a.deathrow, files_)) return false;
+    if (!openall(listpath_, deathrow_, a.deathrow, files_)) return false;
     readerror = platform::readall(files_.listing, bytes);
     return true;
   }
@@ -212,24 +222,27 @@ class realboard_t : public board_t {
     saydropped(es, {kMissing, kDuplicate, kReserved});
   }
 
-  void stamp(entries_t& es, const area_t& a) override { stampuploads(es, a.dir, c_); }
+  const platform::dirhandle* held() const override { return files_.dir; }
+
+  void stamp(entries_t& es, const area_t&) override { stampuploads(es, *files_.dir, c_); }
 
   void analyzing() override { platform::say(kAnalyzing); }
 
   bool transfer(const fl_t& e, const area_t& a) override {
-    return a.deathrow ? killfile(e, c_.deathrowdir)
-                      : movefile(e, a.dir, c_.deathrowdir, files_.log);
+    return a.deathrow ? killfile(e, deathrow_) : movefile(e, *files_.dir, deathrow_, files_.log);
   }
 
   void sorting(bool done) override { platform::say(done ? kSortDone : kSorting); }
 
-  bool place(const area_t& a, const made_t& made, std::string bytes) override {
-    return putinplace(a.dir, listpath_, std::move(bytes), made.seen, files_);
+  bool place(const area_t&, const made_t& made, std::string bytes) override {
+    return putinplace(listpath_, std::move(bytes), made.seen, files_);
   }
 
  private:
   const config_t& c_;
   const boardview_t view_;  // a run's passes see the board itself
+  platform::dirhandle deathrow_;
+  bool deathrowheld_ = false;
   openfiles files_;
   std::string listpath_;
 };

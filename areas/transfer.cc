@@ -98,73 +98,70 @@ bool listedbefore(const deathrowlisting& log, std::int64_t length, const std::st
 
 // Moves a file to another file system: a flushed copy under a temporary name, put
 // in place without replacing, and only then the original removed.
-std::error_code moveacross(const std::string& from, const std::string& newdir,
-                           const std::string& to, std::int64_t& drift) {
-  const std::string temp = newdir + kCopyName;
-  platform::removefile(temp);
-  std::error_code ec = copyfile(from, temp, true, &drift);
-  if (!ec) ec = platform::renamenoreplace(temp, to);
+std::error_code moveacross(const platform::dirhandle& from, const platform::dirhandle& to,
+                           const std::string& name, std::int64_t& drift) {
+  platform::removein(to, kCopyName);
+  std::error_code ec = copyfile(from, name, to, kCopyName, true, &drift);
+  if (!ec) ec = platform::renamein(to, kCopyName, to, name, false);
   if (ec) {
-    platform::removefile(temp);
+    platform::removein(to, kCopyName);
     return ec;
   }
-  platform::syncdir(newdir);
-  if ((ec = platform::removefile(from))) {
-    platform::removefile(to);
+  platform::syncdir(to);
+  if ((ec = platform::removein(from, name))) {
+    platform::removein(to, name);
     return ec;
   }
   return {};
 }
 
 // Writes the note that names a rescue's whole copy, flushed with its directory.
-std::error_code writenote(const std::string& dir, const std::string& name) {
+std::error_code writenote(const platform::dirhandle& d, const std::string& name) {
   platform::file f;
-  platform::removefile(dir + kNoteName);
-  std::error_code ec = platform::openfile(dir + kNoteName, platform::openmode::create, f);
+  platform::removein(d, kNoteName);
+  std::error_code ec = platform::openin(d, kNoteName, platform::openmode::create, f);
   if (!ec) ec = platform::writebytes(f, copynote(name));
   if (!ec) ec = platform::syncfile(f);
   const std::error_code closed = platform::closefile(f);
   if (!ec) ec = closed;
-  if (!ec) ec = platform::syncdir(dir);
+  if (!ec) ec = platform::syncdir(d);
   return ec;
 }
 
 // Brings a file back from another file system: a flushed copy under kCopyName, a
 // note naming it, the original removed, the copy renamed into place, the note
 // removed. `left` is set when the original is gone but the copy is not in place.
-std::error_code bringacross(const std::string& olddir, const std::string& newdir,
+std::error_code bringacross(const platform::dirhandle& from, const platform::dirhandle& to,
                             const std::string& name, bool& left, std::int64_t& drift) {
   left = false;
-  const std::string from = olddir + name;
-  const std::string temp = newdir + kCopyName;
   // A note left from before goes first: it must never name a copy being made.
-  std::error_code ec = platform::removefile(newdir + kNoteName);
+  std::error_code ec = platform::removein(to, kNoteName);
   if (ec && ec != std::errc::no_such_file_or_directory) return ec;
-  platform::removefile(temp);
-  ec = copyfile(from, temp, true, &drift);
-  if (!ec) ec = writenote(newdir, name);
-  if (!ec && (ec = platform::removefile(from))) {
+  platform::removein(to, kCopyName);
+  ec = copyfile(from, name, to, kCopyName, true, &drift);
+  if (!ec) ec = writenote(to, name);
+  if (!ec && (ec = platform::removein(from, name))) {
     platform::fileinfo info;
-    if (platform::statpath(from, info) == std::errc::no_such_file_or_directory) ec.clear();
+    if (platform::statat(from, name, info) == std::errc::no_such_file_or_directory) ec.clear();
   }
   if (ec) {
-    platform::removefile(newdir + kNoteName);
-    platform::removefile(temp);
+    platform::removein(to, kNoteName);
+    platform::removein(to, kCopyName);
     return ec;
   }
   left = true;
-  platform::syncdir(olddir);
-  if ((ec = platform::renamenoreplace(temp, newdir + name))) return ec;
+  platform::syncdir(from);
+  if ((ec = platform::renamein(to, kCopyName, to, name, false))) return ec;
   left = false;
-  platform::syncdir(newdir);
-  platform::removefile(newdir + kNoteName);
+  platform::syncdir(to);
+  platform::removein(to, kNoteName);
   return {};
 }
 
 // The name deathrow holds that differs from `name` only in the case of a-z, or
 // empty; the names are read once a pass. A directory that cannot be read tells
 // nothing: its error, and no move.
-std::string heldtwin(deathrowlisting& log, const std::string& dir, const std::string& name,
+std::string heldtwin(deathrowlisting& log, const platform::dirhandle& dir, const std::string& name,
                      std::error_code& error) {
   if (!log.heldread) {
     log.heldread = true;
@@ -179,47 +176,47 @@ std::string heldtwin(deathrowlisting& log, const std::string& dir, const std::st
 
 }  // namespace
 
-std::error_code opendeathrowlisting(const std::string& path, deathrowlisting& log, bool create) {
-  log.path = path;
+std::error_code opendeathrowlisting(const platform::dirhandle& d, deathrowlisting& log,
+                                    bool create) {
+  log.path = d.path + kListingName;
   log.checked = false;
   log.needbreak = false;
   log.held.clear();
   log.heldread = false;
   log.helderror.clear();
-  std::error_code ec = platform::openfile(path, platform::openmode::append, log.f);
+  std::error_code ec = platform::openin(d, kListingName, platform::openmode::append, log.f);
   if (ec != std::errc::no_such_file_or_directory || !create) return ec;
   // A new deathrow listing starts with the marker line, so that it can never be
   // taken for an area's listing that was never run.
   platform::file made;
-  if (!(ec = platform::openfile(path, platform::openmode::create, made))) {
+  if (!(ec = platform::openin(d, kListingName, platform::openmode::create, made))) {
     ec = platform::writebytes(made, platform::dostext(markerline()));
     if (!ec) ec = platform::setmode(made, platform::newfilemode());
     if (!ec) ec = platform::syncfile(made);
     const std::error_code closed = platform::closefile(made);
     if (!ec) ec = closed;
     if (ec) {
-      platform::removefile(path);
+      platform::removein(d, kListingName);
       return ec;
     }
-    platform::syncdir(path.substr(0, path.size() - std::string_view(kListingName).size()));
+    platform::syncdir(d);
   } else if (ec != std::errc::file_exists) {
     return ec;
   }
-  return platform::openfile(path, platform::openmode::append, log.f);
+  return platform::openin(d, kListingName, platform::openmode::append, log.f);
 }
 
-bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& newdir,
+bool movefile(const fl_t& fnode, const platform::dirhandle& from, const platform::dirhandle& to,
               deathrowlisting& log) {
   platform::say(fillin(kMoving, fnode.name));
-  const std::string from = olddir + fnode.diskname;
-  const std::string to = newdir + fnode.diskname;
+  const std::string& name = fnode.diskname;
   std::error_code twinerror;
-  if (const std::string twin = heldtwin(log, newdir, fnode.diskname, twinerror); !twin.empty()) {
+  if (const std::string twin = heldtwin(log, to, name, twinerror); !twin.empty()) {
     platform::say(fillin(kNameHeld, twin));
     return false;
   }
   if (twinerror) {
-    platform::say(fillin(kHeldUnread, newdir, twinerror.message()));
+    platform::say(fillin(kHeldUnread, to.path, twinerror.message()));
     return false;
   }
   // The line goes in first, so that a run killed at any point never leaves a moved
@@ -230,35 +227,35 @@ bool movefile(const fl_t& fnode, const std::string& olddir, const std::string& n
     platform::say(fillin(kAppendError, log.path, ec.message()));
     return false;
   }
-  std::error_code ec = platform::renamenoreplace(from, to);
+  std::error_code ec = platform::renamein(from, name, to, name, false);
   std::int64_t drift = 0;
-  if (ec == std::errc::cross_device_link) ec = moveacross(from, newdir, to, drift);
+  if (ec == std::errc::cross_device_link) ec = moveacross(from, to, name, drift);
   // An earlier run that was stopped half-way may have left the whole copy in place;
   // its line, if deathrow's listing has one already, is not added twice.
-  if (ec == std::errc::file_exists && !movefails(kBoard, from, newdir, fnode.diskname)) {
+  if (ec == std::errc::file_exists && !movefails(kBoard, from.path + name, to.path, name)) {
     // A listing that cannot be cut back lists it twice, and its pass drops the second.
-    if (appended && listedbefore(log, before, fnode.diskname))
-      platform::truncatefile(log.f, before);
-    platform::syncdir(newdir);
-    ec = platform::removefile(from);
+    if (appended && listedbefore(log, before, name)) platform::truncatefile(log.f, before);
+    platform::syncdir(to);
+    ec = platform::removein(from, name);
   }
   if (ec) {
     platform::truncatefile(log.f, before);
-    platform::say(ec == std::errc::file_exists ? fillin(kNameHeld, fnode.diskname)
+    platform::say(ec == std::errc::file_exists ? fillin(kNameHeld, name)
                                                : fillin(kRenameError, ec.message()));
     return false;
   }
-  platform::syncdir(newdir);
-  platform::syncdir(olddir);
-  log.held.push_back(fnode.diskname);
+  platform::syncdir(to);
+  platform::syncdir(from);
+  log.held.push_back(name);
   platform::say(kMoveDone);
-  if (drift != 0) platform::say(fillin(kDrift, to, std::to_string(drift)));
+  if (drift != 0) platform::say(fillin(kDrift, to.path + name, std::to_string(drift)));
   return true;
 }
 
-moved_t bringback(const fl_t& fnode, const std::string& olddir, const std::string& newdir,
+moved_t bringback(const fl_t& fnode, const platform::dirhandle& from, const platform::dirhandle& to,
                   deathrowlisting& log) {
   platform::say(fillin(kMoving, fnode.name));
+  const std::string& name = fnode.diskname;
   // The lines go in first, so that the file is listed wherever it is stopped.
   std::int64_t before = 0;
   bool appended = false;
@@ -266,14 +263,12 @@ moved_t bringback(const fl_t& fnode, const std::string& olddir, const std::strin
     platform::say(fillin(kAppendError, log.path, ec.message()));
     return moved_t::no;
   }
-  std::error_code ec = platform::renamenoreplace(olddir + fnode.diskname, newdir + fnode.diskname);
+  std::error_code ec = platform::renamein(from, name, to, name, false);
   bool left = false;
   std::int64_t drift = 0;
-  if (ec == std::errc::cross_device_link) {
-    ec = bringacross(olddir, newdir, fnode.diskname, left, drift);
-  }
+  if (ec == std::errc::cross_device_link) ec = bringacross(from, to, name, left, drift);
   if (ec && left) {
-    platform::say(fillin(kCopyLeft, ec.message(), newdir + kCopyName));
+    platform::say(fillin(kCopyLeft, ec.message(), to.path + kCopyName));
     return moved_t::noted;
   }
   if (ec) {
@@ -281,38 +276,38 @@ moved_t bringback(const fl_t& fnode, const std::string& olddir, const std::strin
     platform::say(fillin(kRenameError, ec.message()));
     return moved_t::no;
   }
-  platform::syncdir(newdir);
-  platform::syncdir(olddir);
+  platform::syncdir(to);
+  platform::syncdir(from);
   platform::say(kMoveDone);
-  if (drift != 0) platform::say(fillin(kDrift, newdir + fnode.diskname, std::to_string(drift)));
+  if (drift != 0) platform::say(fillin(kDrift, to.path + name, std::to_string(drift)));
   return moved_t::done;
 }
 
-bool settleleft(const std::string& dir, const std::string& deathrowdir) {
+bool settleleft(const platform::dirhandle& d, const std::string& deathrowdir) {
   std::string name;
   std::error_code ec;
-  const std::string copy = dir + kCopyName;
+  const std::string& dir = d.path;
   switch (leftcopy(kBoard, dir, deathrowdir, name, ec)) {
     case leftcopy_t::none:
       return true;
     case leftcopy_t::stale:
-      platform::removefile(copy);
-      platform::removefile(dir + kNoteName);
+      platform::removein(d, kCopyName);
+      platform::removein(d, kNoteName);
       return true;
     case leftcopy_t::noted:
-      platform::removefile(dir + kNoteName);
+      platform::removein(d, kNoteName);
       return true;
     case leftcopy_t::whole:
-      if ((ec = platform::renamenoreplace(copy, dir + name))) {
+      if ((ec = platform::renamein(d, kCopyName, d, name, false))) {
         platform::say(fillin(kNotPutBack, dir + name, ec.message()));
         return false;
       }
-      platform::syncdir(dir);
-      platform::removefile(dir + kNoteName);
+      platform::syncdir(d);
+      platform::removein(d, kNoteName);
       platform::say(fillin(kPutBack, dir + name));
       return true;
     case leftcopy_t::taken:
-      platform::say(fillin(kCopyTaken, copy, name));
+      platform::say(fillin(kCopyTaken, dir + kCopyName, name));
       return false;
     case leftcopy_t::unreadable:
       platform::say(fillin(kLeftUnreadable, dir + name, ec.message()));
@@ -321,9 +316,9 @@ bool settleleft(const std::string& dir, const std::string& deathrowdir) {
   return false;
 }
 
-bool killfile(const fl_t& fnode, const std::string& dir) {
+bool killfile(const fl_t& fnode, const platform::dirhandle& d) {
   platform::say(fillin(kKilling, fnode.name));
-  if (std::error_code ec = platform::removefile(dir + fnode.diskname)) {
+  if (std::error_code ec = platform::removein(d, fnode.diskname)) {
     platform::say(fillin(kKillError, ec.message()));
     return false;
   }

@@ -22,6 +22,13 @@ fl_t entry(const std::string& name, const std::string& desc) {
   return e;
 }
 
+// The directory `dir` held open, as a pass holds it.
+platform::dirhandle heldopen(const std::string& dir) {
+  platform::dirhandle d;
+  platform::opendirectory(dir, d);
+  return d;
+}
+
 // Reads a listing back the way deathrow's pass does and returns its entry names.
 std::vector<std::string> listednames(const std::string& path) {
   std::string bytes = readfile(path);
@@ -66,10 +73,10 @@ TEST(Transfer, MoveAppendsTheLine) {
     writefile(dir.path + "area/TOOL.ZIP", "tool bytes");
     writefile(dir.path + "dr/FILES.BBS", c.before);
     deathrowlisting log;
-    ASSERT_FALSE(opendeathrowlisting(dir.path + "dr/FILES.BBS", log, true)) << c.name;
+    ASSERT_FALSE(opendeathrowlisting(heldopen(dir.path + "dr/"), log, true)) << c.name;
     capture out(dir.path);
-    bool moved =
-        movefile(entry("TOOL.ZIP", "[ 3] A tool\n"), dir.path + "area/", dir.path + "dr/", log);
+    bool moved = movefile(entry("TOOL.ZIP", "[ 3] A tool\n"), heldopen(dir.path + "area/"),
+                          heldopen(dir.path + "dr/"), log);
     EXPECT_EQ(out.done(), "   moving file <TOOL.ZIP> - done\n") << c.name;
     EXPECT_TRUE(moved) << c.name;
     EXPECT_FALSE(exists(dir.path + "area/TOOL.ZIP")) << c.name;
@@ -123,10 +130,10 @@ TEST(Transfer, NameAlreadyInDeathrow) {
     const std::string listing = c.bytes ? dir.path + "dr/FILES.BBS" : dir.path + "area/FILES.BBS";
     writefile(listing, c.listing);
     deathrowlisting log;
-    ASSERT_FALSE(opendeathrowlisting(listing, log, true));
+    ASSERT_FALSE(opendeathrowlisting(heldopen(listing.substr(0, listing.size() - 9)), log, true));
     capture out(dir.path);
-    bool moved =
-        movefile(entry("TOOL.ZIP", "[ 3] new\n"), dir.path + "area/", dir.path + c.newdir, log);
+    bool moved = movefile(entry("TOOL.ZIP", "[ 3] new\n"), heldopen(dir.path + "area/"),
+                          heldopen(dir.path + c.newdir), log);
     const std::string said = out.done();
     EXPECT_EQ(moved, c.moved) << c.name;
     EXPECT_EQ(readfile(listing), c.after) << c.name;
@@ -156,9 +163,10 @@ TEST(Transfer, MoveAcrossFileSystems) {
   testing_board::setage(here.path + "BIG.ZIP", 77);
   const std::int64_t mtime = testing_board::mtimeof(here.path + "BIG.ZIP");
   deathrowlisting log;
-  ASSERT_FALSE(opendeathrowlisting(there.path + "FILES.BBS", log, true));
+  ASSERT_FALSE(opendeathrowlisting(heldopen(there.path), log, true));
   capture out(here.path);
-  bool moved = movefile(entry("BIG.ZIP", "[  ] big\n"), here.path, there.path, log);
+  bool moved =
+      movefile(entry("BIG.ZIP", "[  ] big\n"), heldopen(here.path), heldopen(there.path), log);
   EXPECT_EQ(out.done(), "   moving file <BIG.ZIP> - done\n");
   EXPECT_TRUE(moved);
   EXPECT_FALSE(exists(here.path + "BIG.ZIP"));
@@ -183,7 +191,7 @@ TEST(Transfer, Kill) {
     testing_board::scratch dir;
     if (c.present) writefile(dir.path + "OLD.ZIP", "x");
     capture out(dir.path);
-    bool killed = killfile(entry("OLD.ZIP", "[  ]\n"), dir.path);
+    bool killed = killfile(entry("OLD.ZIP", "[  ]\n"), heldopen(dir.path));
     EXPECT_EQ(out.done(), c.said) << c.name;
     EXPECT_EQ(killed, c.present) << c.name;
     EXPECT_FALSE(exists(dir.path + "OLD.ZIP")) << c.name;

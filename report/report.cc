@@ -91,13 +91,15 @@ bool report(const config_t& c, const fbinfo_t& totals) {
   // name (a link, say) is ever written through.
   std::size_t cut = c.report.size();
   while (cut > 0 && !platform::isseparator(c.report[cut - 1])) --cut;
-  const std::string dir = c.report.substr(0, cut);
-  const std::string temp = dir + kTempName;
+  const std::string name = c.report.substr(cut);
+  // Its directory is held while the report is written and renamed.
+  platform::dirhandle dir;
+  platform::opendirectory(c.report.substr(0, cut), dir);
   platform::fileinfo was;
-  const bool there = !platform::statpath(c.report, was);
-  platform::removefile(temp);
+  const bool there = !platform::statat(dir, name, was);
+  platform::removein(dir, kTempName);
   platform::file f;
-  if (std::error_code ec = platform::openfile(temp, platform::openmode::create, f)) {
+  if (std::error_code ec = platform::openin(dir, kTempName, platform::openmode::create, f)) {
     platform::say(fillin(kOpenError, c.report, ec.message()));
     return false;
   }
@@ -116,9 +118,9 @@ bool report(const config_t& c, const fbinfo_t& totals) {
   if (!ec) ec = platform::syncfile(f);
   const std::error_code closed = platform::closefile(f);
   if (!ec) ec = closed;
-  if (!ec) ec = platform::renamereplace(temp, c.report);
+  if (!ec) ec = platform::renamein(dir, kTempName, dir, name, true);
   if (ec) {
-    platform::removefile(temp);
+    platform::removein(dir, kTempName);
     platform::say(fillin(kWriteError, c.report, ec.message()));
     return false;
   }

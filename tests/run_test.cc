@@ -1286,6 +1286,58 @@ TEST(Runs, DirectoryReadErrorIsNotMissing) {
   }
 }
 
+TEST(Runs, DirectorySwappedMidRunChangesNothing) {
+  // The area's and deathrow's directories are held: one swapped for a link to
+  // another directory while the pass runs gets nothing written through it.
+  if (!candelay()) GTEST_SKIP() << "strace cannot delay system calls here";
+  static const struct {
+    const char* name;
+    const char* swapped;
+  } cases[] = {{"the area", "A"}, {"deathrow", "DR"}};
+  for (const auto& c : cases) {
+    const auto make = [&](const std::string& root) {
+      simpleboard(root, "DR/ 0\r\nA/ 3\r\n",
+                  std::string(kMarker) + "OLD.ZIP [ ] old\r\nNEW.ZIP [ ] new\r\n");
+      writefile(root + "DR/FILES.BBS", kMarker);
+      writefile(root + "A/OLD.ZIP", std::string(4096, 'o'));
+      writefile(root + "A/NEW.ZIP", std::string(2048, 'n'));
+      testing_board::setage(root + "A/OLD.ZIP", 100);
+    };
+    // The pass waits when it opens A's listing, its directory held by then.
+    testing_board::scratch probe(".");
+    make(probe.path);
+    const int nth = nthcall(probe.path, "openat", "/A>, \"FILES.BBS\"", "");
+    testing_board::scratch board(".");
+    make(board.path);
+    const std::string s = c.swapped;
+    std::string out;
+    // Braced whole, so that the swap runs in the board's directory too.
+    testing_board::runin(board.path,
+                         "{ { ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e "
+                         "inject=openat:delay_exit=1500000:when=" +
+                             std::to_string(nth) + " '" + kExe + "' > run.log; } & sleep 0.7; mv " +
+                             s + " " + s + ".held && mkdir ELSEWHERE && ln -s ELSEWHERE " + s +
+                             "; wait; }",
+                         out);
+    const std::string transcript = readfile(board.path + "run.log");
+    EXPECT_NE(transcript.find("   moving file <OLD.ZIP> - done\n"), std::string::npos)
+        << c.name << "\n"
+        << transcript;
+    std::vector<std::string> through;
+    EXPECT_FALSE(platform::listdir(board.path + "ELSEWHERE/", through)) << c.name << "\n" << out;
+    EXPECT_TRUE(through.empty()) << c.name << "\n" << transcript;
+    const std::string dr = s == "DR" ? "DR.held/" : "DR/";
+    EXPECT_EQ(readfile(board.path + dr + "OLD.ZIP"), std::string(4096, 'o')) << c.name;
+    EXPECT_NE(readfile(board.path + dr + "FILES.BBS").find("OLD.ZIP"), std::string::npos) << c.name;
+    if (s == "A") {
+      EXPECT_NE(readfile(board.path + "A.held/FILES.BBS").find("NEW.ZIP      [ ] new"),
+                std::string::npos)
+          << c.name;
+      EXPECT_TRUE(testing_board::exists(board.path + "A.held/FILES.BAK")) << c.name;
+    }
+  }
+}
+
 TEST(Runs, OutOfMemoryEndsOnePass) {
 #if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "needs ulimit -v, which the address sanitizer's reservations exceed";
@@ -1462,18 +1514,18 @@ TEST(Runs, FailedReplacementSaysWhatIsThere) {
     const char* said;
     const char* after = nullptr;  // FILES.BBS afterwards; null: the old listing
   } cases[] = {
-      {"the old listing stays", "-e inject=rename:error=EIO:when=1", "true",
+      {"the old listing stays", "-e inject=renameat:error=EIO:when=1", "true",
        "   error replacing <A/FILES.BBS>: Input/output error - listing left as it was\n"},
       // Put there by the board software while the backup link is made: it stays.
       {"a listing put there meanwhile is left alone",
-       "-e inject=rename:error=EIO:when=1 -e inject=link:delay_exit=3000000:when=1",
+       "-e inject=renameat:error=EIO:when=1 -e inject=linkat:delay_exit=3000000:when=1",
        "printf 'THEIRS.ZIP x\\r\\n' > A/new && mv A/new A/FILES.BBS",
        "   error replacing <A/FILES.BBS>: Input/output error - it holds a listing put there "
        "meanwhile, left as it is\n",
        "THEIRS.ZIP x\r\n"},
       // Removed while the backup link is made; the pass puts the old one back.
       {"a listing gone meanwhile comes back from FILES.BAK",
-       "-e inject=rename:error=EIO:when=1 -e inject=link:delay_exit=3000000:when=1",
+       "-e inject=renameat:error=EIO:when=1 -e inject=linkat:delay_exit=3000000:when=1",
        "rm A/FILES.BBS",
        "   error replacing <A/FILES.BBS>: Input/output error - the old listing is back from "
        "FILES.BAK\n"},

@@ -52,10 +52,26 @@ def isreport(clean, args):
     """Whether a call works on the report's temporary file, AREACULL.$$$ in the
     run's own directory."""
     path = fdof(args)
-    if path is None:
-        strs = strings(args)
-        path = strs[0] if strs else ""
+    if path is None or not path.endswith("AREACULL.$$$"):
+        paths = resolved(clean, args)
+        path = paths[0] if paths else ""
     return os.path.basename(path) == "AREACULL.$$$" and label(clean, path) == ""
+
+
+# A path argument, with the directory it is relative to when it follows one
+# (openat, unlinkat, renameat, linkat and utimensat name a directory first).
+ATPATH = re.compile(r'(?:(?:\d+|AT_FDCWD)<([^>]*)>,\s*)?"((?:[^"\\]|\\.)*)"')
+
+
+def resolved(clean, args):
+    """The call's path arguments as absolute paths, each taken relative to the
+    directory it follows, or to the run's own directory."""
+    out = []
+    for base, s in ATPATH.findall(args):
+        if not os.path.isabs(s):
+            s = os.path.join(base or clean["root"], s)
+        out.append(os.path.normpath(s))
+    return out
 
 
 def strings(args):
@@ -94,10 +110,11 @@ def points(trace, clean, errors):
         # by the same pass for appending, is not the one its failures must leave.
         if (name == "openat" and strs and strs[0].endswith("FILES.BBS") and "O_NONBLOCK" in args
                 and "O_APPEND" not in args):
-            area = label(clean, strs[0])
+            area = label(clean, resolved(clean, args)[0])
         # The report is written as AREACULL.$$$ in the run's own directory, then
         # renamed to its name: no listing is put in place there.
-        if name == "openat" and strs and strs[0] == "AREACULL.$$$":
+        if name == "openat" and strs and strs[0] == "AREACULL.$$$" and label(
+                clean, resolved(clean, args)[0]) == "":
             area = None
         if name in READING and not errors:
             continue
@@ -225,9 +242,6 @@ def audit(trace, clean):
     dirty, synced = {}, set()
     renames = unlinks = 0
 
-    def absolute(p):
-        return os.path.normpath(p if os.path.isabs(p) else os.path.join(clean["root"], p))
-
     for i, (name, nth, args, result) in enumerate(seq):
         fd = fdof(args)
         if name == "write" and fd and result != "-1" and not args.startswith("1<"):
@@ -237,7 +251,7 @@ def audit(trace, clean):
             synced.add(fd)
         elif name.startswith("rename") and result == "0":
             s = strings(args)
-            src, dst = absolute(s[0]), absolute(s[1])
+            src, dst = resolved(clean, args)[:2]
             if src in dirty:
                 renames += 1
                 if dirty[src] or src not in synced:
@@ -247,25 +261,25 @@ def audit(trace, clean):
                     errs.append(f"directory of {s[1]} not flushed after the rename")
                 dirty[dst] = dirty.pop(src)
                 synced.add(dst)
-        elif name == "unlink" and result == "0":
-            p = absolute(strings(args)[0])
+        elif name in ("unlink", "unlinkat") and result == "0":
+            p = resolved(clean, args)[0]
             where = label(clean, p)
             base = os.path.basename(p)
             if where in B.AREAS and base not in ("FILES.BAK",) and base not in B.TEMPS:
                 unlinks += 1
                 prior = [(n, a) for (n, _, a, r) in seq[:i] if r == "0"]
                 moved = [k for k, (n, a) in enumerate(prior) if n.startswith("rename")
-                         and strings(a)[-1].endswith("/" + base)
-                         and strings(a)[0].endswith("AREACULL.MV$")]
+                         and resolved(clean, a)[-1].endswith("/" + base)
+                         and resolved(clean, a)[0].endswith("AREACULL.MV$")]
                 if not moved:
                     errs.append(f"{p} removed with no copy put in place")
                     continue
                 k = moved[-1]
-                copy = os.path.join(os.path.dirname(absolute(strings(prior[k][1])[0])),
+                copy = os.path.join(os.path.dirname(resolved(clean, prior[k][1])[0]),
                                     "AREACULL.MV$")
                 if copy not in synced:
                     errs.append(f"{p} removed before its copy was flushed")
-                if not any(n == "fsync" and fdof(a) == os.path.dirname(absolute(strings(prior[k][1])[1]))
+                if not any(n == "fsync" and fdof(a) == os.path.dirname(resolved(clean, prior[k][1])[1])
                            for (n, a) in prior[k:]):
                     errs.append(f"{p} removed before deathrow's directory was flushed")
     return errs, renames, unlinks
@@ -434,7 +448,8 @@ def rescueaudit(trace, clean):
     for name, _, args, result in seq:
         if name == "fsync" and result == "0":
             flushed.add(fdof(args))
-        elif name == "unlink" and result == "0" and strings(args)[0].endswith("/" + RESCUED):
+        elif (name in ("unlink", "unlinkat") and result == "0"
+              and resolved(clean, args)[0].endswith("/" + RESCUED)):
             removed = True
             for what in ("FILES.BBS", "AREACULL.MV$", "AREACULL.RS$", ""):
                 if os.path.join(area, what).rstrip("/") not in flushed:
