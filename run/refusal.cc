@@ -2,6 +2,8 @@
 // directory of its own whose listing is deathrow's, or nothing is touched.
 #include "run/refusal.h"
 
+#include <new>
+
 #include "areas/deathrow.h"
 #include "platform/message.h"
 #include "platform/platform.h"
@@ -137,6 +139,12 @@ std::string refusal(const config_t& c) {
   std::string sign = rootsign(c);
   if (sign.empty()) sign = shiftsign(c);
   if (sign.empty()) sign = placesign(c);
-  if (sign.empty()) sign = listingsign(c);
+  // A deathrow listing too large to read here is too large for deathrow's pass as
+  // well, which says so and deletes nothing.
+  try {
+    if (sign.empty()) sign = listingsign(c);
+  } catch (const std::bad_alloc&) {
+    return "";
+  }
   return sign;
 }

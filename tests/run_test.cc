@@ -1388,6 +1388,24 @@ TEST(Runs, OutOfMemoryEndsOnePass) {
   EXPECT_FALSE(testing_board::exists(adopting.path + "A/AREACULL.$$$"));
   EXPECT_EQ(readfile(adopting.path + "B/FILES.BBS"),
             std::string(kMarker) + "TWO.ZIP [ ] two\r\n" + kUploads);
+  // Rescuing from a deathrow listing too large: nothing moves.
+  testing_board::scratch rescuing(".");
+  simpleboard(rescuing.path, "DR/ 0\r\nA/ 0\r\n", std::string(kMarker));
+  big = kMarker;
+  while (big.size() < (40u << 20)) big += "BIG.ZIP [ ] " + std::string(60, 'd') + "\r\n";
+  writefile(rescuing.path + "DR/FILES.BBS", big);
+  big.clear();
+  big.shrink_to_fit();
+  writefile(rescuing.path + "DR/BIG.ZIP", "big");
+  const std::uint64_t held = std::filesystem::file_size(rescuing.path + "DR/FILES.BBS");
+  EXPECT_EQ(testing_board::runin(rescuing.path,
+                                 "ulimit -v 30000 && '" + kExe + "' --rescue BIG.ZIP A/", out),
+            1)
+      << out;
+  EXPECT_NE(out.find("   memory allocation error: out of memory!\n"), std::string::npos) << out;
+  EXPECT_EQ(std::filesystem::file_size(rescuing.path + "DR/FILES.BBS"), held);
+  EXPECT_EQ(readfile(rescuing.path + "DR/BIG.ZIP"), "big");
+  EXPECT_EQ(readfile(rescuing.path + "A/FILES.BBS"), kMarker);
 #endif
 }
 
