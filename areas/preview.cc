@@ -34,8 +34,9 @@ constexpr char kUnmanaged[] =
     "   warning: <%s> has no marker line: nothing here is managed until the marker line "
     "stands above the entries\n";
 constexpr char kAdopt[] = "   --adopt would put the marker line above line %s\n";
+// Files no line names are ordinary (a README, a DESCRIPT.ION): said, no warning.
 constexpr char kUnlisted[] =
-    "   warning: %s files here are in no listing line (%s Kb): they are never culled\n";
+    "   note: %s files here are in no listing line (%s Kb): they are never culled\n";
 
 // Right-aligns `v` in `width` columns.
 std::string column(std::int64_t v, std::size_t width) {
@@ -175,7 +176,6 @@ void foreseenboard::lookedup(const area_t& a, const listing_t& l, const entries_
   unlisted(a.dir, es, view_, strays, straykb);
   if (strays > 0) {
     platform::say(fillin(kUnlisted, std::to_string(strays), std::to_string(straykb)));
-    warned_ = true;
   }
   saydropped(es, {kMissing, kDuplicate, kReserved});
 }

@@ -1983,6 +1983,7 @@ TEST(Preview, WarnsOfLikelyMistakes) {
     std::string config;  // after the first line
     std::string listing;
     std::vector<std::string> warnings;
+    const char* note = nullptr;  // said, but no warning
   } cases[] = {
       {"a clean board",
        "[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
@@ -2008,13 +2009,18 @@ TEST(Preview, WarnsOfLikelyMistakes) {
        "[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 1\r\n",
        std::string(kMarker) + "OLD.ZIP [ ] old\r\n",
        {"   would keep <OLD.ZIP>: deathrow already holds a file of that name\n"}},
-      {"an unmanaged listing and an unlisted file",
+      {"an unmanaged listing",
        "[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
        "OLD.ZIP [ ] listed\r\n",
        {"   warning: <A/FILES.BBS> has no marker line: nothing here is managed until the marker "
         "line "
-        "stands above the entries\n",
-        "   warning: 1 files here are in no listing line (2 Kb): they are never culled\n"}},
+        "stands above the entries\n"}},
+      // A README or DESCRIPT.ION beside the files: ordinary, said but no warning.
+      {"an unlisted file",
+       "[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
+       std::string(kMarker),
+       {},
+       "   note: 1 files here are in no listing line (1 Kb): they are never culled\n"},
   };
   for (const auto& c : cases) {
     testing_board::scratch board(".");
@@ -2023,6 +2029,7 @@ TEST(Preview, WarnsOfLikelyMistakes) {
     writefile(board.path + "A/OLD.ZIP", std::string(2048, 'o'));
     if (c.listing == kMarker)
       writefile(board.path + "A/FILES.BBS", std::string(kMarker) + "OLD.ZIP x\r\n");
+    if (c.note) writefile(board.path + "A/README.TXT", "read me");
     if (c.warnings.size() == 1 && c.warnings[0].find("would keep") != std::string::npos) {
       writefile(board.path + "DR/OLD.ZIP", "deathrow's own");
       writefile(board.path + "DR/FILES.BBS",
@@ -2036,6 +2043,9 @@ TEST(Preview, WarnsOfLikelyMistakes) {
     }
     if (c.warnings.empty()) {
       EXPECT_EQ(out.find("warning"), std::string::npos) << c.name << "\n" << out;
+    }
+    if (c.note) {
+      EXPECT_NE(out.find(c.note), std::string::npos) << c.name << "\n" << out;
     }
     EXPECT_NE(out.find("\n   *** CONFIGURATION ***\n   counters  "), std::string::npos) << c.name;
   }
