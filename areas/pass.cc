@@ -50,6 +50,10 @@ bool phases(const area_t& a, const config_t& c, board_t& board, fbinfo_t& totals
   decide(es, stats, a.limit, c.maxkill, a.deathrow, plan);
   std::vector<bool> done;
   for (std::uint32_t i : plan.leaving) done.push_back(board.transfer(es.at[i], a));
+  // A cull stopped by maxkill, not by the limit: said once, after the transfers.
+  if (a.limit > 0 && plan.stats.size > a.limit) {
+    board.stillover(satsub(plan.stats.size, a.limit), c.maxkill);
+  }
   settle(es, done, a.deathrow, plan);
   const bool resort = resorts(plan, c);
   if (resort) board.sorting(false);

@@ -63,6 +63,9 @@ class board_t {
   // Moves a culled file into deathrow or, in deathrow, deletes it; false when that
   // fails, and the file and its line stay.
   virtual bool transfer(const fl_t& e, const area_t& a) = 0;
+  // Says that the area stays `over` kilobytes over its limit because maxkill,
+  // `maxkill`, stopped its cull.
+  virtual void stillover(std::int64_t over, std::int64_t maxkill) = 0;
   // Around the re-sorting into the configured order.
   virtual void sorting(bool done) = 0;
   // Puts the new listing in place, or keeps it for the passes that follow; false

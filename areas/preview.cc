@@ -35,6 +35,7 @@ constexpr char kUnmanaged[] =
     "stands above the entries\n";
 constexpr char kAdopt[] = "   --adopt would put the marker line above line %s\n";
 // Files no line names are ordinary (a README, a DESCRIPT.ION): said, no warning.
+constexpr char kStillOver[] = "   would stay %sKb over its limit: maxkill (%s) stops the cull\n";
 constexpr char kUnlisted[] =
     "   note: %s files here are in no listing line (%s Kb): they are never culled\n";
 
@@ -220,6 +221,10 @@ bool foreseenboard::transfer(const fl_t& e, const area_t& a) {
   if (!endswithblock(kept, block) && !listed) view_.appended += block;
   view_.arrived.push_back(boardview_t::arrival_t{c_.deathrowdir, e.diskname, from});
   return true;
+}
+
+void foreseenboard::stillover(std::int64_t over, std::int64_t maxkill) {
+  platform::say(fillin(kStillOver, std::to_string(over), std::to_string(maxkill)));
 }
 
 bool foreseenboard::place(const area_t& a, const made_t& made, std::string bytes) {

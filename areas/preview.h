@@ -18,6 +18,7 @@ class foreseenboard : public board_t {
   void stamp(entries_t& es, const area_t& a) override;
   void analyzing() override {}
   bool transfer(const fl_t& e, const area_t& a) override;
+  void stillover(std::int64_t over, std::int64_t maxkill) override;
   void sorting(bool) override {}
   bool place(const area_t& a, const made_t& made, std::string bytes) override;
 

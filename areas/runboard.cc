@@ -19,6 +19,7 @@ constexpr char kReserved[] = "   reserved <%s> - line skipped\n";
 constexpr char kLookError[] = "   <%s> cannot be looked at: %s - listing left as it was\n";
 constexpr char kAnalyzing[] = "   * analyzing:\n";
 constexpr char kSorting[] = "   sorting <FILES.BBS> - ";
+constexpr char kStillOver[] = "   still %sKb over its limit: maxkill (%s) stopped the cull\n";
 constexpr char kSortDone[] = "done\n";
 constexpr char kReadError[] = "   error reading <%s>: %s - listing left as it was\n";
 constexpr char kWriteError[] = "   error writing <AREACULL.$$$>: %s - listing left as it was\n";
@@ -230,6 +231,10 @@ class realboard_t : public board_t {
 
   bool transfer(const fl_t& e, const area_t& a) override {
     return a.deathrow ? killfile(e, deathrow_) : movefile(e, *files_.dir, deathrow_, files_.log);
+  }
+
+  void stillover(std::int64_t over, std::int64_t maxkill) override {
+    platform::say(fillin(kStillOver, std::to_string(over), std::to_string(maxkill)));
   }
 
   void sorting(bool done) override { platform::say(done ? kSortDone : kSorting); }

@@ -2021,6 +2021,11 @@ TEST(Preview, WarnsOfLikelyMistakes) {
        std::string(kMarker),
        {},
        "   note: 1 files here are in no listing line (1 Kb): they are never culled\n"},
+      {"an area maxkill leaves over its limit",
+       "[ ]\r\nNAME\r\n1\r\n0\r\nr.txt\r\nDR/ 0\r\nA/ 1\r\n",
+       std::string(kMarker),
+       {},
+       "   would stay 1Kb over its limit: maxkill (0) stops the cull\n"},
   };
   for (const auto& c : cases) {
     testing_board::scratch board(".");
