@@ -140,16 +140,18 @@ std::string casetwin(const boardview_t& view, const std::string& dir, const std:
 
 bool movefails(const boardview_t& view, const std::string& from, const std::string& dir,
                const std::string& name) {
+  // An identical copy under the name itself settles the move, whatever else
+  // deathrow holds: it takes in no new name.
+  std::string to;
+  if (whereis(view, dir, name, to)) {
+    platform::fileinfo info;
+    const std::error_code ec = platform::statpath(to, info);
+    if (!ec) return !identical(from, to);
+    if (ec != std::errc::no_such_file_or_directory) return true;
+  }
   std::error_code unread;
   // A directory that cannot be read may hold anything: the move would fail.
-  if (!casetwin(view, dir, name, unread).empty() || unread) return true;
-  std::string to;
-  if (!whereis(view, dir, name, to)) return false;
-  platform::fileinfo info;
-  if (std::error_code ec = platform::statpath(to, info)) {
-    return ec != std::errc::no_such_file_or_directory;
-  }
-  return !identical(from, to);
+  return !casetwin(view, dir, name, unread).empty() || unread;
 }
 
 void restamp(const boardview_t& view, const std::string& path, platform::fileinfo& info) {

@@ -212,8 +212,14 @@ bool movefile(const fl_t& fnode, const platform::dirhandle& from, const platform
   const std::string& name = fnode.diskname;
   std::error_code twinerror;
   if (const std::string twin = heldtwin(log, to, name, twinerror); !twin.empty()) {
-    platform::say(fillin(kNameHeld, twin));
-    return false;
+    // An identical copy under the name itself, left by a move stopped half-way,
+    // settles as always: deathrow takes in no new name.
+    const bool copied = std::find(log.held.begin(), log.held.end(), name) != log.held.end() &&
+                        identical(from.path + name, to.path + name);
+    if (!copied) {
+      platform::say(fillin(kNameHeld, twin));
+      return false;
+    }
   }
   if (twinerror) {
     platform::say(fillin(kHeldUnread, to.path, twinerror.message()));
