@@ -14,6 +14,9 @@ struct plan_t {
   std::vector<std::uint32_t> leaving;  // culled, in the order of their transfers
   fbinfo_t stats;                      // of the kept entries, then the transfers
   sort_t readsort = sort_t::rage;      // the list order while reading and culling
+  // Deathrow is a queue: its entries in listing order, the files that arrived first
+  // first, never re-sorted, so that its cull deletes what has waited longest.
+  bool queue = false;
 };
 void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t size, std::int64_t maxkill,
             bool deathrow, plan_t& plan);

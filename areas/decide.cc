@@ -7,14 +7,15 @@
 
 void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t size, std::int64_t maxkill,
             bool deathrow, plan_t& plan) {
-  // Oldest credited age first, so the cull takes those; deathrow's listing order
-  // reversed, so its cull takes the lines appended last.
+  // Oldest credited age first, so the cull takes those; deathrow in its listing
+  // order, arrivals appended at its end, so its cull takes what came first.
   plan = plan_t{};
-  plan.readsort = deathrow ? sort_t::nil : sort_t::rage;
+  plan.readsort = sort_t::rage;
+  plan.queue = deathrow;
   plan.stats = stats;
   plan.kept.resize(es.count);
   for (std::size_t i = 0; i < es.count; ++i) plan.kept[i] = static_cast<std::uint32_t>(i);
-  sortindices(es.at.get(), plan.kept, plan.readsort);
+  if (!plan.queue) sortindices(es.at.get(), plan.kept, plan.readsort);
   if (size <= 0 || plan.stats.size <= size) return;
   std::size_t culled = 0;
   while (plan.stats.size > size && static_cast<std::int64_t>(culled) < maxkill &&
@@ -22,9 +23,14 @@ void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t size, std::
     takestats(plan.stats, es.at[plan.kept[culled]]);
     ++culled;
   }
-  // The culled are handed over in the reverse of their culling.
-  plan.leaving.assign(plan.kept.rbegin() + static_cast<std::ptrdiff_t>(plan.kept.size() - culled),
-                      plan.kept.rend());
+  // An area hands the culled over in the reverse of their culling; deathrow deletes
+  // its queue's front first.
+  if (plan.queue) {
+    plan.leaving.assign(plan.kept.begin(), plan.kept.begin() + static_cast<std::ptrdiff_t>(culled));
+  } else {
+    plan.leaving.assign(plan.kept.rbegin() + static_cast<std::ptrdiff_t>(plan.kept.size() - culled),
+                        plan.kept.rend());
+  }
   plan.kept.erase(plan.kept.begin(), plan.kept.begin() + static_cast<std::ptrdiff_t>(culled));
 }
 
@@ -36,14 +42,18 @@ void settle(const entries_t& es, const std::vector<bool>& done, bool deathrow, p
       count = satadd(count, 1);
       continue;
     }
-    // The file stayed where it was, so its line stays in its listing.
+    // The file stayed where it was, so its line stays in its listing, in its place.
     addstats(plan.stats, es.at[i]);
-    insindex(es.at.get(), plan.kept, i, plan.readsort);
+    if (plan.queue) {
+      plan.kept.insert(std::lower_bound(plan.kept.begin(), plan.kept.end(), i), i);
+    } else {
+      insindex(es.at.get(), plan.kept, i, plan.readsort);
+    }
   }
 }
 
 bool resorts(const plan_t& plan, const config_t& c) {
-  return c.sortby != plan.readsort && c.sortby != sort_t::nil;
+  return !plan.queue && c.sortby != plan.readsort && c.sortby != sort_t::nil;
 }
 
 std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan, const config_t& c) {

@@ -85,13 +85,15 @@ TEST(Decide, CullPlan) {
        {"B", "C"},
        8},
       {"maxkill zero", {{"A", 30, 0, 4}}, 1, 0, false, {}, {"A"}, 4},
-      {"deathrow culls what was listed last",
+      // Deathrow is a queue: what arrived first (listed first) goes first, whatever
+      // its age.
+      {"deathrow culls what arrived first",
        {{"A", 1, 0, 4}, {"B", 90, 0, 4}, {"C", 50, 0, 4}},
        5,
        5,
        true,
-       {"B", "C"},
-       {"A"},
+       {"A", "B"},
+       {"C"},
        4},
   };
   for (const auto& c : cases) {
@@ -134,6 +136,32 @@ TEST(Decide, OutcomesAndOrder) {
     EXPECT_EQ(plan.stats.files, c.files) << c.name;
     EXPECT_EQ(plan.stats.size, 4 * c.files) << c.name;
     EXPECT_EQ(plan.stats.moves, c.moves) << c.name;
+  }
+}
+
+TEST(Decide, DeathrowKeepsItsQueue) {
+  // A failed deletion keeps its line where it stood, and no configured order
+  // re-sorts deathrow's listing.
+  static const struct {
+    const char* name;
+    std::vector<bool> done;  // for the leaving B, then A
+    sort_t sortby;
+    std::vector<std::string> written;
+  } cases[] = {
+      {"both deleted", {true, true}, sort_t::name, {"C"}},
+      {"a failed deletion stays in its place", {false, true}, sort_t::name, {"B", "C"}},
+      {"none deleted, oldest first configured", {false, false}, sort_t::rage, {"B", "A", "C"}},
+  };
+  for (const auto& c : cases) {
+    fbinfo_t stats;
+    const entries_t es = entriesof({{"B", 20, 0, 4}, {"A", 30, 0, 4}, {"C", 10, 0, 4}}, 1, stats);
+    plan_t plan;
+    decide(es, stats, 5, 5, true, plan);
+    ASSERT_EQ(names(es, plan.leaving), (std::vector<std::string>{"B", "A"})) << c.name;
+    settle(es, c.done, true, plan);
+    config_t cfg;
+    cfg.sortby = c.sortby;
+    EXPECT_EQ(names(es, writeorder(es, plan, cfg)), c.written) << c.name;
   }
 }
 

@@ -268,6 +268,73 @@ std::string runonce(const std::string& root, int& status) { return runboard(root
 
 #ifndef _WIN32
 // Made read-only with POSIX permissions or chattr.
+TEST(Runs, DeathrowDeletesWhatWaitedLongest) {
+  // One 4 Kb file culled from A each night into a deathrow that holds 8 Kb: each
+  // night deletes the file that has waited longest, never tonight's arrival while
+  // an older one remains. The preview foresees each night.
+  static const struct {
+    const char* upload;             // uploaded to A before the night
+    const char* moved;              // culled from A that night
+    const char* killed;             // deleted from deathrow; empty: none
+    std::vector<std::string> held;  // deathrow's files afterwards, in listing order
+  } nights[] = {
+      {"N1.ZIP", "A1.ZIP", "", {"D1.ZIP", "A1.ZIP"}},
+      {"N2.ZIP", "A2.ZIP", "D1.ZIP", {"A1.ZIP", "A2.ZIP"}},
+      {"N3.ZIP", "N1.ZIP", "A1.ZIP", {"A2.ZIP", "N1.ZIP"}},
+  };
+  testing_board::scratch board(".");
+  simpleboard(board.path, "DR/ 8\r\nA/ 8\r\n",
+              std::string(kMarker) + "A1.ZIP [ ] one\r\nA2.ZIP [ ] two\r\n" + kUploads);
+  writefile(board.path + "DR/FILES.BBS", kMarker + std::string("D1.ZIP [ ] waited\r\n"));
+  writefile(board.path + "DR/D1.ZIP", std::string(4096, 'd'));
+  testing_board::setage(board.path + "DR/D1.ZIP", 1);
+  writefile(board.path + "A/A1.ZIP", std::string(4096, 'a'));
+  testing_board::setage(board.path + "A/A1.ZIP", 300);
+  writefile(board.path + "A/A2.ZIP", std::string(4096, 'b'));
+  testing_board::setage(board.path + "A/A2.ZIP", 200);
+  int age = 100;
+  for (const auto& n : nights) {
+    const std::string upload = n.upload;
+    writefile(board.path + "A/" + upload, std::string(4096, 'n'));
+    testing_board::setage(board.path + "A/" + upload, age);
+    age -= 10;
+    {
+      platform::file f;
+      ASSERT_FALSE(platform::openfile(board.path + "A/FILES.BBS", platform::openmode::append, f));
+      platform::writebytes(f, upload + " new\r\n");
+    }
+    std::string foreseen;
+    testing_board::runin(board.path, testing_board::quote(kPreview), foreseen);
+    int status = -1;
+    const std::string transcript = runonce(board.path, status);
+    EXPECT_EQ(status, 0) << upload << "\n" << transcript;
+    const std::string moved = "moving file <" + std::string(n.moved) + "> - done\n";
+    EXPECT_NE(transcript.find(moved), std::string::npos) << upload << "\n" << transcript;
+    EXPECT_NE(foreseen.find("would move <" + std::string(n.moved) + ">"), std::string::npos)
+        << upload << "\n"
+        << foreseen;
+    const std::string killed = n.killed;
+    EXPECT_EQ(transcript.find("killing file <") != std::string::npos, !killed.empty())
+        << upload << "\n"
+        << transcript;
+    if (!killed.empty()) {
+      EXPECT_NE(transcript.find("killing file <" + killed + "> -done.\n"), std::string::npos)
+          << upload << "\n"
+          << transcript;
+      EXPECT_NE(foreseen.find("would delete <" + killed + ">"), std::string::npos) << upload << "\n"
+                                                                                   << foreseen;
+    }
+    const std::string listing = readfile(board.path + "DR/FILES.BBS");
+    std::size_t at = 0;
+    for (const std::string& held : n.held) {
+      EXPECT_TRUE(testing_board::exists(board.path + "DR/" + held)) << upload << ": " << held;
+      const std::size_t line = listing.find("\r\n" + held, at);
+      EXPECT_NE(line, std::string::npos) << upload << ": " << held << "\n" << listing;
+      at = line == std::string::npos ? at : line + 1;
+    }
+  }
+}
+
 TEST(Runs, ReadOnlyListingIsNotFound) {
   testing_board::scratch board(".");
   simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", "X.ZIP [ ] kept as it is\r\n");
@@ -1526,7 +1593,7 @@ TEST(Runs, CaseFoldingFileSystem) {
   EXPECT_EQ(entryblock(readfile(root + "A/FILES.BBS")),
             "OLD.ZIP      [ ] old\r\nX.ZIP        [3] upper\r\n");
   EXPECT_NE(readfile(root + "DR/FILES.BBS")
-                .find("\r\n\r\nNEW.ZIP      [ ] new\r\nOLD.ZIP      [ ] the held one\r\n"),
+                .find("\r\n\r\nOLD.ZIP      [ ] the held one\r\nNEW.ZIP      [ ] new\r\n"),
             std::string::npos);
   EXPECT_EQ(readfile(root + "DR/old.zip"), "held");
   EXPECT_TRUE(testing_board::exists(root + "A/OLD.ZIP"));
