@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
     platform::say(refused);
     return 3;
   }
+  // A word where a number belongs is read as no number: the run says what it takes.
+  platform::say(numbernotes(settings));
   if (rescuing) {
     const int status = rescue(settings, argv[2], asdirectory(argv[3]));
     platform::say(kEndRescue);

@@ -137,6 +137,7 @@ std::string listingsign(const config_t& c) {
 
 std::string refusal(const config_t& c) {
   std::string sign = rootsign(c);
+  if (sign.empty()) sign = numbersign(c);
   if (sign.empty()) sign = shiftsign(c);
   if (sign.empty()) sign = placesign(c);
   // A deathrow listing too large to read here is too large for deathrow's pass as

@@ -20,6 +20,11 @@ constexpr char kShifted[] =
     "   <CONFIG.AC> LINE 6 NAMES NO REPORT FILE (%s): A LINE MISSING OR EXTRA? NOTHING WAS "
     "CHANGED!!!\n";
 constexpr char kNotPlain[] = "not a plain file";
+constexpr char kGlued[] =
+    "   <CONFIG.AC> LINE %s: <%s> IS NO NUMBER, AND A NUMBER BELONGS THERE: NOTHING WAS "
+    "CHANGED!!!\n";
+constexpr char kWordNumber[] = "   line %s of CONFIG.AC: <%s> is no number: taken as 0\n";
+constexpr char kWordLimit[] = "   line %s of CONFIG.AC: <%s> is no number: taken as no limit\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kReadError[] = "<CONFIG.AC> READ ERROR!!!\n";
 constexpr char kDone[] = "done\n";
@@ -57,9 +62,27 @@ sort_t sortword(std::string_view line) {
   return sort_t::nil;
 }
 
-void setint(std::string_view line, std::int64_t& field) {
+// Reads the number at `pos` of line `n` into `field`, noting a line that holds no
+// plain number there: a word (the field keeps its value), or digits with more glued
+// to them. Text after a blank behind the number is a comment.
+void takenumber(std::string_view line, std::size_t n, std::size_t& pos, std::int64_t& field,
+                bool limit, config_t& c) {
+  const std::size_t start = pos;
+  std::int64_t v = field;
+  const bool read = scanint(line, pos, v);
+  std::size_t at = start;
+  const std::string_view word = scanword(line, at);
+  if (read && (pos >= line.size() || isspacechar(line[pos]))) {
+    field = v;
+    return;
+  }
+  if (word.empty()) return;  // nothing there: the setting's default, said by nobody
+  c.slips.push_back(numberslip_t{n, std::string(word), read, limit});
+}
+
+void setint(std::string_view line, std::size_t n, std::int64_t& field, config_t& c) {
   std::size_t pos = 0;
-  scanint(line, pos, field);
+  takenumber(line, n, pos, field, false, c);
 }
 
 }  // namespace
@@ -108,23 +131,24 @@ void loadconfig(platform::textreader& r, config_t& c, std::vector<std::string>* 
     if (lines) lines->push_back(line);
     return true;
   };
+  c.slips.clear();
   if (!next()) return;
-  setint(line, c.dfactor);
+  setint(line, kDfactorLine, c.dfactor, c);
   if (!next()) return;
   setbraces(line, c);
   if (!next()) return;
   c.sortby = sortword(line);
   if (!next()) return;
-  setint(line, c.touchdate);
+  setint(line, kTouchdateLine, c.touchdate, c);
   if (!next()) return;
-  setint(line, c.maxkill);
+  setint(line, kMaxkillLine, c.maxkill, c);
   if (!next()) return;
   std::size_t pos = 0;
   c.report = std::string(scanword(line, pos));
   if (!next()) return;
   pos = 0;
   c.deathrowdir = asdirectory(scanword(line, pos));
-  scanint(line, pos, c.deathrowlmt);
+  takenumber(line, kDeathrowLine, pos, c.deathrowlmt, true, c);
 
   // Every line counts as an area, an empty one too (the current directory).
   c.numdirs = 0;
@@ -134,7 +158,7 @@ void loadconfig(platform::textreader& r, config_t& c, std::vector<std::string>* 
     pos = 0;
     std::string_view dir = scanword(line, pos);
     std::int64_t limit = 0;
-    scanint(line, pos, limit);
+    takenumber(line, kFirstAreaLine + static_cast<std::size_t>(c.numdirs), pos, limit, true, c);
     c.dirlst.push_back(asdirectory(dir));
     c.lmtlst.push_back(limit);
     ++c.numdirs;
@@ -181,6 +205,23 @@ int initialize(config_t& c, std::vector<std::string>* lines) {
   platform::say(kDone);
   runlock = std::move(f);
   return 0;
+}
+
+std::string numbersign(const config_t& c) {
+  for (const numberslip_t& s : c.slips) {
+    if (s.glued) return fillin(kGlued, std::to_string(s.line), s.text);
+  }
+  return "";
+}
+
+std::string numbernotes(const config_t& c) {
+  std::string out;
+  for (const numberslip_t& s : c.slips) {
+    if (!s.glued) {
+      out += fillin(s.limit ? kWordLimit : kWordNumber, std::to_string(s.line), s.text);
+    }
+  }
+  return out;
 }
 
 std::string shiftsign(const config_t& c) {

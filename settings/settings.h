@@ -41,6 +41,14 @@ enum configline : std::size_t {
 // The most ordinary areas a configuration holds.
 inline constexpr std::int64_t kMaxAreas = 500;
 
+// A line of CONFIG.AC where a number belongs that holds none as it stands.
+struct numberslip_t {
+  std::size_t line = 0;  // numbered from 1
+  std::string text;      // what stands where the number belongs
+  bool glued = false;    // digits with more glued to them (6MB, 3.5, 7,): refused
+  bool limit = false;    // a limit in kilobytes, for which no number means none
+};
+
 struct config_t {
   std::string lbrace;                // opening character of a download counter; empty: counters off
   std::string rbrace;                // its closing character
@@ -55,6 +63,7 @@ struct config_t {
   std::string deathrowdir;           // deathrow's directory, with its separator
   std::vector<std::string> dirlst;   // areas' directories, in file order
   std::vector<std::int64_t> lmtlst;  // their limits in kilobytes; <= 0: none
+  std::vector<numberslip_t> slips;   // number lines that held no plain number
 };
 
 // Loads `c` from CONFIG.AC in the current directory, printing its progress, and
@@ -66,6 +75,11 @@ int initialize(config_t& c, std::vector<std::string>* lines = nullptr);
 // is empty, made of digits only, ends with a directory separator, or names a
 // directory.
 std::string shiftsign(const config_t& c);
+// The refusal of a number with more glued to it, which would be read half (`6MB` as
+// 6 Kb), or empty.
+std::string numbersign(const config_t& c);
+// What the run takes each word standing where a number belongs for, a line each.
+std::string numbernotes(const config_t& c);
 
 // The settings as understood, one row each, under a heading.
 std::string configsummary(const config_t& c);

@@ -2004,6 +2004,56 @@ TEST(Slips, HarmfulConfigurationIsRefused) {
   }
 }
 
+TEST(Slips, NumbersAreNeverHalfRead) {
+  // Digits with more glued to them would be read half (6MB as 6 Kb): refused, as the
+  // other slips are. A word is no number, and the run says what it takes it for; a
+  // comment after a blank is a comment.
+  static const struct {
+    const char* name;
+    std::string config;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"an area's limit in megabytes", "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 6MB\r\n",
+       3,
+       "   <CONFIG.AC> LINE 8: <6MB> IS NO NUMBER, AND A NUMBER BELONGS THERE: NOTHING WAS "
+       "CHANGED!!!\n"},
+      {"deathrow's limit with a k", "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 100k\r\nA/ 9\r\n",
+       3, "   <CONFIG.AC> LINE 7: <100k> IS NO NUMBER"},
+      {"a fraction of days", "3.5\r\n[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n", 3,
+       "   <CONFIG.AC> LINE 1: <3.5> IS NO NUMBER"},
+      {"a comma behind maxkill", "7\r\n[ ]\r\nNAME\r\n1\r\n7,\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n", 3,
+       "   <CONFIG.AC> LINE 5: <7,> IS NO NUMBER"},
+      {"a word for maxkill is said", "7\r\n[ ]\r\nNAME\r\n1\r\nall\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
+       0,
+       "   reading configuration file - done\n   line 5 of CONFIG.AC: <all> is no number: taken as "
+       "0\n"},
+      {"a word for a limit is said", "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ lots\r\nA/ 9\r\n",
+       0, "   line 7 of CONFIG.AC: <lots> is no number: taken as no limit\n"},
+      {"a comment after the number",
+       "7 days\r\n[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9 Kb\r\n", 0,
+       "   reading configuration file - done\n\n   *** A/ ***\n"},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    simpleboard(board.path, "", std::string(kMarker) + "OLD.ZIP [ ] old\r\n");
+    writefile(board.path + "CONFIG.AC", c.config);
+    writefile(board.path + "A/OLD.ZIP", std::string(4096, 'o'));
+    const std::string before = snapshot(board.path);
+    int status = -1;
+    const std::string transcript = runonce(board.path, status);
+    EXPECT_EQ(status, c.status) << c.name << "\n" << transcript;
+    EXPECT_NE(transcript.find(c.said), std::string::npos) << c.name << "\n" << transcript;
+    if (c.status == 3) {
+      EXPECT_EQ(snapshot(board.path), before) << c.name;
+      std::string preview;
+      EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kPreview), preview), 3)
+          << c.name;
+      EXPECT_NE(preview.find(c.said), std::string::npos) << c.name << "\n" << preview;
+    }
+  }
+}
+
 TEST(Slips, ForgivenSlips) {
   // A directory without its separator, a byte-order mark: the run does what was meant.
   testing_board::scratch board(".");
