@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "areas/listingname.h"
+
 namespace {
 
 constexpr char kHeading[] = "\n   *** %s ***\n";
@@ -13,6 +15,7 @@ constexpr char kMarked[] = "   <%s> has its marker line already - left as it is\
 constexpr char kNoEntry[] = "   <%s> names no file of the area - left as it is\n";
 constexpr char kAdopted[] = "   <%s>: the marker line put above line %s\n";
 constexpr char kChanged[] = "   <%s> changed meanwhile - left as it is\n";
+constexpr char kAlike[] = "   <%s> holds more than one listing: %s - left as it is\n";
 constexpr char kLookError[] = "   <%s> cannot be looked at: %s - left as it is\n";
 constexpr char kReplaceError[] = "   error replacing <%s>: %s - left as it is\n";
 
@@ -56,12 +59,19 @@ namespace {
 
 // Adopts one area's listing; may run out of memory.
 bool adoptone(const area_t& a, const config_t& c) {
-  const std::string path = a.dir + kListingName;
-  // The area's directory is held while it is adopted: every name is reached in it.
+  // The area's directory is held while it is adopted: every name is reached in it,
+  // its listing under the name it has on disk.
   platform::dirhandle dir;
-  std::string bytes;
+  std::string bytes, bbs = kListingName;
+  std::vector<std::string> alike;
   std::error_code ec = platform::opendirectory(a.dir, dir);
-  if (!ec) ec = platform::readall(dir, kListingName, bytes);
+  if (!ec) bbs = listingname(dir, alike, ec);
+  if (!ec && bbs.empty()) {
+    platform::say(fillin(kAlike, a.dir, saidnames(alike)));
+    return false;
+  }
+  const std::string path = a.dir + bbs;
+  if (!ec) ec = platform::readall(dir, bbs, bytes);
   if (ec) {
     platform::say(ec == std::errc::no_such_file_or_directory
                       ? fillin(kNotFound, path)
@@ -85,7 +95,7 @@ bool adoptone(const area_t& a, const config_t& c) {
   }
   bool changed = false;
   std::string notowned;
-  if ((ec = rewritelisting(dir, bytes, withmarker(listing.head, line), changed, notowned))) {
+  if ((ec = rewritelisting(dir, bbs, bytes, withmarker(listing.head, line), changed, notowned))) {
     platform::say(fillin(kReplaceError, path, ec.message()));
     return false;
   }

@@ -101,10 +101,10 @@ struct deathrowlisting {
   std::error_code helderror;  // the directory could not be read to its end
 };
 
-// Opens the listing of `d` for appending, never through a link; when `create` is
-// set, one that is not there is made holding the marker line (deathrow's).
-std::error_code opendeathrowlisting(const platform::dirhandle& d, deathrowlisting& log,
-                                    bool create);
+// Opens the listing `bbs` of `d` for appending, never through a link; when `create`
+// is set, one that is not there is made holding the marker line (deathrow's).
+std::error_code opendeathrowlisting(const platform::dirhandle& d, const std::string& bbs,
+                                    deathrowlisting& log, bool create);
 // Moves the entry's file from the area `from` into deathrow `to` and appends its
 // line to `log`. False, with everything as it was, when the move cannot be made.
 bool movefile(const fl_t& fnode, const platform::dirhandle& from, const platform::dirhandle& to,
@@ -134,28 +134,31 @@ bool killfile(const fl_t& fnode, const platform::dirhandle& d);
 std::error_code copyfile(const platform::dirhandle& fromdir, const std::string& from,
                          const platform::dirhandle& todir, const std::string& to, bool keeptime,
                          std::int64_t* drift = nullptr);
-// Puts the finished listing kTempName of `d` in place as its FILES.BBS, keeping the
-// previous one as FILES.BAK. FILES.BBS is never absent, whatever happens meanwhile.
-std::error_code replacelisting(const platform::dirhandle& d);
-// Puts `bytes` in place as FILES.BBS of `d` as safely as a pass: written beside it
+// Puts the finished listing kTempName of `d` in place as its listing `bbs` (FILES.BBS
+// as the directory spells it), keeping the previous one as its backup (FILES.BAK,
+// spelt alike). The listing is never absent, whatever happens meanwhile.
+std::error_code replacelisting(const platform::dirhandle& d, const std::string& bbs);
+// Puts `bytes` in place as the listing `bbs` of `d` as safely as a pass: written beside it
 // and flushed, with the listing's permission bits and owner, and only while the
 // listing still holds `seen` (`changed` is set when it holds something else by
 // then); the old one is kept as FILES.BAK. The error of a step that failed;
 // `notowned`, what to say when the listing could not be given back to its owner.
-std::error_code rewritelisting(const platform::dirhandle& d, std::string_view seen,
-                               std::string_view bytes, bool& changed, std::string& notowned);
+std::error_code rewritelisting(const platform::dirhandle& d, const std::string& bbs,
+                               std::string_view seen, std::string_view bytes, bool& changed,
+                               std::string& notowned);
 // Gives the new listing `f` the permission bits, owner and group of the listing
 // `was` describes, so that the board software may still append to it. The error of
 // a mode that could not be set; `said`, what to say when the owner cannot be kept.
 std::error_code keepowners(const platform::file& f, const platform::fileinfo& was,
                            const std::string& path, std::string& said);
-// What FILES.BBS of `d` holds after putting a listing in place failed: the old
+// What the listing `bbs` of `d` holds after putting a listing in place failed: the old
 // listing, the new one, the old one brought back from FILES.BAK (only where
 // FILES.BBS was gone), another listing put there meanwhile (left alone), or nothing.
 enum class afterfail_t { old, fresh, restored, other, neither };
-afterfail_t afterfailure(const platform::dirhandle& d, std::string_view oldbytes,
-                         std::string_view newbytes);
+afterfail_t afterfailure(const platform::dirhandle& d, const std::string& bbs,
+                         std::string_view oldbytes, std::string_view newbytes);
 // Whether a listing still holds the bytes `seen`, or only more behind them (`extra`:
 // the board software appended uploads), or changed otherwise.
 enum class listingstate_t { same, appended, changed };
-listingstate_t listingnow(const platform::dirhandle& d, std::string_view seen, std::string& extra);
+listingstate_t listingnow(const platform::dirhandle& d, const std::string& bbs,
+                          std::string_view seen, std::string& extra);

@@ -17,7 +17,7 @@ bool readphases(const area_t& a, const config_t& c, board_t& board, const std::s
   in.error = readerror;
   readlisting(in, a.deathrow, listing);
   if (listing.error) {
-    board.fail(failure_t::unreadable, a.dir + kListingName, listing.error.message());
+    board.fail(failure_t::unreadable, board.listingpath(a), listing.error.message());
     return false;
   }
   if (!makeroom(listing, es)) {

@@ -50,6 +50,8 @@ class board_t {
   virtual bool open(const area_t& a, std::string& bytes, std::error_code& readerror) = 0;
   // What earlier passes changed, as the look-ups are to see it.
   virtual const boardview_t& view() const = 0;
+  // The path of the area's listing as the pass found it on disk.
+  virtual std::string listingpath(const area_t& a) const { return a.dir + kListingName; }
   // The area's directory as the board holds it for the pass, for the look-up to
   // use; null where the look-up opens its own.
   virtual const platform::dirhandle* held() const { return nullptr; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "areas/adopt.h"
+#include "areas/listingname.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ constexpr char kUnmanaged[] =
 constexpr char kAdopt[] = "   --adopt would put the marker line above line %s\n";
 // Files no line names are ordinary (a README, a DESCRIPT.ION): said, no warning.
 constexpr char kStillOver[] = "   would stay %sKb over its limit: maxkill (%s) stops the cull\n";
+constexpr char kAlike[] =
+    "   <%s> holds more than one listing: %s - the run would skip this area\n";
 constexpr char kUnlisted[] =
     "   note: %s files here are in no listing line (%s Kb): they are never culled\n";
 
@@ -102,7 +105,10 @@ bool foreseenboard::rewritten(const std::string& dir, std::string& bytes) const 
 }
 
 bool foreseenboard::listing(const std::string& dir, std::string& bytes) const {
-  return rewritten(dir, bytes) || !platform::readall(dir + kListingName, bytes);
+  std::vector<std::string> alike;
+  std::error_code ec;
+  const std::string name = listingname(dir, alike, ec);
+  return rewritten(dir, bytes) || (!name.empty() && !platform::readall(dir + name, bytes));
 }
 
 bool foreseenboard::foreseeleft(const std::string& dir) {
@@ -127,7 +133,22 @@ bool foreseenboard::foreseeleft(const std::string& dir) {
 }
 
 bool foreseenboard::open(const area_t& a, std::string& bytes, std::error_code& readerror) {
-  const std::string listpath = a.dir + kListingName;
+  // The listing under the name it has on disk, as the run finds it.
+  std::vector<std::string> alike;
+  std::error_code unread;
+  const std::string name = listingname(a.dir, alike, unread);
+  listpath_ = a.dir + (name.empty() ? std::string(kListingName) : name);
+  // An ordinary pass appends to deathrow's listing: more than one there ends it too.
+  std::string where = name.empty() ? a.dir : "";
+  if (where.empty() && !a.deathrow && listingname(c_.deathrowdir, alike, unread).empty()) {
+    where = c_.deathrowdir;
+  }
+  if (!where.empty()) {
+    platform::say(fillin(kAlike, where, saidnames(alike)));
+    warned_ = true;
+    return false;
+  }
+  const std::string& listpath = listpath_;
   platform::file f;
   platform::fileinfo info;
   std::error_code ec = platform::openfile(listpath, platform::openmode::readplain, f);
@@ -162,7 +183,7 @@ void foreseenboard::fail(failure_t why, const std::string& path, const std::stri
 void foreseenboard::lookedup(const area_t& a, const listing_t& l, const entries_t& es) {
   // An area nothing in which is managed yet, and files no line names.
   if (!a.deathrow && !l.marked) {
-    platform::say(fillin(kUnmanaged, a.dir + kListingName));
+    platform::say(fillin(kUnmanaged, listpath_));
     warned_ = true;
     std::size_t line = 0;
     std::string name;

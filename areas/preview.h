@@ -13,6 +13,7 @@ class foreseenboard : public board_t {
 
   bool open(const area_t& a, std::string& bytes, std::error_code& readerror) override;
   const boardview_t& view() const override { return view_; }
+  std::string listingpath(const area_t&) const override { return listpath_; }
   void fail(failure_t why, const std::string& path, const std::string& reason) override;
   void lookedup(const area_t& a, const listing_t& l, const entries_t& es) override;
   void stamp(entries_t& es, const area_t& a) override;
@@ -36,6 +37,7 @@ class foreseenboard : public board_t {
 
   const config_t& c_;
   boardview_t view_;
+  std::string listpath_;  // the pass's listing as it is on disk
   bool warned_ = false;
   bool deathrowmade_ = false;  // an ordinary pass would have created deathrow's listing
 };

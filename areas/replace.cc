@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "areas/deathrow.h"
+#include "areas/listingname.h"
 
 namespace {
 
@@ -12,14 +13,15 @@ bool isnotfound(const std::error_code& ec) { return ec == std::errc::no_such_fil
 
 // Keeps the current listing as the backup, which is replaced only once the new
 // backup is whole.
-std::error_code keepbackup(const platform::dirhandle& d) {
-  std::error_code ec = platform::removein(d, kBackupName);
+std::error_code keepbackup(const platform::dirhandle& d, const std::string& bbs) {
+  const std::string bak = backupname(bbs);
+  std::error_code ec = platform::removein(d, bak);
   if (ec && !isnotfound(ec)) return ec;
-  ec = platform::linkin(d, kListingName, kBackupName);
+  ec = platform::linkin(d, bbs, bak);
   if (!ec || ec == std::errc::file_exists) return ec;
   // No hard links here: a flushed copy instead.
-  ec = copyfile(d, kListingName, d, kBackupCopyName, true);
-  if (!ec) ec = platform::renamein(d, kBackupCopyName, d, kBackupName, true);
+  ec = copyfile(d, bbs, d, kBackupCopyName, true);
+  if (!ec) ec = platform::renamein(d, kBackupCopyName, d, bak, true);
   if (ec) platform::removein(d, kBackupCopyName);
   return ec;
 }
@@ -80,11 +82,11 @@ std::error_code copyfile(const platform::dirhandle& fromdir, const std::string& 
   return ec;
 }
 
-std::error_code replacelisting(const platform::dirhandle& d) {
+std::error_code replacelisting(const platform::dirhandle& d, const std::string& bbs) {
   // The new listing is written next to the old one, so the final rename stays within
   // one directory.
-  std::error_code ec = keepbackup(d);
-  if (!ec) ec = platform::renamein(d, kTempName, d, kListingName, true);
+  std::error_code ec = keepbackup(d, bbs);
+  if (!ec) ec = platform::renamein(d, kTempName, d, bbs, true);
   if (ec) {
     platform::removein(d, kTempName);
     return ec;
@@ -95,10 +97,10 @@ std::error_code replacelisting(const platform::dirhandle& d) {
   return {};
 }
 
-afterfail_t afterfailure(const platform::dirhandle& d, std::string_view oldbytes,
-                         std::string_view newbytes) {
+afterfail_t afterfailure(const platform::dirhandle& d, const std::string& bbs,
+                         std::string_view oldbytes, std::string_view newbytes) {
   std::string now;
-  const std::error_code read = platform::readall(d, kListingName, now);
+  const std::error_code read = platform::readall(d, bbs, now);
   if (!read) {
     if (now == oldbytes) return afterfail_t::old;
     if (now == newbytes) return afterfail_t::fresh;
@@ -109,9 +111,9 @@ afterfail_t afterfailure(const platform::dirhandle& d, std::string_view oldbytes
   // FILES.BBS is gone: the old listing comes back from FILES.BAK when that holds it,
   // without replacing one that appears meanwhile.
   std::string bak;
-  if (platform::readall(d, kBackupName, bak) || bak != oldbytes) return afterfail_t::neither;
-  std::error_code ec = copyfile(d, kBackupName, d, kTempName, true);
-  if (!ec) ec = platform::renamein(d, kTempName, d, kListingName, false);
+  if (platform::readall(d, backupname(bbs), bak) || bak != oldbytes) return afterfail_t::neither;
+  std::error_code ec = copyfile(d, backupname(bbs), d, kTempName, true);
+  if (!ec) ec = platform::renamein(d, kTempName, d, bbs, false);
   if (ec) {
     platform::removein(d, kTempName);
     return afterfail_t::neither;
@@ -122,9 +124,10 @@ afterfail_t afterfailure(const platform::dirhandle& d, std::string_view oldbytes
 
 namespace {
 
-listingstate_t compared(const platform::dirhandle& d, std::string_view seen, std::string& extra) {
+listingstate_t compared(const platform::dirhandle& d, const std::string& bbs, std::string_view seen,
+                        std::string& extra) {
   platform::file f;
-  if (platform::openin(d, kListingName, platform::openmode::readplain, f)) {
+  if (platform::openin(d, bbs, platform::openmode::readplain, f)) {
     return listingstate_t::changed;
   }
   // Compared a piece at a time, so that the listing is not held twice.
@@ -150,15 +153,17 @@ listingstate_t compared(const platform::dirhandle& d, std::string_view seen, std
 
 }  // namespace
 
-listingstate_t listingnow(const platform::dirhandle& d, std::string_view seen, std::string& extra) {
+listingstate_t listingnow(const platform::dirhandle& d, const std::string& bbs,
+                          std::string_view seen, std::string& extra) {
   extra.clear();
-  const listingstate_t state = compared(d, seen, extra);
+  const listingstate_t state = compared(d, bbs, seen, extra);
   if (state == listingstate_t::changed) extra.clear();
   return state;
 }
 
-std::error_code rewritelisting(const platform::dirhandle& d, std::string_view seen,
-                               std::string_view bytes, bool& changed, std::string& notowned) {
+std::error_code rewritelisting(const platform::dirhandle& d, const std::string& bbs,
+                               std::string_view seen, std::string_view bytes, bool& changed,
+                               std::string& notowned) {
   changed = false;
   notowned.clear();
   platform::file f;
@@ -170,17 +175,17 @@ std::error_code rewritelisting(const platform::dirhandle& d, std::string_view se
     // come only from a plain listing.
     platform::file old;
     platform::fileinfo was;
-    if (!ec && !platform::openin(d, kListingName, platform::openmode::readplain, old) &&
+    if (!ec && !platform::openin(d, bbs, platform::openmode::readplain, old) &&
         !platform::statfile(old, was)) {
-      ec = keepowners(f, was, d.path + kListingName, notowned);
+      ec = keepowners(f, was, d.path + bbs, notowned);
     }
   }
   if (!ec) ec = platform::syncfile(f);
   const std::error_code closed = platform::closefile(f);
   if (!ec) ec = closed;
   std::string extra;
-  if (!ec && listingnow(d, seen, extra) != listingstate_t::same) changed = true;
-  if (!ec && !changed) ec = replacelisting(d);
+  if (!ec && listingnow(d, bbs, seen, extra) != listingstate_t::same) changed = true;
+  if (!ec && !changed) ec = replacelisting(d, bbs);
   if (ec || changed) {
     platform::removein(d, kTempName);
     notowned.clear();

@@ -32,7 +32,7 @@ TEST(Replace, WhatIsLeftAfterAFailure) {
     if (c.bak) writefile(dir.path + "FILES.BAK", c.bak);
     platform::dirhandle held;
     ASSERT_FALSE(platform::opendirectory(dir.path, held)) << c.name;
-    EXPECT_EQ(afterfailure(held, "old", "new"), c.want) << c.name;
+    EXPECT_EQ(afterfailure(held, "FILES.BBS", "old", "new"), c.want) << c.name;
     EXPECT_EQ(readfile(dir.path + "FILES.BBS"), c.after) << c.name;
     EXPECT_FALSE(testing_board::exists(dir.path + "AREACULL.$$$")) << c.name;
   }
@@ -67,7 +67,7 @@ TEST(Replace, ListingChangedSinceRead) {
     std::string extra;
     platform::dirhandle held;
     ASSERT_FALSE(platform::opendirectory(dir.path, held)) << c.name;
-    EXPECT_EQ(listingnow(held, c.seen, extra), c.want) << c.name;
+    EXPECT_EQ(listingnow(held, "FILES.BBS", c.seen, extra), c.want) << c.name;
     EXPECT_EQ(extra, c.extra) << c.name;
   }
 }

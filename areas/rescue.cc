@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "areas/listingname.h"
 #include "areas/pass.h"
 #include "areas/preview.h"
 
@@ -16,6 +17,7 @@ constexpr char kNotListed[] =
 constexpr char kThere[] = "   <%s> holds <%s> already - nothing was changed\n";
 constexpr char kNotOpened[] = "   <%s> cannot be opened: %s - nothing was changed\n";
 constexpr char kNotPlain[] = "not a plain file";
+constexpr char kAlike[] = "   <%s> holds more than one listing: %s - nothing was changed\n";
 constexpr char kLeftOver[] =
     "   <%s> holds a file a rescue stopped half-way left: a run puts it in place first - "
     "nothing was changed\n";
@@ -65,9 +67,9 @@ std::string without(const listing_t& l, const fl_t& e) {
 
 // What the next run would do with the rescued file in area `a`: its phases on the
 // area as it now is, with uploads stamped as the run would stamp them.
-void forecast(const config_t& c, const area_t& a, const std::string& name) {
+void forecast(const config_t& c, const area_t& a, const std::string& bbs, const std::string& name) {
   std::string bytes;
-  if (platform::readall(a.dir + kListingName, bytes)) return;
+  if (platform::readall(a.dir + bbs, bytes)) return;
   platform::textreader in;
   platform::readfrom(in, bytes);
   listing_t l;
@@ -105,14 +107,22 @@ int rescueone(const config_t& c, const std::string& name, const std::string& are
   }
   const auto i = static_cast<std::size_t>(at);
   const area_t a{c.dirlst[i], c.lmtlst[i], false};
-  const std::string drpath = c.deathrowdir + kListingName;
   // Deathrow's directory and the area's are held for the rescue: every name is
-  // reached in them.
+  // reached in them, their listings under the names they have on disk.
   platform::dirhandle drdir, areadir;
-  std::string bytes;
+  std::string bytes, drname = kListingName, areaname = kListingName;
+  std::vector<std::string> dralike, areaalike;
   std::error_code ec = platform::opendirectory(c.deathrowdir, drdir);
   if (!ec) ec = platform::opendirectory(a.dir, areadir);
-  if (!ec) ec = platform::readall(drdir, kListingName, bytes);
+  if (!ec) drname = listingname(drdir, dralike, ec);
+  if (!ec) areaname = listingname(areadir, areaalike, ec);
+  if (!ec && (drname.empty() || areaname.empty())) {
+    const bool dr = drname.empty();
+    platform::say(fillin(kAlike, dr ? c.deathrowdir : a.dir, saidnames(dr ? dralike : areaalike)));
+    return 1;
+  }
+  const std::string drpath = c.deathrowdir + drname;
+  if (!ec) ec = platform::readall(drdir, drname, bytes);
   if (ec) {
     platform::say(fillin(kUnreadable, drpath, ec.message()));
     return 1;
@@ -155,10 +165,10 @@ int rescueone(const config_t& c, const std::string& name, const std::string& are
   // The lines go in first, then the file moves, then deathrow lets go of them: a
   // rescue stopped at any point leaves the file in one place and listed.
   deathrowlisting target;
-  const std::string listpath = a.dir + kListingName;
-  if ((ec = opendeathrowlisting(areadir, target, false))) {
+  const std::string listpath = a.dir + areaname;
+  if ((ec = opendeathrowlisting(areadir, areaname, target, false))) {
     platform::fileinfo info;
-    const bool plain = platform::statat(areadir, kListingName, info) || info.regular;
+    const bool plain = platform::statat(areadir, areaname, info) || info.regular;
     platform::say(fillin(kNotOpened, listpath, plain ? ec.message() : kNotPlain));
     return 1;
   }
@@ -167,14 +177,14 @@ int rescueone(const config_t& c, const std::string& name, const std::string& are
   platform::closefile(target.f);
   bool changed = false;
   std::string notowned;
-  ec = rewritelisting(drdir, bytes, without(l, *e), changed, notowned);
+  ec = rewritelisting(drdir, drname, bytes, without(l, *e), changed, notowned);
   platform::say(notowned);
   if (ec || changed) {
     platform::say(fillin(kDeathrowKept, drpath, changed ? "it changed meanwhile" : ec.message()));
     return 1;
   }
   if (moved == moved_t::noted) return 1;
-  forecast(c, a, e->diskname);
+  forecast(c, a, areaname, e->diskname);
   return 0;
 }
 

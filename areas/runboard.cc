@@ -2,6 +2,7 @@
 // uploads stamped, files moved into deathrow or deleted from it.
 #include <algorithm>
 
+#include "areas/listingname.h"
 #include "areas/pass.h"
 
 namespace {
@@ -10,6 +11,8 @@ constexpr char kOpening[] = "   opening <%s> - ";
 constexpr char kNotFound[] = "<%s> file not found!!!\n";
 constexpr char kCannotOpen[] = "<%s> cannot be opened: %s!!!\n";
 constexpr char kNotPlain[] = "not a plain file";
+constexpr char kListingsAlike[] = "<%s> holds more than one listing: %s!!!\n";
+constexpr char kDeathrowAlike[] = "more than one name there folds to FILES.BBS";
 constexpr char kReading[] = "done\n   * reading:\n";
 constexpr char kTempError[] = "   <%s> cannot be created: %s!!!\n";
 constexpr char kDeathlogError[] = "   <%s> cannot be opened: %s!!!\n";
@@ -40,6 +43,7 @@ constexpr int kChecks = 100;
 struct openfiles {
   platform::dirhandle own;                   // the area's directory, held for the pass
   const platform::dirhandle* dir = nullptr;  // `own`, or in deathrow's pass the run's
+  std::string name;                          // the listing's name on disk: FILES.BBS in any case
   platform::file listing;
   platform::file temp;
   std::string temppath;  // beside the listing, so that one rename puts it in place
@@ -54,17 +58,25 @@ void droptemp(openfiles& files) {
 }
 
 // Opens the pass's files in its held directory, saying so; false, with its message,
-// when the pass ends.
-bool openall(const std::string& listpath, const platform::dirhandle& deathrow, bool indeathrow,
-             openfiles& files) {
-  platform::say(fillin(kOpening, listpath));
-  const std::string dir =
-      listpath.substr(0, listpath.size() - std::string_view(kListingName).size());
+// when the pass ends. `listpath` receives the listing's path as it is on disk.
+bool openall(const std::string& dir, const platform::dirhandle& deathrow, const std::string& drname,
+             bool indeathrow, openfiles& files, std::string& listpath) {
   std::error_code ec;
   files.dir = indeathrow ? &deathrow : &files.own;
   if (!indeathrow) ec = platform::opendirectory(dir, files.own);
+  // The listing under the name it has on disk: FILES.BBS in any case.
+  std::vector<std::string> alike;
+  std::error_code unread;
+  files.name = ec ? std::string(kListingName) : listingname(*files.dir, alike, unread);
+  listpath = dir + (files.name.empty() ? std::string(kListingName) : files.name);
+  platform::say(fillin(kOpening, listpath));
+  if (!ec && files.name.empty()) {
+    platform::say(fillin(kListingsAlike, dir, saidnames(alike)));
+    return false;
+  }
+  if (!ec) ec = unread;
   if (!ec)
-    ec = platform::openin(*files.dir, kListingName, platform::openmode::readwrite, files.listing);
+    ec = platform::openin(*files.dir, files.name, platform::openmode::readwrite, files.listing);
   if (ec) {
     // Not found only when it is not there; otherwise why.
     platform::fileinfo info;
@@ -87,8 +99,14 @@ bool openall(const std::string& listpath, const platform::dirhandle& deathrow, b
     return false;
   }
   files.temppath = temppath;
-  if ((ec = indeathrow ? std::error_code() : opendeathrowlisting(deathrow, files.log, true))) {
-    platform::say(fillin(kDeathlogError, deathrow.path + kListingName, ec.message()));
+  if (indeathrow) return true;
+  if (drname.empty()) {
+    platform::say(fillin(kDeathlogError, deathrow.path + kListingName, kDeathrowAlike));
+    ec = std::make_error_code(std::errc::file_exists);
+  } else if ((ec = opendeathrowlisting(deathrow, drname, files.log, true))) {
+    platform::say(fillin(kDeathlogError, deathrow.path + drname, ec.message()));
+  }
+  if (ec) {
     droptemp(files);
     return false;
   }
@@ -137,7 +155,9 @@ bool putinplace(const std::string& listpath, std::string bytes, std::string& see
   listingstate_t state = listingstate_t::same;
   std::string extra;
   for (int round = 0; !ec && round < kChecks; ++round) {
-    if ((state = listingnow(*files.dir, seen, extra)) != listingstate_t::appended) break;
+    if ((state = listingnow(*files.dir, files.name, seen, extra)) != listingstate_t::appended) {
+      break;
+    }
     const bool cr = platform::cronly(seen) && extra.find('\n') == std::string::npos;
     const std::string lines = withcrlf(extra, cr);
     ec = platform::writebytes(files.temp, lines);
@@ -163,13 +183,13 @@ bool putinplace(const std::string& listpath, std::string bytes, std::string& see
     droptemp(files);
     return false;
   }
-  if (!(ec = replacelisting(*files.dir))) {
+  if (!(ec = replacelisting(*files.dir, files.name))) {
     platform::say(notowned);
     return true;
   }
   // Says what FILES.BBS holds now, made as good as it can be.
   const char* said = kReplaceError;
-  switch (afterfailure(*files.dir, seen, bytes)) {
+  switch (afterfailure(*files.dir, files.name, seen, bytes)) {
     case afterfail_t::old:
       said = kReplaceError;
       break;
@@ -198,19 +218,24 @@ class realboard_t : public board_t {
   bool open(const area_t& a, std::string& bytes, std::error_code& readerror) override {
     // Deathrow's directory is held for the whole run; where it cannot be, its names
     // are reached by path, and the passes say what fails.
+    // Its listing's name is found once too: the passes append to it.
     if (!deathrowheld_) {
       deathrowheld_ = true;
       platform::opendirectory(c_.deathrowdir, deathrow_);
       deathrow_.path = c_.deathrowdir;
+      std::vector<std::string> alike;
+      std::error_code unread;
+      drname_ = listingname(deathrow_, alike, unread);
     }
     files_ = openfiles();
-    listpath_ = a.dir + kListingName;
-    if (!openall(listpath_, deathrow_, a.deathrow, files_)) return false;
+    if (!openall(a.dir, deathrow_, drname_, a.deathrow, files_, listpath_)) return false;
     readerror = platform::readall(files_.listing, bytes);
     return true;
   }
 
   const boardview_t& view() const override { return view_; }
+
+  std::string listingpath(const area_t&) const override { return listpath_; }
 
   void fail(failure_t why, const std::string& path, const std::string& reason) override {
     sayfailure({kReadError, kLookError}, why, path, reason);
@@ -247,6 +272,7 @@ class realboard_t : public board_t {
   const config_t& c_;
   const boardview_t view_;  // a run's passes see the board itself
   platform::dirhandle deathrow_;
+  std::string drname_;  // deathrow's listing on disk; empty: more than one
   bool deathrowheld_ = false;
   openfiles files_;
   std::string listpath_;

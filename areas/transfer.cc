@@ -176,34 +176,34 @@ std::string heldtwin(deathrowlisting& log, const platform::dirhandle& dir, const
 
 }  // namespace
 
-std::error_code opendeathrowlisting(const platform::dirhandle& d, deathrowlisting& log,
-                                    bool create) {
-  log.path = d.path + kListingName;
+std::error_code opendeathrowlisting(const platform::dirhandle& d, const std::string& bbs,
+                                    deathrowlisting& log, bool create) {
+  log.path = d.path + bbs;
   log.checked = false;
   log.needbreak = false;
   log.held.clear();
   log.heldread = false;
   log.helderror.clear();
-  std::error_code ec = platform::openin(d, kListingName, platform::openmode::append, log.f);
+  std::error_code ec = platform::openin(d, bbs, platform::openmode::append, log.f);
   if (ec != std::errc::no_such_file_or_directory || !create) return ec;
   // A new deathrow listing starts with the marker line, so that it can never be
   // taken for an area's listing that was never run.
   platform::file made;
-  if (!(ec = platform::openin(d, kListingName, platform::openmode::create, made))) {
+  if (!(ec = platform::openin(d, bbs, platform::openmode::create, made))) {
     ec = platform::writebytes(made, platform::dostext(markerline()));
     if (!ec) ec = platform::setmode(made, platform::newfilemode());
     if (!ec) ec = platform::syncfile(made);
     const std::error_code closed = platform::closefile(made);
     if (!ec) ec = closed;
     if (ec) {
-      platform::removein(d, kListingName);
+      platform::removein(d, bbs);
       return ec;
     }
     platform::syncdir(d);
   } else if (ec != std::errc::file_exists) {
     return ec;
   }
-  return platform::openin(d, kListingName, platform::openmode::append, log.f);
+  return platform::openin(d, bbs, platform::openmode::append, log.f);
 }
 
 bool movefile(const fl_t& fnode, const platform::dirhandle& from, const platform::dirhandle& to,

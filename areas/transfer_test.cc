@@ -73,7 +73,7 @@ TEST(Transfer, MoveAppendsTheLine) {
     writefile(dir.path + "area/TOOL.ZIP", "tool bytes");
     writefile(dir.path + "dr/FILES.BBS", c.before);
     deathrowlisting log;
-    ASSERT_FALSE(opendeathrowlisting(heldopen(dir.path + "dr/"), log, true)) << c.name;
+    ASSERT_FALSE(opendeathrowlisting(heldopen(dir.path + "dr/"), "FILES.BBS", log, true)) << c.name;
     capture out(dir.path);
     bool moved = movefile(entry("TOOL.ZIP", "[ 3] A tool\n"), heldopen(dir.path + "area/"),
                           heldopen(dir.path + "dr/"), log);
@@ -130,7 +130,8 @@ TEST(Transfer, NameAlreadyInDeathrow) {
     const std::string listing = c.bytes ? dir.path + "dr/FILES.BBS" : dir.path + "area/FILES.BBS";
     writefile(listing, c.listing);
     deathrowlisting log;
-    ASSERT_FALSE(opendeathrowlisting(heldopen(listing.substr(0, listing.size() - 9)), log, true));
+    ASSERT_FALSE(opendeathrowlisting(heldopen(listing.substr(0, listing.size() - 9)), "FILES.BBS",
+                                     log, true));
     capture out(dir.path);
     bool moved = movefile(entry("TOOL.ZIP", "[ 3] new\n"), heldopen(dir.path + "area/"),
                           heldopen(dir.path + c.newdir), log);
@@ -163,7 +164,7 @@ TEST(Transfer, MoveAcrossFileSystems) {
   testing_board::setage(here.path + "BIG.ZIP", 77);
   const std::int64_t mtime = testing_board::mtimeof(here.path + "BIG.ZIP");
   deathrowlisting log;
-  ASSERT_FALSE(opendeathrowlisting(heldopen(there.path), log, true));
+  ASSERT_FALSE(opendeathrowlisting(heldopen(there.path), "FILES.BBS", log, true));
   capture out(here.path);
   bool moved =
       movefile(entry("BIG.ZIP", "[  ] big\n"), heldopen(here.path), heldopen(there.path), log);

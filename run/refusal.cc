@@ -5,6 +5,7 @@
 #include <new>
 
 #include "areas/deathrow.h"
+#include "areas/listingname.h"
 #include "platform/message.h"
 #include "platform/platform.h"
 #include "platform/textfile.h"
@@ -110,7 +111,11 @@ std::string placesign(const config_t& c) {
 // aside) and has no uploads marker; anything else shows an area's listing, which
 // deathrow's pass would cull by deleting. An empty one is a deathrow's yet to fill.
 std::string listingsign(const config_t& c) {
-  const std::string path = c.deathrowdir + kListingName;
+  std::vector<std::string> alike;
+  std::error_code unread;
+  const std::string name = listingname(c.deathrowdir, alike, unread);
+  if (name.empty()) return "";  // its pass says which names there fold alike
+  const std::string path = c.deathrowdir + name;
   std::string bytes;
   if (platform::readall(path, bytes)) return "";  // its pass says what is wrong
   platform::textreader r;

@@ -266,8 +266,6 @@ void simpleboard(const std::string& root, const std::string& config_tail,
 
 std::string runonce(const std::string& root, int& status) { return runboard(root, 1, status); }
 
-#ifndef _WIN32
-// Made read-only with POSIX permissions or chattr.
 TEST(Runs, DeathrowDeletesWhatWaitedLongest) {
   // One 4 Kb file culled from A each night into a deathrow that holds 8 Kb: each
   // night deletes the file that has waited longest, never tonight's arrival while
@@ -335,6 +333,101 @@ TEST(Runs, DeathrowDeletesWhatWaitedLongest) {
   }
 }
 
+#ifndef _WIN32
+// A listing kept on a file system that tells case apart may be called files.bbs:
+// it is found, written back under its name, and its backup named alike.
+TEST(Runs, ListingInAnyCase) {
+  const std::string marked = std::string(kMarker) + "OLD.ZIP [ ] old\r\n";
+  static const struct {
+    const char* name;
+    bool preview;
+    const char* args;
+    std::vector<std::pair<std::string, std::string>> files;  // written first
+    int status;
+    const char* said;
+    std::vector<std::string> there;  // afterwards
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"a run",
+       false,
+       "",
+       {{"A/files.bbs", marked}},
+       0,
+       "   opening <A/files.bbs> - done\n",
+       {"A/files.bbs", "A/files.bak"},
+       {"A/FILES.BBS", "A/FILES.BAK"}},
+      {"deathrow's listing",
+       false,
+       "",
+       {{"A/FILES.BBS", marked},
+        {"DR/Files.Bbs", std::string(kMarker) + "D.ZIP [ ] d\r\n"},
+        {"DR/D.ZIP", "d"}},
+       0,
+       "   opening <DR/Files.Bbs> - done\n",
+       {"DR/Files.Bbs", "DR/Files.Bak"},
+       {"DR/FILES.BBS"}},
+      {"the preview", true, "", {{"A/files.bbs", marked}}, 0, "   OLD.ZIP ", {}, {"A/files.bak"}},
+      {"adopt",
+       false,
+       " --adopt",
+       {{"A/files.bbs", "OLD.ZIP [ ] old\r\n"}},
+       0,
+       "   <A/files.bbs>: the marker line put above line 1",
+       {"A/files.bbs", "A/files.bak"},
+       {"A/FILES.BBS"}},
+      {"rescue",
+       false,
+       " --rescue D.ZIP A/",
+       {{"A/files.bbs", marked},
+        {"DR/files.bbs", std::string(kMarker) + "D.ZIP [ ] d\r\n"},
+        {"DR/D.ZIP", "d"}},
+       0,
+       "   moving file <D.ZIP> - done\n",
+       {"A/files.bbs", "A/D.ZIP", "DR/files.bbs", "DR/files.bak"},
+       {"A/FILES.BBS", "DR/FILES.BBS"}},
+      {"two listings that fold alike",
+       false,
+       "",
+       {{"A/FILES.BBS", marked}, {"A/files.bbs", marked}},
+       1,
+       "   opening <A/FILES.BBS> - <A/> holds more than one listing: <FILES.BBS>, "
+       "<files.bbs>!!!\n",
+       {},
+       {"A/FILES.BAK", "A/files.bak"}},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", "");
+    std::filesystem::remove(board.path + "A/FILES.BBS");
+    std::filesystem::remove(board.path + "DR/FILES.BBS");
+    for (const auto& [path, bytes] : c.files) writefile(board.path + path, bytes);
+    writefile(board.path + "A/OLD.ZIP", "old");
+    std::string out;
+    const int status = testing_board::runin(
+        board.path, testing_board::quote(c.preview ? kPreview : kExe) + c.args, out);
+    EXPECT_EQ(status, c.status) << c.name << "\n" << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << c.name << "\n" << out;
+    for (const std::string& p : c.there) {
+      EXPECT_TRUE(testing_board::exists(board.path + p)) << c.name << ": " << p;
+    }
+    for (const std::string& p : c.absent) {
+      EXPECT_FALSE(testing_board::exists(board.path + p)) << c.name << ": " << p;
+    }
+  }
+  // The listing found so keeps its name and the program's lines.
+  testing_board::scratch board(".");
+  simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", "");
+  std::filesystem::remove(board.path + "A/FILES.BBS");
+  writefile(board.path + "A/files.bbs", marked);
+  writefile(board.path + "A/OLD.ZIP", "old");
+  int status = -1;
+  runonce(board.path, status);
+  EXPECT_NE(readfile(board.path + "A/files.bbs").find("\r\n\r\nOLD.ZIP      [ ] old\r\n"),
+            std::string::npos);
+  EXPECT_EQ(readfile(board.path + "A/files.bak"), marked);
+}
+
+// Made read-only with POSIX permissions or chattr.
 TEST(Runs, ReadOnlyListingIsNotFound) {
   testing_board::scratch board(".");
   simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", "X.ZIP [ ] kept as it is\r\n");
@@ -1268,10 +1361,10 @@ TEST(Runs, ListingChangedDuringThePass) {
   }
 }
 
-// The number of the first call of `syscall` whose traced line (descriptors shown
-// with their paths) holds `mark`, in a run with `args` on the board at `root`.
+// The number of the `which`th call of `syscall` whose traced line (descriptors
+// shown with their paths) holds `mark`, in a run with `args` on the board at `root`.
 int nthcall(const std::string& root, const std::string& syscall, const std::string& mark,
-            const std::string& args) {
+            const std::string& args, int which = 1) {
   std::string out;
   testing_board::runin(root,
                        "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -o trace -e trace=" + syscall +
@@ -1282,7 +1375,7 @@ int nthcall(const std::string& root, const std::string& syscall, const std::stri
   for (std::string line; std::getline(trace, line);) {
     if (line.find(syscall + "(") == std::string::npos) continue;
     ++nth;
-    if (line.find(mark) != std::string::npos) break;
+    if (line.find(mark) != std::string::npos && --which == 0) break;
   }
   return nth;
 }
@@ -1346,7 +1439,9 @@ TEST(Runs, DirectoryReadErrorIsNotMissing) {
     // Which directory read is A's, counted on a twin of the board.
     testing_board::scratch probe(".");
     make(probe.path);
-    const int nth = nthcall(probe.path, "getdents64", "/A>", c.args);
+    // A's directory is read twice over (to its end) to find the listing's name,
+    // then by the look-up.
+    const int nth = nthcall(probe.path, "getdents64", "/A>", c.args, 3);
     std::string out;
     testing_board::scratch board(".");
     make(board.path);

@@ -1,0 +1,24 @@
+// The name a directory's listing has on disk. A board kept on a file system that
+// tells case apart may call it `files.bbs`; it is found, and written back, so.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/platform.h"
+
+// The one name in `d` that folds to FILES.BBS, or FILES.BBS where none does.
+// `alike` receives every such name, in byte order, when more than one does, and the
+// result is then empty; `error`, a directory that could not be read.
+std::string listingname(const platform::dirhandle& d, std::vector<std::string>& alike,
+                        std::error_code& error);
+// The same for the directory at `dir`.
+std::string listingname(const std::string& dir, std::vector<std::string>& alike,
+                        std::error_code& error);
+// The backup's name beside the listing `listing`: each letter's case kept, BBS
+// becoming BAK (files.bak beside files.bbs).
+std::string backupname(std::string_view listing);
+// The names, each in angle brackets, for a message.
+std::string saidnames(const std::vector<std::string>& names);
