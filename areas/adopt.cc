@@ -20,9 +20,9 @@ constexpr char kLookError[] = "   <%s> cannot be looked at: %s - left as it is\n
 constexpr char kReplaceError[] = "   error replacing <%s>: %s - left as it is\n";
 
 // The new listing's bytes: the lines above `line`, the marker line, the rest, and the
-// uploads marker, which makes it an area's listing from then on, each with a CR LF
-// end.
-std::string withmarker(std::string_view text, std::size_t line) {
+// uploads marker, which makes it an area's listing from then on, each line ended as
+// `style` says: the listing's own.
+std::string withmarker(std::string_view text, std::size_t line, platform::lineend style) {
   std::size_t at = 0;
   for (std::size_t n = 1; n < line && at < text.size(); ++n) {
     const std::size_t nl = text.find('\n', at);
@@ -32,7 +32,9 @@ std::string withmarker(std::string_view text, std::size_t line) {
   if (!head.empty() && head.back() != '\n') head.push_back('\n');
   std::string rest(text.substr(at));
   if (!rest.empty() && rest.back() != '\n') rest.push_back('\n');
-  return platform::dostext(head + std::string(markerline()) + rest + std::string(uploadsline()));
+  return platform::inlineends(
+      platform::dostext(head + std::string(markerline()) + rest + std::string(uploadsline())),
+      style);
 }
 
 }  // namespace
@@ -95,7 +97,10 @@ bool adoptone(const area_t& a, const config_t& c) {
   }
   bool changed = false;
   std::string notowned;
-  if ((ec = rewritelisting(dir, bbs, bytes, withmarker(listing.head, line), changed, notowned))) {
+  const platform::lineend style =
+      platform::lineendof(std::string_view(bytes).substr(0, platform::textend(bytes)));
+  if ((ec = rewritelisting(dir, bbs, bytes, withmarker(listing.head, line, style), changed,
+                           notowned))) {
     platform::say(fillin(kReplaceError, path, ec.message()));
     return false;
   }

@@ -39,19 +39,19 @@ bool endswithblock(std::string_view text, std::string_view block) {
   return text.substr(at) == block && (at == 0 || text[at - 1] == block.back());
 }
 
-std::string deathrowblock(const fl_t& e, bool cronly) {
+std::string deathrowblock(const fl_t& e, platform::lineend style) {
   // The line names the file as it is on disk, so deathrow's pass finds that file.
   std::string block;
   appendentry(block, e.diskname.empty() ? e.name : e.diskname, e.quoted, e.desc, e.more,
-              cronly ? "\r" : "\r\n");
+              std::string(platform::endbytes(style)));
   return block;
 }
 
 std::string withappended(std::string bytes, std::string_view appended) {
   if (appended.empty()) return bytes;
   bytes.resize(platform::textend(bytes));
-  const bool cr = platform::cronly(bytes);
-  if (!bytes.empty() && bytes.back() != (cr ? '\r' : '\n')) bytes += cr ? "\r" : "\r\n";
+  const std::string_view end = platform::endbytes(platform::lineendof(bytes));
+  if (!bytes.empty() && bytes.back() != end.back()) bytes += end;
   bytes.append(appended);
   return bytes;
 }

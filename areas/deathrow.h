@@ -32,9 +32,9 @@ void restamp(const boardview_t& view, const std::string& path, platform::fileinf
 // Whether `text` (a listing's bytes up to where its text ends) already ends, at the
 // start of a line, with exactly `block`: what a move stopped half-way left behind.
 bool endswithblock(std::string_view text, std::string_view block);
-// The bytes a move appends to deathrow's listing for `e`: CR LF ends, or CR alone
-// in a listing that ends its lines so.
-std::string deathrowblock(const fl_t& e, bool cronly);
+// The bytes a move appends to deathrow's listing for `e`, in the line ends `style`
+// of the listing it goes into.
+std::string deathrowblock(const fl_t& e, platform::lineend style);
 // Whether a listing has a line naming `name`, exactly, in any of the ways a line
 // names its file.
 bool listsname(std::string_view bytes, const std::string& name);
@@ -91,9 +91,9 @@ std::string copynote(const std::string& name);
 struct deathrowlisting {
   platform::file f;
   std::string path;
-  bool checked = false;    // its end has been mended
-  bool needbreak = false;  // its last line lacks a line end
-  bool cronly = false;     // it ends its lines with CR alone
+  bool checked = false;                               // its end has been mended
+  bool needbreak = false;                             // its last line lacks a line end
+  platform::lineend style = platform::lineend::crlf;  // how it ends its lines
   // The names deathrow holds, read at the pass's first move and kept up to date by
   // its moves, so that a case twin is found without reading the directory per move.
   std::vector<std::string> held;

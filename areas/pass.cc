@@ -64,7 +64,11 @@ bool phases(const area_t& a, const config_t& c, board_t& board, fbinfo_t& totals
   // the pass's peak memory down.
   std::string().swap(listing.text);
   std::vector<line_t>().swap(listing.lines);
-  std::string out = newlisting(listing, es, order, plan.stats, a.limit, a.deathrow);
+  // Written back in the listing's own line ends.
+  const platform::lineend style =
+      platform::lineendof(std::string_view(bytes).substr(0, platform::textend(bytes)));
+  std::string out =
+      platform::inlineends(newlisting(listing, es, order, plan.stats, a.limit, a.deathrow), style);
   const bool placed = board.place(a, made_t{listing, es, plan, order, bytes}, std::move(out));
   addtotals(totals, plan.stats, a.deathrow);
   return placed && std::find(done.begin(), done.end(), false) == done.end();

@@ -235,7 +235,7 @@ bool foreseenboard::transfer(const fl_t& e, const area_t& a) {
   if (!listing(c_.deathrowdir, base)) base = platform::dostext(markerline());
   const std::string text = withappended(std::move(base), view_.appended);
   const std::string_view kept = std::string_view(text).substr(0, platform::textend(text));
-  const std::string block = deathrowblock(e, platform::cronly(kept));
+  const std::string block = deathrowblock(e, platform::lineendof(kept));
   // The same rules as the run's: a block already last is not appended again, and
   // an identical copy already listed there gets no second line.
   const bool listed = nametaken(view_, c_.deathrowdir, e.diskname) && listsname(kept, e.diskname);

@@ -52,8 +52,8 @@ const fl_t* findentry(const entries_t& es, const std::string& name) {
   return nullptr;
 }
 
-// Deathrow's listing without the entry's lines, CR LF ends.
-std::string without(const listing_t& l, const fl_t& e) {
+// Deathrow's listing without the entry's lines, in its own line ends `style`.
+std::string without(const listing_t& l, const fl_t& e, platform::lineend style) {
   const std::size_t from = e.line;
   const std::size_t to = from + 1 + platform::lineends(e.more);
   std::string text;
@@ -62,7 +62,7 @@ std::string without(const listing_t& l, const fl_t& e) {
     text += linetext(l, l.lines[i]);
     if (text.back() != '\n') text.push_back('\n');
   }
-  return platform::dostext(text);
+  return platform::inlineends(platform::dostext(text), style);
 }
 
 // What the next run would do with the rescued file in area `a`: its phases on the
@@ -177,7 +177,9 @@ int rescueone(const config_t& c, const std::string& name, const std::string& are
   platform::closefile(target.f);
   bool changed = false;
   std::string notowned;
-  ec = rewritelisting(drdir, drname, bytes, without(l, *e), changed, notowned);
+  const platform::lineend style =
+      platform::lineendof(std::string_view(bytes).substr(0, platform::textend(bytes)));
+  ec = rewritelisting(drdir, drname, bytes, without(l, *e, style), changed, notowned);
   platform::say(notowned);
   if (ec || changed) {
     platform::say(fillin(kDeathrowKept, drpath, changed ? "it changed meanwhile" : ec.message()));

@@ -154,12 +154,15 @@ bool putinplace(const std::string& listpath, std::string bytes, std::string& see
   if (!ec) ec = platform::syncfile(files.temp);
   listingstate_t state = listingstate_t::same;
   std::string extra;
+  // Uploads appended meanwhile are carried in the listing's own line ends.
+  const platform::lineend style =
+      platform::lineendof(std::string_view(seen).substr(0, platform::textend(seen)));
   for (int round = 0; !ec && round < kChecks; ++round) {
     if ((state = listingnow(*files.dir, files.name, seen, extra)) != listingstate_t::appended) {
       break;
     }
     const bool cr = platform::cronly(seen) && extra.find('\n') == std::string::npos;
-    const std::string lines = withcrlf(extra, cr);
+    const std::string lines = platform::inlineends(withcrlf(extra, cr), style);
     ec = platform::writebytes(files.temp, lines);
     if (!ec) ec = platform::syncfile(files.temp);
     bytes += lines;

@@ -38,8 +38,8 @@ std::error_code checkend(deathrowlisting& log) {
   if (std::error_code ec = platform::readall(log.f, bytes)) return ec;
   const std::size_t end = platform::textend(bytes);
   const std::string_view text(bytes.data(), end);
-  log.cronly = platform::cronly(text);
-  log.needbreak = !text.empty() && text.back() != (log.cronly ? '\r' : '\n');
+  log.style = platform::lineendof(text);
+  log.needbreak = !text.empty() && text.back() != platform::endbytes(log.style).back();
   if (end != bytes.size()) {
     if (std::error_code ec = platform::truncatefile(log.f, static_cast<std::int64_t>(end))) {
       return ec;
@@ -71,11 +71,11 @@ std::error_code appendline(deathrowlisting& log, const fl_t& e, std::int64_t& be
   appended = false;
   if (std::error_code ec = checkend(log)) return ec;
   if (std::error_code ec = platform::seekend(log.f, before)) return ec;
-  const std::string block = deathrowblock(e, log.cronly);
+  const std::string block = deathrowblock(e, log.style);
   // A run killed between writing a line and moving its file leaves the line last;
   // the run that moves the file after all does not list it twice.
   if (alreadylast(log, before, block)) return {};
-  const std::string brk = log.needbreak ? (log.cronly ? "\r" : "\r\n") : "";
+  const std::string brk(log.needbreak ? platform::endbytes(log.style) : "");
   std::error_code ec = platform::writebytes(log.f, brk + block);
   if (!ec) ec = platform::syncfile(log.f);
   if (ec) {

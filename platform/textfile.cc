@@ -53,6 +53,52 @@ std::size_t lineends(std::string_view text) {
   return n;
 }
 
+lineend lineendof(std::string_view text) {
+  bool lonelf = false, lonecr = false, pair = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') {
+        pair = true;
+        ++i;
+      } else {
+        lonecr = true;
+      }
+    } else if (text[i] == '\n') {
+      lonelf = true;
+    }
+  }
+  if (lonelf && !lonecr && !pair) return lineend::lf;
+  if (lonecr && !lonelf && !pair) return lineend::cr;
+  return lineend::crlf;
+}
+
+std::string_view endbytes(lineend style) {
+  switch (style) {
+    case lineend::lf:
+      return "\n";
+    case lineend::cr:
+      return "\r";
+    case lineend::crlf:
+      break;
+  }
+  return "\r\n";
+}
+
+std::string inlineends(std::string crlftext, lineend style) {
+  if (style == lineend::crlf) return crlftext;
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < crlftext.size(); ++i) {
+    if (crlftext[i] == '\r' && i + 1 < crlftext.size() && crlftext[i + 1] == '\n') {
+      crlftext[to++] = style == lineend::lf ? '\n' : '\r';
+      ++i;
+    } else {
+      crlftext[to++] = crlftext[i];
+    }
+  }
+  crlftext.resize(to);
+  return crlftext;
+}
+
 bool cronly(std::string_view text) {
   return text.find('\r') != std::string_view::npos && text.find('\n') == std::string_view::npos;
 }

@@ -37,6 +37,18 @@ std::size_t lineends(std::string_view text);
 // Whether a text ends its lines with CR alone: it holds CR bytes and no LF.
 bool cronly(std::string_view text);
 
+// How a text file ends its lines. A file is written back in its own style: a board
+// kept on Linux reads LF alone, and a stray CR would end each of its lines.
+enum class lineend { crlf, lf, cr };
+// LF alone where every line end is a lone LF, CR alone where every one is a lone CR,
+// CR LF otherwise (mixed, or no line end at all).
+lineend lineendof(std::string_view text);
+// The bytes of a line end in `style`.
+std::string_view endbytes(lineend style);
+// `crlftext`, in which every CR stands before an LF, with its line ends as `style`
+// has them.
+std::string inlineends(std::string crlftext, lineend style);
+
 // Reads a file's text, or text held in memory.
 struct textreader {
   std::string owned;      // a file's bytes, read whole

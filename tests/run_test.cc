@@ -998,17 +998,67 @@ TEST(Runs, ListingTextRules) {
   }
 }
 
-TEST(Runs, CrOnlyAreaListing) {
-  testing_board::scratch board(".");
-  simpleboard(
-      board.path, "DR/ 0\r\nA/ 0\r\n",
-      "Head line\r --- AreaCull 1.2b by Quill Marrow ---\rA.ZIP [ ] a\r  its second line\r");
-  writefile(board.path + "A/A.ZIP", "a");
-  int status = -1;
-  runonce(board.path, status);
-  const std::string out = readfile(board.path + "A/FILES.BBS");
-  EXPECT_EQ(out.substr(0, 11), "Head line\r\n");
-  EXPECT_EQ(entryblock(out), "A.ZIP        [ ] a\r\n  its second line\r\n");
+TEST(Runs, ListingKeepsItsLineEnds) {
+  // A listing of LF alone (a board kept on Linux) or CR alone is adopted, run, and
+  // appended to in its own line ends, byte for byte; a mixed one gets CR LF.
+  static const struct {
+    const char* name;
+    const char* eol;
+    const char* upload;  // appended by the board software after adopting
+  } cases[] = {
+      {"LF alone", "\n", "NEW.ZIP [ ] new\n"},
+      {"CR alone", "\r", "NEW.ZIP [ ] new\r"},
+      {"CR LF", "\r\n", "NEW.ZIP [ ] new\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string e = c.eol;
+    testing_board::scratch board(".");
+    simpleboard(board.path, "DR/ 0\r\nA/ 3\r\n",
+                "Our files" + e + "A.ZIP [ ] a" + e + "  its second line" + e + "OLD.ZIP old" + e);
+    writefile(
+        board.path + "DR/FILES.BBS",
+        platform::inlineends(std::string(kMarker) + "D.ZIP [ ] d\r\n", platform::lineendof(e)));
+    writefile(board.path + "DR/D.ZIP", "d");
+    writefile(board.path + "A/A.ZIP", "a");
+    writefile(board.path + "A/OLD.ZIP", std::string(2048, 'o'));
+    testing_board::setage(board.path + "A/OLD.ZIP", 300);
+    writefile(board.path + "A/NEW.ZIP", "n");
+    std::string out;
+    EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kExe) + " --adopt", out), 0)
+        << c.name << "\n"
+        << out;
+    const std::string marker = platform::inlineends(kMarker, platform::lineendof(e));
+    EXPECT_EQ(readfile(board.path + "A/FILES.BBS"), "Our files" + e + marker + "A.ZIP [ ] a" + e +
+                                                        "  its second line" + e + "OLD.ZIP old" +
+                                                        e + e + " *** Today's Uploads ***" + e)
+        << c.name;
+    {
+      platform::file f;
+      ASSERT_FALSE(platform::openfile(board.path + "A/FILES.BBS", platform::openmode::append, f));
+      std::int64_t end = 0;
+      platform::seekend(f, end);
+      platform::writebytes(f, c.upload);
+    }
+    int status = -1;
+    runonce(board.path, status);
+    const std::string after = readfile(board.path + "A/FILES.BBS");
+    const std::string dr = readfile(board.path + "DR/FILES.BBS");
+    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_EQ(after.substr(0, 9 + e.size()), "Our files" + e) << c.name;
+    EXPECT_NE(after.find(e + "A.ZIP        [ ] a" + e + "  its second line" + e), std::string::npos)
+        << c.name << "\n"
+        << after;
+    EXPECT_NE(after.find(e + "NEW.ZIP      [ ] new" + e), std::string::npos) << c.name << "\n"
+                                                                             << after;
+    EXPECT_NE(dr.find(e + "OLD.ZIP      [ ]old" + e), std::string::npos) << c.name << "\n" << dr;
+    // No line end of another style anywhere.
+    for (const std::string& text : {after, dr}) {
+      const std::string other = e == "\n" ? "\r" : e == "\r" ? "\n" : "";
+      if (!other.empty()) {
+        EXPECT_EQ(text.find(other), std::string::npos) << c.name << "\n" << text;
+      }
+    }
+  }
 }
 
 TEST(Runs, EveryFileListedOnce) {
@@ -1316,10 +1366,10 @@ TEST(Runs, ListingChangedDuringThePass) {
       {"rewritten",
        "printf 'OLD.ZIP [ ] all new\\r\\n' > A/FILES.BBS.new && mv A/FILES.BBS.new A/FILES.BBS",
        false, "   <A/FILES.BBS> changed while the pass ran - listing left as it was\n"},
-      // Carried with the new listing's line ends, one line per line.
+      // Carried in the listing's own line ends, one line per line.
       {"uploads appended to a listing of CR line ends",
        "printf 'NEW.ZIP upload one\\rNEW2.ZIP upload two\\r' >> A/FILES.BBS", true,
-       "   sorting <FILES.BBS> - done\n", "NEW.ZIP upload one\r\nNEW2.ZIP upload two\r\n", 2, true},
+       "   sorting <FILES.BBS> - done\n", "NEW.ZIP upload one\rNEW2.ZIP upload two\r", 2, true},
       {"an upload ended with LF alone", "printf 'NEW.ZIP upload\\n' >> A/FILES.BBS", true,
        "   sorting <FILES.BBS> - done\n", "NEW.ZIP upload\r\n"},
   };
@@ -1342,7 +1392,8 @@ TEST(Runs, ListingChangedDuringThePass) {
     const std::string after = readfile(board.path + "A/FILES.BBS");
     EXPECT_NE(transcript.find(c.said), std::string::npos) << c.name << "\n" << transcript;
     if (c.kept) {
-      const std::string marker = " *** Today's Uploads ***\r\n";
+      const std::string marker =
+          c.cronly ? " *** Today's Uploads ***\r" : " *** Today's Uploads ***\r\n";
       EXPECT_EQ(after.substr(std::min(after.size(), after.find(marker) + marker.size())), c.carried)
           << c.name << "\n"
           << after;
