@@ -138,14 +138,22 @@ std::error_code copyfile(const platform::dirhandle& fromdir, const std::string& 
 // as the directory spells it), keeping the previous one as its backup (FILES.BAK,
 // spelt alike). The listing is never absent, whatever happens meanwhile.
 std::error_code replacelisting(const platform::dirhandle& d, const std::string& bbs);
-// Puts `bytes` in place as the listing `bbs` of `d` as safely as a pass: written beside it
-// and flushed, with the listing's permission bits and owner, and only while the
-// listing still holds `seen` (`changed` is set when it holds something else by
+// Puts `bytes` in place as the listing `bbs` of `d` as safely as a pass: written
+// beside it and flushed, with the listing's permission bits and owner, and only while
+// the listing still holds `seen` (`changed` is set when it holds something else by
 // then); the old one is kept as FILES.BAK. The error of a step that failed;
-// `notowned`, what to say when the listing could not be given back to its owner.
+// `notowned`, what to say: a listing that could not be given back to its owner, and
+// lines carried from the old one (carrylate).
 std::error_code rewritelisting(const platform::dirhandle& d, const std::string& bbs,
                                std::string_view seen, std::string_view bytes, bool& changed,
                                std::string& notowned);
+// Bytes the board software appended to a listing that held `seen`, as lines in its
+// line ends.
+std::string carried(std::string_view extra, std::string_view seen);
+// After the listing `bbs` of `d` was put in place: appends to it what the board
+// software appended to the old one (its backup now) behind the bytes `seen` that the
+// pass read, and returns what to say of that; empty when nothing was.
+std::string carrylate(const platform::dirhandle& d, const std::string& bbs, std::string_view seen);
 // Gives the new listing `f` the permission bits, owner and group of the listing
 // `was` describes, so that the board software may still append to it. The error of
 // a mode that could not be set; `said`, what to say when the owner cannot be kept.

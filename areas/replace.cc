@@ -8,6 +8,8 @@
 namespace {
 
 constexpr char kNotOwned[] = "   <%s> now belongs to %s\n";
+constexpr char kLate[] = "   %s lines appended while the listing was replaced carried from <%s>\n";
+constexpr char kLateKept[] = "   lines appended while the listing was replaced stay in <%s>: %s\n";
 
 bool isnotfound(const std::error_code& ec) { return ec == std::errc::no_such_file_or_directory; }
 
@@ -27,6 +29,57 @@ std::error_code keepbackup(const platform::dirhandle& d, const std::string& bbs)
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes the board software appended as CR LF lines, whether it ended them with LF
+// alone or, in a listing that ends its lines so (`cronly`), with CR alone.
+std::string withcrlf(std::string_view extra, bool cronly) {
+  std::string out;
+  out.reserve(extra.size() + extra.size() / 16);
+  for (const char c : extra) {
+    if (c == '\r' && cronly) {
+      out += "\r\n";
+    } else if (c == '\n' && (out.empty() || out.back() != '\r')) {
+      out += "\r\n";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string carried(std::string_view extra, std::string_view seen) {
+  const std::string_view text = seen.substr(0, platform::textend(seen));
+  const bool cr = platform::cronly(text) && extra.find('\n') == std::string_view::npos;
+  return platform::inlineends(withcrlf(extra, cr), platform::lineendof(text));
+}
+
+std::string carrylate(const platform::dirhandle& d, const std::string& bbs, std::string_view seen) {
+  // The old listing is the backup now, under a second name; what the board software
+  // appended to it after the pass's last look stands behind what the pass read.
+  std::string bak;
+  if (platform::readall(d, backupname(bbs), bak) || bak.size() <= seen.size() ||
+      std::string_view(bak).substr(0, seen.size()) != seen) {
+    return "";
+  }
+  const std::string lines = carried(std::string_view(bak).substr(seen.size()), seen);
+  platform::file f;
+  std::int64_t end = 0;
+  std::error_code ec = platform::openin(d, bbs, platform::openmode::append, f);
+  if (!ec) ec = platform::seekend(f, end);
+  if (!ec) ec = platform::writebytes(f, lines);
+  if (!ec) ec = platform::syncfile(f);
+  const std::error_code closed = platform::closefile(f);
+  if (!ec) ec = closed;
+  if (ec) return fillin(kLateKept, d.path + backupname(bbs), ec.message());
+  const char eol =
+      platform::endbytes(platform::lineendof(seen.substr(0, platform::textend(seen)))).back();
+  const auto n = std::count(lines.begin(), lines.end(), eol);
+  return fillin(kLate, std::to_string(n), d.path + backupname(bbs));
+}
 
 std::error_code keepowners(const platform::file& f, const platform::fileinfo& was,
                            const std::string& path, std::string& said) {
@@ -189,6 +242,8 @@ std::error_code rewritelisting(const platform::dirhandle& d, const std::string& 
   if (ec || changed) {
     platform::removein(d, kTempName);
     notowned.clear();
+    return ec;
   }
+  notowned += carrylate(d, bbs, seen);
   return ec;
 }

@@ -127,24 +127,6 @@ void stampuploads(entries_t& es, const platform::dirhandle& dir, const config_t&
   }
 }
 
-// Bytes the board software appended, with the new listing's line ends: CR LF,
-// whether it ended them with LF alone or, in a listing that ends its lines so
-// (`cronly`), with CR alone.
-std::string withcrlf(std::string_view extra, bool cronly) {
-  std::string out;
-  out.reserve(extra.size() + extra.size() / 16);
-  for (const char c : extra) {
-    if (c == '\r' && cronly) {
-      out += "\r\n";
-    } else if (c == '\n' && (out.empty() || out.back() != '\r')) {
-      out += "\r\n";
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
 // Writes the new listing to the temporary file and puts it in place, or says why
 // the old one stays. Uploads the board software appended meanwhile go behind the new
 // uploads marker; a listing changed in any other way is left for the next run.
@@ -154,15 +136,11 @@ bool putinplace(const std::string& listpath, std::string bytes, std::string& see
   if (!ec) ec = platform::syncfile(files.temp);
   listingstate_t state = listingstate_t::same;
   std::string extra;
-  // Uploads appended meanwhile are carried in the listing's own line ends.
-  const platform::lineend style =
-      platform::lineendof(std::string_view(seen).substr(0, platform::textend(seen)));
   for (int round = 0; !ec && round < kChecks; ++round) {
     if ((state = listingnow(*files.dir, files.name, seen, extra)) != listingstate_t::appended) {
       break;
     }
-    const bool cr = platform::cronly(seen) && extra.find('\n') == std::string::npos;
-    const std::string lines = platform::inlineends(withcrlf(extra, cr), style);
+    const std::string lines = carried(extra, seen);
     ec = platform::writebytes(files.temp, lines);
     if (!ec) ec = platform::syncfile(files.temp);
     bytes += lines;
@@ -188,6 +166,7 @@ bool putinplace(const std::string& listpath, std::string bytes, std::string& see
   }
   if (!(ec = replacelisting(*files.dir, files.name))) {
     platform::say(notowned);
+    platform::say(carrylate(*files.dir, files.name, seen));
     return true;
   }
   // Says what FILES.BBS holds now, made as good as it can be.

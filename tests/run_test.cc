@@ -1349,6 +1349,33 @@ bool candelay() {
                               out) == 0;
 }
 
+TEST(Runs, NoUploadIsLeftBehind) {
+  // The board software appends upload lines (a line a write, in append mode) all
+  // through run after run: every line ends up in the listing, none only in FILES.BAK.
+  testing_board::scratch board(".");
+  simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", std::string(kMarker) + kUploads);
+  constexpr int kUploadsMade = 300;
+  char name[16];
+  for (int i = 0; i < kUploadsMade; ++i) {
+    std::snprintf(name, sizeof name, "UP%04d.ZIP", i);
+    writefile(board.path + "A/" + name, "u");
+  }
+  std::string out;
+  const std::string cmd =
+      "{ ( i=0; while [ $i -lt " + std::to_string(kUploadsMade) +
+      " ]; do printf 'UP%04d.ZIP [ ] up\\r\\n' $i >> A/FILES.BBS; i=$((i+1)); sleep 0.005; "
+      "done ) & appender=$!; while kill -0 $appender 2>/dev/null; do '" +
+      kExe + "' > /dev/null; done; wait; '" + kExe + "' > /dev/null; }";
+  ASSERT_EQ(testing_board::runin(board.path, cmd, out), 0) << out;
+  const std::string listing = readfile(board.path + "A/FILES.BBS");
+  int missing = 0;
+  for (int i = 0; i < kUploadsMade; ++i) {
+    std::snprintf(name, sizeof name, "UP%04d.ZIP", i);
+    if (listing.find(std::string("\n") + name) == std::string::npos) ++missing;
+  }
+  EXPECT_EQ(missing, 0) << listing;
+}
+
 TEST(Runs, ListingChangedDuringThePass) {
   std::string out;
   if (!candelay()) GTEST_SKIP() << "strace cannot delay system calls here";
