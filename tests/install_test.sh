@@ -17,11 +17,14 @@ schedule="$prefix/share/doc/areacull/examples/schedule"
 # The installed examples name the installed program.
 grep -q "^ExecStart=$prefix/bin/areacull\$" "$schedule/areacull.service"
 grep -q "&& { date; $prefix/bin/areacull; } >>" "$schedule/crontab"
-# The manual page's crontab line is the installed example's, for /usr/local.
+# The installed manual page's crontab line is the installed example's: both name
+# the installed program.
 line=$(grep '^15 4 ' "$schedule/crontab")
-man=$(grep '^15 4 ' "$(dirname "$0")/../docs/areacull.1")
-[ "$(printf '%s\n' "$line" | sed "s|$prefix/bin|/usr/local/bin|")" = "$man" ] ||
-  { echo "the manual's crontab line differs from the installed example"; exit 1; }
+man=$(grep '^15 4 ' "$prefix/share/man/man1/areacull.1")
+[ "$line" = "$man" ] ||
+  { echo "the installed manual's crontab line differs from the installed example"; exit 1; }
+grep -q "/usr/local/bin" "$prefix/share/man/man1/areacull.1" &&
+  { echo "the installed manual names /usr/local/bin"; exit 1; }
 if command -v systemd-analyze >/dev/null 2>&1; then
   MANPATH="$prefix/share/man" systemd-analyze verify "$schedule/areacull.service" \
     "$schedule/areacull.timer"
