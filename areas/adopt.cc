@@ -16,6 +16,7 @@ constexpr char kNoEntry[] = "   <%s> names no file of the area - left as it is\n
 constexpr char kAdopted[] = "   <%s>: the marker line put above line %s\n";
 constexpr char kChanged[] = "   <%s> changed meanwhile - left as it is\n";
 constexpr char kAlike[] = "   <%s> holds more than one listing: %s - left as it is\n";
+constexpr char kOtherBraces[] = "   note: <%s>: %s - such a counter is description text\n";
 constexpr char kLookError[] = "   <%s> cannot be looked at: %s - left as it is\n";
 constexpr char kReplaceError[] = "   error replacing <%s>: %s - left as it is\n";
 
@@ -41,13 +42,14 @@ std::string withmarker(std::string_view text, std::size_t line, platform::lineen
 
 bool adoptat(std::string_view text, const std::string& dir, const config_t& c,
              const boardview_t& view, std::size_t& line, std::string& name, std::error_code& error,
-             const platform::dirhandle* held) {
+             const platform::dirhandle* held, entries_t* found) {
   error.clear();
   platform::textreader in;
   platform::readfrom(in, text);
   listing_t all;
   readlisting(in, true, all);
-  entries_t es;
+  entries_t own;
+  entries_t& es = found != nullptr ? *found : own;
   if (all.error || !makeroom(all, es)) return false;
   lookup(all, dir, c, view, es, held);
   if ((error = es.error)) name = dir + es.failed;
@@ -55,6 +57,48 @@ bool adoptat(std::string_view text, const std::string& dir, const config_t& c,
   line = std::size_t{es.at[0].line} + 1;
   name = es.at[0].name;
   return true;
+}
+
+namespace {
+
+// The braces a text opens with as a download counter (`{  0}`, `[12]`): an opening
+// brace, blanks and digits, and its closing brace; empty when it opens otherwise.
+std::string counterbraces(std::string_view text) {
+  static constexpr std::string_view kOpen = "[{(<", kClose = "]})>";
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos) return "";
+  const std::size_t kind = kOpen.find(text[i]);
+  if (kind == std::string_view::npos) return "";
+  std::size_t j = i + 1;
+  while (j < text.size() && (text[j] == ' ' || (text[j] >= '0' && text[j] <= '9'))) ++j;
+  if (j >= text.size() || text[j] != kClose[kind]) return "";
+  return std::string{kOpen[kind], kClose[kind]};
+}
+
+}  // namespace
+
+std::string otherbraces(const entries_t& es, const config_t& c, const std::string& path) {
+  const std::string own = c.lbrace + c.rbrace;
+  std::size_t other = 0;
+  std::string braces;
+  for (std::size_t i = 0; i < es.count; ++i) {
+    // The text as the line gives it: behind the counter field the program puts in
+    // front where the line has none of its own.
+    std::string_view text = es.at[i].desc;
+    if (!c.ibrace.empty() && text.substr(0, c.ibrace.size()) == c.ibrace) {
+      text.remove_prefix(c.ibrace.size());
+    }
+    const std::string b = counterbraces(text);
+    if (b.empty() || b == own) continue;
+    ++other;
+    if (braces.empty()) braces = b;
+  }
+  if (other * 2 <= es.count) return "";
+  return fillin(kOtherBraces, path,
+                std::to_string(other) + " of " + std::to_string(es.count) +
+                    " lines naming a file open their text with a counter in " + braces +
+                    " braces, not CONFIG.AC's " +
+                    (c.ibrace.empty() ? std::string("(counters off)") : c.ibrace));
 }
 
 namespace {
@@ -91,10 +135,12 @@ bool adoptone(const area_t& a, const config_t& c) {
   std::size_t line = 0;
   std::string name;
   std::error_code error;
-  if (!adoptat(listing.head, a.dir, c, boardview_t{}, line, name, error, &dir)) {
+  entries_t found;
+  if (!adoptat(listing.head, a.dir, c, boardview_t{}, line, name, error, &dir, &found)) {
     platform::say(error ? fillin(kLookError, name, error.message()) : fillin(kNoEntry, path));
     return !error;
   }
+  platform::say(otherbraces(found, c, path));
   bool changed = false;
   std::string notowned;
   const platform::lineend style =

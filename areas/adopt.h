@@ -17,7 +17,12 @@
 // `dir` held open.
 bool adoptat(std::string_view text, const std::string& dir, const config_t& c,
              const boardview_t& view, std::size_t& line, std::string& name, std::error_code& error,
-             const platform::dirhandle* held = nullptr);
+             const platform::dirhandle* held = nullptr, entries_t* found = nullptr);
+
+// What to say of the listing `path` when more than half of its lines naming a file
+// of the area (`es`) open their text with a download counter in other braces than
+// CONFIG.AC's: such a counter is description text to the program. Empty otherwise.
+std::string otherbraces(const entries_t& es, const config_t& c, const std::string& path);
 
 // Puts the marker line into the listing of area `a`, when it has none and a line
 // names a file, saying what it did; the listing is replaced as safely as by a pass,

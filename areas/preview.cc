@@ -188,11 +188,15 @@ void foreseenboard::lookedup(const area_t& a, const listing_t& l, const entries_
     std::size_t line = 0;
     std::string name;
     std::error_code error;
-    if (adoptat(l.head, a.dir, c_, view_, line, name, error)) {
+    entries_t found;
+    if (adoptat(l.head, a.dir, c_, view_, line, name, error, nullptr, &found)) {
       platform::say(fillin(kAdopt, std::to_string(line) + ": <" + name + " ...>"));
+      platform::say(otherbraces(found, c_, listpath_));
     } else if (error) {
       platform::say(fillin(kLookError, name, error.message()));
     }
+  } else if (!a.deathrow) {
+    platform::say(otherbraces(es, c_, listpath_));
   }
   std::int64_t strays = 0, straykb = 0;
   unlisted(a.dir, es, view_, strays, straykb);
