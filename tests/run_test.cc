@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "areas/listingname.h"
 #include "areas/preview.h"
 #include "tests/board.h"
 
@@ -187,7 +188,11 @@ std::vector<std::pair<std::string, std::string>> foresee(const std::string& root
   fs::current_path(back, ec);
   std::vector<std::pair<std::string, std::string>> last;
   for (const auto& [dir, bytes] : board.view().listings) {
-    const std::string path = dir + kListingName;
+    // The listing under the name it has on disk.
+    std::vector<std::string> alike;
+    std::error_code unread;
+    const std::string name = listingname(root + dir, alike, unread);
+    const std::string path = dir + (name.empty() ? std::string(kListingName) : name);
     auto it =
         std::find_if(last.begin(), last.end(), [&](const auto& l) { return l.first == path; });
     if (it == last.end()) {
@@ -2006,7 +2011,16 @@ void randomboard(const std::string& root, unsigned n) {
                  std::to_string(i) + "\r\n";
       if (pick(0, 5) == 0) listing += "   more of it\r\n";
     }
+    // Some listings end their lines with LF alone, as a board kept on Linux has them,
+    // and some are named in lower case, where the file system tells case apart.
+    if (pick(0, 3) == 0) listing = platform::inlineends(listing, platform::lineend::lf);
+    const bool lower = pick(0, 3) == 0;
+#ifdef _WIN32
     writefile(root + d + "FILES.BBS", listing);
+    (void)lower;
+#else
+    writefile(root + d + (lower ? "files.bbs" : "FILES.BBS"), listing);
+#endif
   }
 }
 
