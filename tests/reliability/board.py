@@ -102,7 +102,8 @@ class Board:
         lines.append("a05.zip      [ 9]the same file in another case\r\n")
         lines += ["\r\n", UPLOADS]
         self._write("A/FILES.BBS", lines)
-        # B: no limit, counters, two uploads (stamped).
+        # B: no limit, counters, two uploads (stamped); its lines end in LF alone, as a
+        # board kept on Linux has them, and stay so.
         lines = [head, MARKER]
         for i in range(4):
             name = f"B{i}.ZIP"
@@ -113,7 +114,7 @@ class Board:
             name = f"BUP{i}.ZIP"
             self._put("B/" + name, 5 + i)
             lines.append(f"{name} uploaded to B\r\n")
-        self._write("B/FILES.BBS", lines)
+        self._write("B/FILES.BBS", [line.replace("\r\n", "\n") for line in lines])
         # C: without a marker yet (first run), two uploads, one listed in other case.
         lines = [" C area, never managed\r\n", MARKER]
         for i in range(8):
@@ -214,7 +215,7 @@ def check_files(board, clean, complete):
         for d in board.dirs():
             listing = readbytes(os.path.join(board.dirpath(d), "FILES.BBS")) or b""
             listed = set()
-            for line in listing.split(b"\r\n"):
+            for line in listing.replace(b"\r\n", b"\n").split(b"\n"):
                 if line[:1] not in (b" ", b"\t", b""):
                     listed.add(line.split()[0].upper())
             for n in os.listdir(board.dirpath(d)):
@@ -252,8 +253,10 @@ def check_listings(board, before, clean, hit=None, strict=True):
             if d == "DR/":
                 whole = bbs.startswith(old) or bbs.startswith(MARKER.encode())
             else:
-                whole = bbs.endswith(("\r\n" + UPLOADS).encode())
-            if bbs != old and not (whole and bbs.endswith(b"\r\n")):
+                # In the listing's own line ends.
+                eol = b"\n" if b"\r" not in old else b"\r\n"
+                whole = bbs.endswith(eol + UPLOADS.encode().replace(b"\r\n", eol))
+            if bbs != old and not (whole and bbs.endswith(eol if d != "DR/" else b"\r\n")):
                 errors.append(f"{d}FILES.BBS is torn")
             continue
         if d == "DR/":
