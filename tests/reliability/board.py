@@ -25,6 +25,12 @@ UPLOADS = " *** Today's Uploads ***\r\n"
 AREAS = ("A/", "B/", "C/")
 # C's oldest file is c7.zip, listed as C7.ZIP; deathrow holds a C7.ZIP of its own, so
 # every run that culls it refuses the move with this line and ends with status 1.
+def ondisk(label, name):
+    """The name a listing or its backup has in the directory `label`: C's, made on a
+    board kept where case counts, is in lower case."""
+    return name.lower() if label == "C/" else name
+
+
 TWIN = "   moving file <C7.ZIP> - deathrow already holds <C7.ZIP>!\n"
 
 
@@ -125,7 +131,7 @@ class Board:
         self._put("C/CUP0.ZIP", 2)
         self._put("C/Cup1.zip", 3)
         lines.append("CUP0.ZIP new in C\r\nCUP1.ZIP new in C, other case on disk\r\n")
-        self._write("C/FILES.BBS", lines)
+        self._write("C/" + ondisk("C/", "FILES.BBS"), lines)
         # Deathrow: 8 old files, one line without its file, under the marker line
         # its listing always has on top.
         lines = [MARKER]
@@ -144,11 +150,12 @@ class Board:
             f.write("".join(lines).encode())
 
     def listings(self):
-        """Each directory's FILES.BBS and FILES.BAK bytes (None when absent)."""
+        """Each directory's FILES.BBS and FILES.BAK bytes (None when absent), read
+        under the names they have on disk (C's are files.bbs and files.bak)."""
         out = {}
         for d in self.dirs():
             for n in ("FILES.BBS", "FILES.BAK"):
-                out[d + n] = readbytes(os.path.join(self.dirpath(d), n))
+                out[d + n] = readbytes(os.path.join(self.dirpath(d), ondisk(d, n)))
         return out
 
     def run(self, exe, prefix=(), args=()):
@@ -213,13 +220,13 @@ def check_files(board, clean, complete):
                 errors.append(f"{p} has another date")
     if complete:
         for d in board.dirs():
-            listing = readbytes(os.path.join(board.dirpath(d), "FILES.BBS")) or b""
+            listing = readbytes(os.path.join(board.dirpath(d), ondisk(d, "FILES.BBS"))) or b""
             listed = set()
             for line in listing.replace(b"\r\n", b"\n").split(b"\n"):
                 if line[:1] not in (b" ", b"\t", b""):
                     listed.add(line.split()[0].upper())
             for n in os.listdir(board.dirpath(d)):
-                if n in ("FILES.BBS", "FILES.BAK") or n in TEMPS:
+                if n.upper() in ("FILES.BBS", "FILES.BAK") or n in TEMPS:
                     continue
                 if n.encode().upper() not in listed:
                     errors.append(f"{d}{n} is not listed in {d}FILES.BBS")

@@ -108,8 +108,8 @@ def points(trace, clean, errors):
             lastop[result] = name
         # An area's listing is opened for reading and writing; deathrow's, opened
         # by the same pass for appending, is not the one its failures must leave.
-        if (name == "openat" and strs and strs[0].endswith("FILES.BBS") and "O_NONBLOCK" in args
-                and "O_APPEND" not in args):
+        if (name == "openat" and strs and strs[0].upper().endswith("FILES.BBS")
+                and "O_NONBLOCK" in args and "O_APPEND" not in args):
             area = label(clean, resolved(clean, args)[0])
         # The report is written as AREACULL.$$$ in the run's own directory, then
         # renamed to its name: no listing is put in place there.
@@ -135,8 +135,8 @@ def points(trace, clean, errors):
         # listing in place; a failure leaves it for the next run to reuse.
         cleanup = name.startswith("unlink") and any(s.endswith(B.TEMPS) for s in strs)
         if area is not None and not name.startswith("link") and not cleanup and (
-                "AREACULL.$$$" in touched or "FILES.BAK" in touched
-                or (name.startswith("rename") and touched.endswith("FILES.BBS"))):
+                "AREACULL.$$$" in touched or "FILES.BAK" in touched.upper()
+                or (name.startswith("rename") and touched.upper().endswith("FILES.BBS"))):
             if name not in ("write", "fsync", "close") or "AREACULL.$$$" in (fdpath or ""):
                 # Closing the copy's source, only read from, may fail harmlessly.
                 if name != "close" or previous in ("write", "fsync"):
