@@ -26,15 +26,10 @@ std::string listingname(const platform::dirhandle& d, std::vector<std::string>& 
                         std::error_code& error) {
   alike.clear();
   error.clear();
-#ifdef _WIN32
-  // Windows finds FILES.BBS in any case itself.
-  (void)d;
-  return kListingName;
-#else
+  // Where the file system folds case (Windows, FAT) only one name can fold so.
   std::vector<std::string> names;
   if ((error = platform::listdir(d, names))) return kListingName;
   return pick(names, alike);
-#endif
 }
 
 std::string listingname(const std::string& dir, std::vector<std::string>& alike,
