@@ -304,6 +304,9 @@ TEST(Runs, DeathrowDeletesWhatWaitedLongest) {
     {
       platform::file f;
       ASSERT_FALSE(platform::openfile(board.path + "A/FILES.BBS", platform::openmode::append, f));
+      // Windows appends where the file ends only when told so.
+      std::int64_t end = 0;
+      platform::seekend(f, end);
       platform::writebytes(f, upload + " new\r\n");
     }
     std::string foreseen;
