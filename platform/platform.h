@@ -59,7 +59,8 @@ enum class openmode {
   readwrite,  // existing plain file, reading and writing
   create,     // a new file, reading and writing, mode 0600 until given its own; fails
               // with file_exists when anything stands at the name, a link included
-  append,     // existing plain file, reading and appending: every write goes to its end
+  append,     // existing plain file, reading and appending: on POSIX every write goes to
+              // its end; on Windows the caller goes there first (seekend)
 };
 
 // The error of a name that is a symbolic link, pipe, device or directory where a
