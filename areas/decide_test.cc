@@ -109,59 +109,51 @@ TEST(Decide, CullPlan) {
 }
 
 TEST(Decide, OutcomesAndOrder) {
+  // In deathrow, a failed deletion keeps its line where it stood, and no configured
+  // order re-sorts its listing.
   static const struct {
     const char* name;
+    bool deathrow;
     std::vector<bool> done;  // for the leaving B, then A
     sort_t sortby;
     std::vector<std::string> written;
     std::int64_t files;
-    std::int64_t moves;
+    std::int64_t gone;  // moved, or in deathrow deleted
   } cases[] = {
-      {"both moved", {true, true}, sort_t::name, {"C"}, 1, 2},
-      {"a failed move keeps its line in its place", {false, true}, sort_t::rage, {"B", "C"}, 2, 1},
-      {"both failed, re-sorted by name", {false, false}, sort_t::name, {"A", "B", "C"}, 3, 0},
-      {"youngest first", {false, false}, sort_t::age, {"C", "B", "A"}, 3, 0},
-      {"nil keeps the reading order", {false, false}, sort_t::nil, {"A", "B", "C"}, 3, 0},
+      {"both moved", false, {true, true}, sort_t::name, {"C"}, 1, 2},
+      {"a failed move keeps its line in its place",
+       false,
+       {false, true},
+       sort_t::rage,
+       {"B", "C"},
+       2,
+       1},
+      {"both failed, re-sorted by name",
+       false,
+       {false, false},
+       sort_t::name,
+       {"A", "B", "C"},
+       3,
+       0},
+      {"youngest first", false, {false, false}, sort_t::age, {"C", "B", "A"}, 3, 0},
+      {"nil keeps the reading order", false, {false, false}, sort_t::nil, {"A", "B", "C"}, 3, 0},
+      {"both deleted", true, {true, true}, sort_t::name, {"C"}, 1, 2},
+      {"a failed deletion stays in its place", true, {false, true}, sort_t::name, {"B", "C"}, 2, 1},
+      {"deathrow never re-sorted", true, {false, false}, sort_t::rage, {"B", "A", "C"}, 3, 0},
   };
   for (const auto& c : cases) {
     fbinfo_t stats;
     const entries_t es = entriesof({{"B", 20, 0, 4}, {"A", 30, 0, 4}, {"C", 10, 0, 4}}, 1, stats);
     plan_t plan;
-    decide(es, stats, 5, 5, false, plan);
+    decide(es, stats, 5, 5, c.deathrow, plan);
     ASSERT_EQ(names(es, plan.leaving), (std::vector<std::string>{"B", "A"})) << c.name;
-    settle(es, c.done, false, plan);
+    settle(es, c.done, c.deathrow, plan);
     config_t cfg;
     cfg.sortby = c.sortby;
     EXPECT_EQ(names(es, writeorder(es, plan, cfg)), c.written) << c.name;
     EXPECT_EQ(plan.stats.files, c.files) << c.name;
     EXPECT_EQ(plan.stats.size, 4 * c.files) << c.name;
-    EXPECT_EQ(plan.stats.moves, c.moves) << c.name;
-  }
-}
-
-TEST(Decide, DeathrowKeepsItsQueue) {
-  // A failed deletion keeps its line where it stood, and no configured order
-  // re-sorts deathrow's listing.
-  static const struct {
-    const char* name;
-    std::vector<bool> done;  // for the leaving B, then A
-    sort_t sortby;
-    std::vector<std::string> written;
-  } cases[] = {
-      {"both deleted", {true, true}, sort_t::name, {"C"}},
-      {"a failed deletion stays in its place", {false, true}, sort_t::name, {"B", "C"}},
-      {"none deleted, oldest first configured", {false, false}, sort_t::rage, {"B", "A", "C"}},
-  };
-  for (const auto& c : cases) {
-    fbinfo_t stats;
-    const entries_t es = entriesof({{"B", 20, 0, 4}, {"A", 30, 0, 4}, {"C", 10, 0, 4}}, 1, stats);
-    plan_t plan;
-    decide(es, stats, 5, 5, true, plan);
-    ASSERT_EQ(names(es, plan.leaving), (std::vector<std::string>{"B", "A"})) << c.name;
-    settle(es, c.done, true, plan);
-    config_t cfg;
-    cfg.sortby = c.sortby;
-    EXPECT_EQ(names(es, writeorder(es, plan, cfg)), c.written) << c.name;
+    EXPECT_EQ(c.deathrow ? plan.stats.kills : plan.stats.moves, c.gone) << c.name;
   }
 }
 
