@@ -143,8 +143,7 @@ bool adoptone(const area_t& a, const config_t& c) {
   platform::say(otherbraces(found, c, path));
   bool changed = false;
   std::string notowned;
-  const platform::lineend style =
-      platform::lineendof(std::string_view(bytes).substr(0, platform::textend(bytes)));
+  const platform::lineend style = platform::fileends(bytes);
   if ((ec = rewritelisting(dir, bbs, bytes, withmarker(listing.head, line, style), changed,
                            notowned))) {
     platform::say(fillin(kReplaceError, path, ec.message()));

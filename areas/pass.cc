@@ -65,8 +65,7 @@ bool phases(const area_t& a, const config_t& c, board_t& board, fbinfo_t& totals
   std::string().swap(listing.text);
   std::vector<line_t>().swap(listing.lines);
   // Written back in the listing's own line ends.
-  const platform::lineend style =
-      platform::lineendof(std::string_view(bytes).substr(0, platform::textend(bytes)));
+  const platform::lineend style = platform::fileends(bytes);
   std::string out =
       platform::inlineends(newlisting(listing, es, order, plan.stats, a.limit, a.deathrow), style);
   const bool placed = board.place(a, made_t{listing, es, plan, order, bytes}, std::move(out));

@@ -139,9 +139,15 @@ bool foreseenboard::open(const area_t& a, std::string& bytes, std::error_code& r
   const std::string name = listingname(a.dir, alike, unread);
   listpath_ = a.dir + (name.empty() ? std::string(kListingName) : name);
   // An ordinary pass appends to deathrow's listing: more than one there ends it too.
+  // Its names are read once, as the run reads them.
+  if (!drnamed_) {
+    drnamed_ = true;
+    drname_ = listingname(c_.deathrowdir, dralike_, unread);
+  }
   std::string where = name.empty() ? a.dir : "";
-  if (where.empty() && !a.deathrow && listingname(c_.deathrowdir, alike, unread).empty()) {
+  if (where.empty() && !a.deathrow && drname_.empty()) {
     where = c_.deathrowdir;
+    alike = dralike_;
   }
   if (!where.empty()) {
     platform::say(fillin(kAlike, where, saidnames(alike)));

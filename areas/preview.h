@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "areas/pass.h"
 
@@ -38,6 +39,10 @@ class foreseenboard : public board_t {
   const config_t& c_;
   boardview_t view_;
   std::string listpath_;  // the pass's listing as it is on disk
+  // Deathrow's listing on disk, found once (empty: more than one name folds so).
+  std::string drname_;
+  std::vector<std::string> dralike_;
+  bool drnamed_ = false;
   bool warned_ = false;
   bool deathrowmade_ = false;  // an ordinary pass would have created deathrow's listing
 };

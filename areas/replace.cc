@@ -60,8 +60,12 @@ std::string carried(std::string_view extra, std::string_view seen) {
 std::string carrylate(const platform::dirhandle& d, const std::string& bbs, std::string_view seen) {
   // The old listing is the backup now, under a second name; what the board software
   // appended to it after the pass's last look stands behind what the pass read.
+  // Read only when it has grown: most nights nothing is there.
+  platform::fileinfo info;
   std::string bak;
-  if (platform::readall(d, backupname(bbs), bak) || bak.size() <= seen.size() ||
+  if (platform::statat(d, backupname(bbs), info) ||
+      info.length <= static_cast<std::int64_t>(seen.size()) ||
+      platform::readall(d, backupname(bbs), bak) || bak.size() <= seen.size() ||
       std::string_view(bak).substr(0, seen.size()) != seen) {
     return "";
   }
@@ -75,8 +79,7 @@ std::string carrylate(const platform::dirhandle& d, const std::string& bbs, std:
   const std::error_code closed = platform::closefile(f);
   if (!ec) ec = closed;
   if (ec) return fillin(kLateKept, d.path + backupname(bbs), ec.message());
-  const char eol =
-      platform::endbytes(platform::lineendof(seen.substr(0, platform::textend(seen)))).back();
+  const char eol = platform::endbytes(platform::fileends(seen)).back();
   const auto n = std::count(lines.begin(), lines.end(), eol);
   return fillin(kLate, std::to_string(n), d.path + backupname(bbs));
 }

@@ -98,59 +98,67 @@ void forecast(const config_t& c, const area_t& a, const std::string& bbs, const 
 
 namespace {
 
-// The rescue itself; may run out of memory.
-int rescueone(const config_t& c, const std::string& name, const std::string& area) {
-  const std::ptrdiff_t at = findarea(c, area);
-  if (at < 0) {
-    platform::say(fillin(kNoArea, area));
-    return 1;
-  }
-  const auto i = static_cast<std::size_t>(at);
-  const area_t a{c.dirlst[i], c.lmtlst[i], false};
-  // Deathrow's directory and the area's are held for the rescue: every name is
-  // reached in them, their listings under the names they have on disk.
+// What a rescue holds: the two directories, their listings' names on disk, and
+// deathrow's listing as read.
+struct held_t {
   platform::dirhandle drdir, areadir;
-  std::string bytes, drname = kListingName, areaname = kListingName;
+  std::string drname = kListingName, areaname = kListingName;
+  std::string bytes;  // deathrow's listing
+  listing_t l;
+};
+
+// Opens deathrow's directory and the area's, finds their listings and reads
+// deathrow's; false, having said why, when the rescue cannot start.
+bool openboth(const config_t& c, const area_t& a, held_t& h) {
   std::vector<std::string> dralike, areaalike;
-  std::error_code ec = platform::opendirectory(c.deathrowdir, drdir);
-  if (!ec) ec = platform::opendirectory(a.dir, areadir);
-  if (!ec) drname = listingname(drdir, dralike, ec);
-  if (!ec) areaname = listingname(areadir, areaalike, ec);
-  if (!ec && (drname.empty() || areaname.empty())) {
-    const bool dr = drname.empty();
+  std::error_code ec = platform::opendirectory(c.deathrowdir, h.drdir);
+  if (!ec) ec = platform::opendirectory(a.dir, h.areadir);
+  if (!ec) h.drname = listingname(h.drdir, dralike, ec);
+  if (!ec) h.areaname = listingname(h.areadir, areaalike, ec);
+  if (!ec && (h.drname.empty() || h.areaname.empty())) {
+    const bool dr = h.drname.empty();
     platform::say(fillin(kAlike, dr ? c.deathrowdir : a.dir, saidnames(dr ? dralike : areaalike)));
-    return 1;
+    return false;
   }
-  const std::string drpath = c.deathrowdir + drname;
-  if (!ec) ec = platform::readall(drdir, drname, bytes);
+  const std::string drpath = c.deathrowdir + h.drname;
+  if (!ec) ec = platform::readall(h.drdir, h.drname, h.bytes);
   if (ec) {
     platform::say(fillin(kUnreadable, drpath, ec.message()));
-    return 1;
+    return false;
   }
   platform::textreader in;
-  platform::readfrom(in, bytes);
-  listing_t l;
-  readlisting(in, true, l);
-  static entries_t es;
-  if (l.error || !makeroom(l, es)) {
-    platform::say(fillin(kUnreadable, drpath, l.error ? l.error.message() : "out of memory"));
-    return 1;
+  platform::readfrom(in, h.bytes);
+  readlisting(in, true, h.l);
+  if (h.l.error) {
+    platform::say(fillin(kUnreadable, drpath, h.l.error.message()));
+    return false;
   }
-  lookup(l, c.deathrowdir, c, boardview_t{}, es, &drdir);
+  return true;
+}
+
+// Deathrow's entry for `name`, when the area can take its file; null, having said
+// why, when it cannot.
+const fl_t* takeable(const config_t& c, const area_t& a, const std::string& name, held_t& h) {
+  static entries_t es;
+  if (!makeroom(h.l, es)) {
+    platform::say(fillin(kUnreadable, c.deathrowdir + h.drname, "out of memory"));
+    return nullptr;
+  }
+  lookup(h.l, c.deathrowdir, c, boardview_t{}, es, &h.drdir);
   const fl_t* e = es.error ? nullptr : findentry(es, name);
   if (e == nullptr) {
     platform::say(fillin(kNotListed, name));
-    return 1;
+    return nullptr;
   }
   std::vector<std::string> names;
-  if ((ec = platform::listdir(areadir, names))) {
+  if (std::error_code ec = platform::listdir(h.areadir, names)) {
     platform::say(fillin(kUnreadable, a.dir, ec.message()));
-    return 1;
+    return nullptr;
   }
   for (const std::string& n : names) {
     if (samefolded(n, e->diskname)) {
       platform::say(fillin(kThere, a.dir, n));
-      return 1;
+      return nullptr;
     }
   }
   // A copy that only a note names is another rescue's file; the next one would be
@@ -160,34 +168,55 @@ int rescueone(const config_t& c, const std::string& name, const std::string& are
   const leftcopy_t was = leftcopy(boardview_t{}, a.dir, c.deathrowdir, left, lec);
   if (was == leftcopy_t::whole || was == leftcopy_t::taken || was == leftcopy_t::unreadable) {
     platform::say(fillin(kLeftOver, a.dir));
-    return 1;
+    return nullptr;
   }
-  // The lines go in first, then the file moves, then deathrow lets go of them: a
-  // rescue stopped at any point leaves the file in one place and listed.
+  return e;
+}
+
+// The lines go in first, then the file moves, then deathrow lets go of them: a
+// rescue stopped at any point leaves the file in one place and listed.
+int bringin(const config_t& c, const area_t& a, const fl_t& e, held_t& h) {
   deathrowlisting target;
-  const std::string listpath = a.dir + areaname;
-  if ((ec = opendeathrowlisting(areadir, areaname, target, false))) {
+  std::error_code ec = opendeathrowlisting(h.areadir, h.areaname, target, false);
+  if (ec) {
     platform::fileinfo info;
-    const bool plain = platform::statat(areadir, areaname, info) || info.regular;
-    platform::say(fillin(kNotOpened, listpath, plain ? ec.message() : kNotPlain));
+    const bool plain = platform::statat(h.areadir, h.areaname, info) || info.regular;
+    platform::say(fillin(kNotOpened, a.dir + h.areaname, plain ? ec.message() : kNotPlain));
     return 1;
   }
-  const moved_t moved = bringback(*e, drdir, areadir, target);
+  const moved_t moved = bringback(e, h.drdir, h.areadir, target);
   if (moved == moved_t::no) return 1;
   platform::closefile(target.f);
   bool changed = false;
   std::string notowned;
-  const platform::lineend style =
-      platform::lineendof(std::string_view(bytes).substr(0, platform::textend(bytes)));
-  ec = rewritelisting(drdir, drname, bytes, without(l, *e, style), changed, notowned);
+  ec = rewritelisting(h.drdir, h.drname, h.bytes, without(h.l, e, platform::fileends(h.bytes)),
+                      changed, notowned);
   platform::say(notowned);
   if (ec || changed) {
-    platform::say(fillin(kDeathrowKept, drpath, changed ? "it changed meanwhile" : ec.message()));
+    platform::say(fillin(kDeathrowKept, c.deathrowdir + h.drname,
+                         changed ? "it changed meanwhile" : ec.message()));
     return 1;
   }
   if (moved == moved_t::noted) return 1;
-  forecast(c, a, areaname, e->diskname);
+  forecast(c, a, h.areaname, e.diskname);
   return 0;
+}
+
+// The rescue itself; may run out of memory. Deathrow's directory and the area's are
+// held for it: every name is reached in them, their listings under their names on
+// disk.
+int rescueone(const config_t& c, const std::string& name, const std::string& area) {
+  const std::ptrdiff_t at = findarea(c, area);
+  if (at < 0) {
+    platform::say(fillin(kNoArea, area));
+    return 1;
+  }
+  const auto i = static_cast<std::size_t>(at);
+  const area_t a{c.dirlst[i], c.lmtlst[i], false};
+  held_t h;
+  if (!openboth(c, a, h)) return 1;
+  const fl_t* e = takeable(c, a, name, h);
+  return e == nullptr ? 1 : bringin(c, a, *e, h);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ bool openall(const std::string& dir, const platform::dirhandle& deathrow, const 
   if (ec) {
     // Not found only when it is not there; otherwise why.
     platform::fileinfo info;
-    const bool plain = platform::statpath(listpath, info) || info.regular;
+    const bool plain = platform::statat(*files.dir, files.name, info) || info.regular;
     platform::say(ec == std::errc::no_such_file_or_directory
                       ? fillin(kNotFound, listpath)
                       : fillin(kCannotOpen, listpath, plain ? ec.message() : kNotPlain));
@@ -100,13 +100,14 @@ bool openall(const std::string& dir, const platform::dirhandle& deathrow, const 
   }
   files.temppath = temppath;
   if (indeathrow) return true;
-  if (drname.empty()) {
-    platform::say(fillin(kDeathlogError, deathrow.path + kListingName, kDeathrowAlike));
-    ec = std::make_error_code(std::errc::file_exists);
-  } else if ((ec = opendeathrowlisting(deathrow, drname, files.log, true))) {
-    platform::say(fillin(kDeathlogError, deathrow.path + drname, ec.message()));
+  std::string why = kDeathrowAlike;
+  if (!drname.empty()) {
+    ec = opendeathrowlisting(deathrow, drname, files.log, true);
+    why = ec ? ec.message() : "";
   }
-  if (ec) {
+  if (!why.empty()) {
+    platform::say(
+        fillin(kDeathlogError, deathrow.path + (drname.empty() ? kListingName : drname), why));
     droptemp(files);
     return false;
   }

@@ -29,6 +29,13 @@ inline constexpr char kSeparator = '/';
 inline bool isseparator(char c) { return c == '/'; }
 #endif
 
+// Where the file name of `path` starts: just after its last separator.
+inline std::size_t namestart(std::string_view path) {
+  std::size_t cut = path.size();
+  while (cut > 0 && !isseparator(path[cut - 1])) --cut;
+  return cut;
+}
+
 // A byte of a file name as the file system tells names apart: Windows does not tell a-z from
 // A-Z, so two names that differ only so are one file there.
 inline char keychar(char c) {

@@ -251,7 +251,7 @@ std::error_code statat(const dirhandle& d, const std::string& name, fileinfo& in
 namespace {
 
 // The descriptor and name a call on `name` in `d` takes.
-int dirfd(const dirhandle& d) { return d.f.fd == kNoHandle ? AT_FDCWD : d.f.fd; }
+int atfd(const dirhandle& d) { return d.f.fd == kNoHandle ? AT_FDCWD : d.f.fd; }
 std::string inname(const dirhandle& d, const std::string& name) {
   return d.f.fd == kNoHandle ? d.path + name : name;
 }
@@ -274,7 +274,7 @@ std::error_code removein(const dirhandle& d, const std::string& name) {
   if (badname(name) || badpath(x)) {
     return std::make_error_code(std::errc::no_such_file_or_directory);
   }
-  if (::unlinkat(dirfd(d), x.c_str(), 0) != 0) return lasterror();
+  if (::unlinkat(atfd(d), x.c_str(), 0) != 0) return lasterror();
   return ok();
 }
 
@@ -284,7 +284,7 @@ std::error_code renamein(const dirhandle& from, const std::string& a, const dirh
   if (badname(a) || badname(b) || badpath(x) || badpath(y)) {
     return std::make_error_code(std::errc::no_such_file_or_directory);
   }
-  const int fx = dirfd(from), fy = dirfd(to);
+  const int fx = atfd(from), fy = atfd(to);
   if (!replace) return renamenew(fx, x, fy, y);
   if (::renameat(fx, x.c_str(), fy, y.c_str()) != 0) return lasterror();
   return ok();
@@ -295,7 +295,7 @@ std::error_code linkin(const dirhandle& d, const std::string& from, const std::s
   if (badname(from) || badname(to) || badpath(x) || badpath(y)) {
     return std::make_error_code(std::errc::no_such_file_or_directory);
   }
-  if (::linkat(dirfd(d), x.c_str(), dirfd(d), y.c_str(), 0) != 0) return lasterror();
+  if (::linkat(atfd(d), x.c_str(), atfd(d), y.c_str(), 0) != 0) return lasterror();
   return ok();
 }
 
@@ -306,7 +306,7 @@ std::error_code stampin(const dirhandle& d, const std::string& name, std::int64_
   }
   struct timespec ts[2];
   mtimeonly(ts, mtime);
-  if (::utimensat(dirfd(d), x.c_str(), ts, AT_SYMLINK_NOFOLLOW) != 0) return lasterror();
+  if (::utimensat(atfd(d), x.c_str(), ts, AT_SYMLINK_NOFOLLOW) != 0) return lasterror();
   return ok();
 }
 

@@ -72,6 +72,8 @@ lineend lineendof(std::string_view text) {
   return lineend::crlf;
 }
 
+lineend fileends(std::string_view bytes) { return lineendof(bytes.substr(0, textend(bytes))); }
+
 std::string_view endbytes(lineend style) {
   switch (style) {
     case lineend::lf:

@@ -43,6 +43,8 @@ enum class lineend { crlf, lf, cr };
 // LF alone where every line end is a lone LF, CR alone where every one is a lone CR,
 // CR LF otherwise (mixed, or no line end at all).
 lineend lineendof(std::string_view text);
+// The line ends of a file's bytes: of its text, up to where that ends.
+lineend fileends(std::string_view bytes);
 // The bytes of a line end in `style`.
 std::string_view endbytes(lineend style);
 // `crlftext`, in which every CR stands before an LF, with its line ends as `style`

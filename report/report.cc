@@ -89,8 +89,7 @@ bool report(const config_t& c, const fbinfo_t& totals) {
   platform::say(fillin(kOpening, c.report));
   // Written beside its name and renamed over it, so that nothing standing at the
   // name (a link, say) is ever written through.
-  std::size_t cut = c.report.size();
-  while (cut > 0 && !platform::isseparator(c.report[cut - 1])) --cut;
+  const std::size_t cut = platform::namestart(c.report);
   const std::string name = c.report.substr(cut);
   // Its directory is held while the report is written and renamed.
   platform::dirhandle dir;

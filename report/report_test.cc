@@ -44,8 +44,7 @@ TEST(Report, DisplayExtrasFollowTheUpperCasedName) {
     EXPECT_EQ(withoutcodes(t).find_first_of("\f\x01\x05"), std::string::npos) << c.name;
     EXPECT_EQ(t.find('\x05') != std::string::npos, c.extras) << c.name;
     const std::string prompt = "\nPress [Enter] To Continue:\x01";
-    EXPECT_EQ(t.size() >= prompt.size() && t.substr(t.size() - prompt.size()) == prompt,
-              c.extras)
+    EXPECT_EQ(t.size() >= prompt.size() && t.substr(t.size() - prompt.size()) == prompt, c.extras)
         << c.name;
   }
 }

@@ -73,9 +73,7 @@ std::string rootsign(const config_t& c) {
     return fillin(kRootPath, std::to_string(line), dir) +
            fillin(kRootPathWho, at, whocan(at, owner));
   };
-  std::size_t cut = c.report.size();
-  while (cut > 0 && !platform::isseparator(c.report[cut - 1])) --cut;
-  std::string sign = through(kReportLine, c.report.substr(0, cut));
+  std::string sign = through(kReportLine, c.report.substr(0, platform::namestart(c.report)));
   if (sign.empty()) sign = through(kDeathrowLine, c.deathrowdir);
   for (std::size_t i = 0; sign.empty() && i < c.dirlst.size(); ++i) {
     sign = through(kFirstAreaLine + i, c.dirlst[i]);
