@@ -5,10 +5,11 @@
 #include <new>
 
 #include "areas/listingname.h"
+#include "areas/replace.h"
+#include "areas/runwords.h"
 
 namespace {
 
-constexpr char kHeading[] = "\n   *** %s ***\n";
 constexpr char kNotFound[] = "   <%s> file not found - left as it is\n";
 constexpr char kCannotRead[] = "   <%s> cannot be read: %s - left as it is\n";
 constexpr char kMarked[] = "   <%s> has its marker line already - left as it is\n";
@@ -40,9 +41,8 @@ std::string withmarker(std::string_view text, std::size_t line, platform::lineen
 
 }  // namespace
 
-bool adoptat(std::string_view text, const std::string& dir, const config_t& c,
-             const boardview_t& view, std::size_t& line, std::string& name, std::error_code& error,
-             const platform::dirhandle* held, entries_t* found) {
+bool adoptat(std::string_view text, const vfs::dirhandle& d, const config_t& c, std::size_t& line,
+             std::string& name, std::error_code& error, entries_t* found) {
   error.clear();
   platform::textreader in;
   platform::readfrom(in, text);
@@ -51,8 +51,8 @@ bool adoptat(std::string_view text, const std::string& dir, const config_t& c,
   entries_t own;
   entries_t& es = found != nullptr ? *found : own;
   if (all.error || !makeroom(all, es)) return false;
-  lookup(all, dir, c, view, es, held);
-  if ((error = es.error)) name = dir + es.failed;
+  lookup(all, d, c, es);
+  if ((error = es.error)) name = d.path + es.failed;
   if (es.error || es.count == 0) return false;
   line = std::size_t{es.at[0].line} + 1;
   name = es.at[0].name;
@@ -104,20 +104,17 @@ std::string otherbraces(const entries_t& es, const config_t& c, const std::strin
 namespace {
 
 // Adopts one area's listing; may run out of memory.
-bool adoptone(const area_t& a, const config_t& c) {
-  // The area's directory is held while it is adopted: every name is reached in it,
-  // its listing under the name it has on disk.
-  platform::dirhandle dir;
+bool adoptone(const area_t& a, const config_t& c, vfs::dirhandle& dir) {
   std::string bytes, bbs = kListingName;
   std::vector<std::string> alike;
-  std::error_code ec = platform::opendirectory(a.dir, dir);
+  std::error_code ec = dir.fs->opendir(a.dir, dir);
   if (!ec) bbs = listingname(dir, alike, ec);
   if (!ec && bbs.empty()) {
     platform::say(fillin(kAlike, a.dir, saidnames(alike)));
     return false;
   }
   const std::string path = a.dir + bbs;
-  if (!ec) ec = platform::readall(dir, bbs, bytes);
+  if (!ec) ec = vfs::readall(dir, bbs, bytes);
   if (ec) {
     platform::say(ec == std::errc::no_such_file_or_directory
                       ? fillin(kNotFound, path)
@@ -136,7 +133,7 @@ bool adoptone(const area_t& a, const config_t& c) {
   std::string name;
   std::error_code error;
   entries_t found;
-  if (!adoptat(listing.head, a.dir, c, boardview_t{}, line, name, error, &dir, &found)) {
+  if (!adoptat(listing.head, dir, c, line, name, error, &found)) {
     platform::say(error ? fillin(kLookError, name, error.message()) : fillin(kNoEntry, path));
     return !error;
   }
@@ -160,14 +157,18 @@ bool adoptone(const area_t& a, const config_t& c) {
 
 }  // namespace
 
-bool adoptarea(const area_t& a, const config_t& c) {
-  platform::say(fillin(kHeading, a.dir));
-  // Memory running out leaves this listing as it was; the other areas go on.
+bool adoptarea(const area_t& a, const config_t& c, vfs::filesystem& fs) {
+  sayheading(a);
+  // The area's directory is held while it is adopted: every name is reached in it,
+  // its listing under the name it has on disk. Memory running out leaves this
+  // listing as it was; the other areas go on.
+  vfs::dirhandle dir;
+  dir.fs = &fs;
   try {
-    return adoptone(a, c);
+    return adoptone(a, c, dir);
   } catch (const std::bad_alloc&) {
-    platform::removefile(a.dir + kTempName);
-    sayfailure({"", ""}, failure_t::memory, "", "");
+    vfs::removein(dir, kTempName);
+    saynomemory();
     return false;
   }
 }

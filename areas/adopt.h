@@ -7,17 +7,17 @@
 #include <string>
 #include <string_view>
 
-#include "areas/pass.h"
+#include "areas/teller.h"
+#include "settings/settings.h"
 
 // Where the marker line goes in the text of a listing that has none (CR bytes
-// dropped): above line `line` (from 1), the first that names a file in `dir` as a
-// pass finds it (exactly, then with a-z folded; long and quoted names). `name` is
-// the name that line gives. False when no line names a file of the area, or when a
-// look-up failed (`error`, and `name` the path that failed). `held`, where given, is
-// `dir` held open.
-bool adoptat(std::string_view text, const std::string& dir, const config_t& c,
-             const boardview_t& view, std::size_t& line, std::string& name, std::error_code& error,
-             const platform::dirhandle* held = nullptr, entries_t* found = nullptr);
+// dropped): above line `line` (from 1), the first that names a file in the held
+// directory `d` as a pass finds it (exactly, then with a-z folded; long and quoted
+// names). `name` is the name that line gives. False when no line names a file of
+// the area, or when a look-up failed (`error`, and `name` the path that failed).
+// `found`, where given, receives the entries found.
+bool adoptat(std::string_view text, const vfs::dirhandle& d, const config_t& c, std::size_t& line,
+             std::string& name, std::error_code& error, entries_t* found = nullptr);
 
 // What to say of the listing `path` when more than half of its lines naming a file
 // of the area (`es`) open their text with a download counter in other braces than
@@ -27,4 +27,4 @@ std::string otherbraces(const entries_t& es, const config_t& c, const std::strin
 // Puts the marker line into the listing of area `a`, when it has none and a line
 // names a file, saying what it did; the listing is replaced as safely as by a pass,
 // keeping FILES.BAK. False when it failed.
-bool adoptarea(const area_t& a, const config_t& c);
+bool adoptarea(const area_t& a, const config_t& c, vfs::filesystem& fs);

@@ -12,6 +12,7 @@
 #include "platform/message.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
+#include "vfs/vfs.h"
 
 // Numbers.
 // Counters and sums stick at the ends of the 64-bit range instead of wrapping.
@@ -62,4 +63,4 @@ std::int64_t fileage(std::int64_t mtime);
 void forgetzone();
 // Stamps the file `name` in `dir` itself (never a link's target) with the current
 // time, seconds set to 0.
-std::error_code touchdate(const platform::dirhandle& dir, const std::string& name);
+std::error_code touchdate(const vfs::dirhandle& dir, const std::string& name);

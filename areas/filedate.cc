@@ -98,7 +98,7 @@ void forgetzone() {
   todayseen = INT64_MIN;
 }
 
-std::error_code touchdate(const platform::dirhandle& dir, const std::string& name) {
+std::error_code touchdate(const vfs::dirhandle& dir, const std::string& name) {
   std::int64_t t = platform::now();
-  return platform::stampin(dir, name, t - platform::localseconds(t));
+  return vfs::stampin(dir, name, t - platform::localseconds(t));
 }

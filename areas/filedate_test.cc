@@ -144,9 +144,7 @@ TEST(FileDate, TouchdateStampsNowWithSecondsZero) {
   testing_board::writefile(path, "upload");
   testing_board::setage(path, 400);
   const std::int64_t before = platform::now();
-  platform::dirhandle held;
-  ASSERT_FALSE(platform::opendirectory(dir.path, held));
-  ASSERT_FALSE(touchdate(held, "NEW.ZIP"));
+  ASSERT_FALSE(touchdate(testing_board::heldopen(dir.path), "NEW.ZIP"));
   const std::int64_t t = testing_board::mtimeof(path);
   EXPECT_EQ(platform::localseconds(t), 0);
   EXPECT_LE(t, before + 1);

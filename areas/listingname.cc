@@ -22,21 +22,22 @@ std::string pick(const std::vector<std::string>& names, std::vector<std::string>
 
 }  // namespace
 
-std::string listingname(const platform::dirhandle& d, std::vector<std::string>& alike,
+std::string listingname(const vfs::dirhandle& d, std::vector<std::string>& alike,
                         std::error_code& error) {
   alike.clear();
   error.clear();
   // Where the file system folds case (Windows, FAT) only one name can fold so.
   std::vector<std::string> names;
-  if ((error = platform::listdir(d, names))) return kListingName;
+  if ((error = vfs::listdir(d, names))) return kListingName;
   return pick(names, alike);
 }
 
 std::string listingname(const std::string& dir, std::vector<std::string>& alike,
                         std::error_code& error) {
-  platform::dirhandle d;
-  d.path = dir;
-  return listingname(d, alike, error);
+  alike.clear();
+  std::vector<std::string> names;
+  if ((error = platform::listdir(dir, names))) return kListingName;
+  return pick(names, alike);
 }
 
 std::string backupname(std::string_view listing) {

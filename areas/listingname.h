@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "vfs/vfs.h"
 
 // The one name in `d` that folds to FILES.BBS, or FILES.BBS where none does.
 // `alike` receives every such name, in byte order, when more than one does, and the
 // result is then empty; `error`, a directory that could not be read.
-std::string listingname(const platform::dirhandle& d, std::vector<std::string>& alike,
+std::string listingname(const vfs::dirhandle& d, std::vector<std::string>& alike,
                         std::error_code& error);
-// The same for the directory at `dir`.
+// The same for the directory at `dir`, read by its path.
 std::string listingname(const std::string& dir, std::vector<std::string>& alike,
                         std::error_code& error);
 // The backup's name beside the listing `listing`: each letter's case kept, BBS

@@ -110,34 +110,24 @@ namespace {
 constexpr naming kWays[] = {naming::quoted, naming::whole, naming::cut};
 constexpr std::uint8_t kNoWay = 3;
 
-// The area as the look-up sees it: its open directory, the view, its names.
+// The area as the look-up sees it: its held directory and its names.
 struct area_t {
-  platform::dirhandle own;
-  const platform::dirhandle* held = &own;
-  const boardview_t* view = nullptr;
+  const vfs::dirhandle* held = nullptr;
   dirindex index;
-  std::string path;  // scratch for the paths of listed files
 };
 
 // The area's names, read once, when first needed.
 dirindex& names(area_t& a) {
   if (!a.index.loaded) {
     a.index.loaded = true;
-    a.index.error = namesin(*a.view, a.held->path, a.index.names);
+    a.index.error = vfs::listdir(*a.held, a.index.names);
   }
   return a.index;
 }
 
-// What the name `name` in the area is, as the view sees it: on a board the view
-// leaves alone, looked up in the open directory.
+// What the name `name` in the area is.
 std::error_code look(area_t& a, const std::string& name, platform::fileinfo& info) {
-  if (a.view->arrived.empty()) return platform::statat(*a.held, name, info);
-  if (!whereis(*a.view, a.held->path, name, a.path)) {
-    return std::make_error_code(std::errc::no_such_file_or_directory);
-  }
-  const std::error_code ec = platform::statpath(a.path, info);
-  if (!ec) restamp(*a.view, a.path, info);
-  return ec;
+  return vfs::statat(*a.held, name, info);
 }
 
 // A line with a name, and what its exact look-ups found.
@@ -343,16 +333,9 @@ std::error_code lookfolded(area_t& a, std::string_view line, const hit_t& h, cla
 
 }  // namespace
 
-void lookup(const listing_t& l, const std::string& dir, const config_t& c, const boardview_t& view,
-            entries_t& out, const platform::dirhandle* held) {
+void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entries_t& out) {
   area_t a;
-  a.view = &view;
-  // Where the directory cannot be held open, names are looked up by their paths.
-  if (held != nullptr) {
-    a.held = held;
-  } else {
-    platform::opendirectory(dir, a.own);
-  }
+  a.held = &d;
   std::vector<hit_t> hits;
   claims_t claims;
   if ((out.error = exactpass(a, l, hits, claims, out.failed))) return;

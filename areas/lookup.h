@@ -8,8 +8,8 @@
 #include <system_error>
 #include <vector>
 
-#include "areas/deathrow.h"
 #include "areas/listing.h"
+#include "vfs/vfs.h"
 
 // A listed line the look-up drops, and why.
 struct dropped_t {
@@ -41,14 +41,12 @@ bool unsafename(std::string_view name);
 // Room for the entries a listing can yield, with the storage `out` already has when
 // it is enough; false when memory is exhausted.
 bool makeroom(const listing_t& l, entries_t& out);
-// Parses every line and finds each listed file in `dir` as the view sees it. Names
+// Parses every line and finds each listed file in the held directory `d`. Names
 // found exactly claim their files first, then the others are looked up with a-z
 // folded among the files not claimed; a line whose file is claimed is a duplicate.
 // A look-up that fails for another reason than the file being absent stops it with
 // `error`.
-// `held`, where given, is `dir` held open by the pass, and names are looked up in it.
-void lookup(const listing_t& l, const std::string& dir, const config_t& c, const boardview_t& view,
-            entries_t& out, const platform::dirhandle* held = nullptr);
+void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entries_t& out);
 // Age: days old, credited age and size of each entry, and the area's statistics.
 void ageentries(entries_t& es, const config_t& c, fbinfo_t& stats);
 // Adds the entry to the statistics, or takes it off.

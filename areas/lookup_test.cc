@@ -33,7 +33,7 @@ std::vector<std::string> lookedup(const std::vector<std::string>& files,
   entries_t es;
   EXPECT_TRUE(makeroom(l, es));
   config_t c;
-  lookup(l, dir.path, c, boardview_t{}, es);
+  lookup(l, testing_board::heldopen(dir.path), c, es);
   std::vector<std::string> out;
   for (std::size_t i = 0; i < es.count; ++i) out.push_back(es.at[i].name + ">" + es.at[i].diskname);
   for (const dropped_t& d : es.dropped) out.push_back("-" + d.name);

@@ -1,89 +1,247 @@
-// The pass over one area as a row of phases, the same for a run and a preview.
+// The pass over one area as a row of phases, the same on every file system.
 #include "areas/pass.h"
 
 #include <algorithm>
 #include <new>
 
+#include "areas/listingname.h"
+#include "areas/replace.h"
+#include "areas/transfer.h"
+
 namespace {
 
-constexpr char kHeading[] = "\n   *** %s ***\n";
-constexpr char kNoMemory[] = "   memory allocation error: out of memory!\n";
+// How often a pass looks again for uploads appended while it wrote its listing.
+constexpr int kChecks = 100;
 
-// Read, look up, stamp and age: the area's entries with their files' facts.
-bool readphases(const area_t& a, const config_t& c, board_t& board, const std::string& bytes,
-                std::error_code readerror, listing_t& listing, entries_t& es, fbinfo_t& stats) {
+// The files a pass keeps open: its directory, its listing, the temporary file of the
+// new one, and for an ordinary area deathrow's listing.
+struct openfiles {
+  vfs::dirhandle own;                   // the area's directory, held for the pass
+  const vfs::dirhandle* dir = nullptr;  // `own`, or in deathrow's pass the run's
+  std::string name;                     // the listing's name on disk: FILES.BBS in any case
+  std::string listpath;                 // the listing's path as the pass found it
+  vfs::file listing;
+  vfs::file temp;
+  bool temped = false;  // the temporary file was made, beside the listing
+  appendlisting log;
+};
+
+// Ends a pass that will not replace its listing: the temporary file goes.
+void droptemp(openfiles& files) {
+  if (!files.temped) return;
+  files.temped = false;
+  files.temp = vfs::file();
+  vfs::removein(*files.dir, kTempName);
+}
+
+// Holds deathrow's directory for the whole run, and finds its listing's name once:
+// the passes append to it. Where it cannot be held, its names are reached by path,
+// and the passes say what fails.
+void holddeathrow(const config_t& c, board_t& b) {
+  if (b.held) return;
+  b.held = true;
+  b.fs.opendir(c.deathrowdir, b.deathrow);
+  std::error_code unread;
+  b.drname = listingname(b.deathrow, b.dralike, unread);
+}
+
+// Opens the pass's files in its held directory, saying so; false, having said why,
+// when the pass does not start.
+bool openall(const area_t& a, board_t& b, openfiles& files) {
+  teller_t& tell = b.tell;
+  std::error_code ec;
+  files.dir = a.deathrow ? &b.deathrow : &files.own;
+  if (!a.deathrow) ec = b.fs.opendir(a.dir, files.own);
+  // The listing under the name it has on disk: FILES.BBS in any case.
+  std::vector<std::string> alike;
+  std::error_code unread;
+  files.name = ec ? std::string(kListingName) : listingname(*files.dir, alike, unread);
+  files.listpath = a.dir + (files.name.empty() ? std::string(kListingName) : files.name);
+  tell.opening(files.listpath);
+  if (!ec && files.name.empty()) {
+    tell.notopened(openfail_t::alike, a.dir, saidnames(alike));
+    return false;
+  }
+  if (!ec) ec = unread;
+  if (!ec) ec = vfs::openin(*files.dir, files.name, platform::openmode::readwrite, files.listing);
+  if (ec) {
+    // Not found only when it is not there; otherwise why.
+    platform::fileinfo info;
+    const bool plain = vfs::statat(*files.dir, files.name, info) || info.regular;
+    tell.notopened(ec == std::errc::no_such_file_or_directory ? openfail_t::notfound
+                   : plain                                    ? openfail_t::cannotopen
+                                                              : openfail_t::notplain,
+                   files.listpath, ec.message());
+    return false;
+  }
+  tell.reading();
+  // What a rescue from another file system left half-way is settled before the
+  // look-up, which then finds the rescued file under its name.
+  if (!a.deathrow && !settleleft(*files.dir, b.deathrow, tell)) return false;
+  // A leftover of an earlier run goes first; the new listing is made only under a
+  // name no one holds, so a link or pipe put there is never written through.
+  vfs::removein(*files.dir, kTempName);
+  if ((ec = vfs::openin(*files.dir, kTempName, platform::openmode::create, files.temp))) {
+    tell.notopened(openfail_t::temp, a.dir + kTempName, ec.message());
+    return false;
+  }
+  files.temped = true;
+  if (a.deathrow) return true;
+  if (b.drname.empty()) {
+    tell.notopened(openfail_t::deathrowalike, b.deathrow.path, saidnames(b.dralike));
+  } else if ((ec = openappend(b.deathrow, b.drname, files.log, true))) {
+    tell.notopened(openfail_t::deathrowlisting, b.deathrow.path + b.drname, ec.message());
+  } else {
+    return true;
+  }
+  droptemp(files);
+  return false;
+}
+
+// New uploads get the current date; a stamp that does not take leaves the old one.
+void stampuploads(entries_t& es, const vfs::dirhandle& dir, const config_t& c) {
+  if (c.touchdate != 1) return;
+  platform::fileinfo info;
+  for (std::size_t i = 0; i < es.count; ++i) {
+    fl_t& e = es.at[i];
+    if (!e.recent) continue;
+    if (!touchdate(dir, e.diskname) && !vfs::statat(dir, e.diskname, info)) {
+      e.mtime = info.mtime;
+      e.bytes = info.length;
+    }
+  }
+}
+
+// What a listing whose replacing failed holds, as a pass says it.
+place_t afterfailed(afterfail_t now) {
+  switch (now) {
+    case afterfail_t::old:
+      return place_t::old;
+    case afterfail_t::fresh:
+      return place_t::fresh;
+    case afterfail_t::restored:
+      return place_t::restored;
+    case afterfail_t::other:
+      return place_t::other;
+    case afterfail_t::neither:
+      break;
+  }
+  return place_t::neither;
+}
+
+// Writes the new listing to the temporary file and puts it in place, or says why
+// the old one stays. Uploads the board software appended meanwhile go behind the new
+// uploads marker; a listing changed in any other way is left for the next run.
+bool putinplace(const area_t& a, const made_t& made, std::string bytes, std::string& seen,
+                openfiles& files, teller_t& tell) {
+  std::error_code ec = vfs::writebytes(files.temp, bytes);
+  if (!ec) ec = vfs::syncfile(files.temp);
+  listingstate_t state = listingstate_t::same;
+  std::string extra;
+  for (int round = 0; !ec && round < kChecks; ++round) {
+    if ((state = listingnow(*files.dir, files.name, seen, extra)) != listingstate_t::appended) {
+      break;
+    }
+    const std::string lines = carried(extra, seen);
+    ec = vfs::writebytes(files.temp, lines);
+    if (!ec) ec = vfs::syncfile(files.temp);
+    bytes += lines;
+    seen += extra;
+  }
+  std::string notowned;
+  platform::fileinfo was;
+  if (!ec) ec = vfs::statfile(files.listing, was);
+  if (!ec) ec = keepowners(files.temp, was, files.listpath, notowned);
+  std::error_code closed = vfs::closefile(files.temp);
+  if (!ec) ec = closed;
+  vfs::closefile(files.listing);
+  vfs::closefile(files.log.f);
+  if (ec || state != listingstate_t::same) {
+    tell.placed(a, made, ec ? place_t::writefailed : place_t::changed, files.listpath,
+                ec ? ec.message() : "");
+    droptemp(files);
+    return false;
+  }
+  files.temped = false;
+  if (!(ec = replacelisting(*files.dir, files.name))) {
+    tell.placed(a, made, place_t::done, files.listpath, "");
+    tell.noted(notowned);
+    tell.noted(carrylate(*files.dir, files.name, seen));
+    return true;
+  }
+  // Says what FILES.BBS holds now, made as good as it can be.
+  tell.placed(a, made, afterfailed(afterfailure(*files.dir, files.name, seen, bytes)),
+              files.listpath, ec.message());
+  return false;
+}
+
+// Ends a pass after its listing was opened, saying why: the board as it was.
+bool endearly(openfiles& files, teller_t& tell, failure_t why, const std::string& path,
+              const std::string& reason) {
+  tell.failed(why, path, reason);
+  droptemp(files);
+  return false;
+}
+
+bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fbinfo_t& totals) {
+  teller_t& tell = b.tell;
+  holddeathrow(c, b);
+  if (!openall(a, b, files)) return false;
+  // Read, look up, stamp and age: the area's entries with their files' facts.
+  std::string bytes;
+  const std::error_code readerror = vfs::readall(files.listing, bytes);
   platform::textreader in;
   platform::readfrom(in, bytes);
   in.error = readerror;
+  listing_t listing;
   readlisting(in, a.deathrow, listing);
   if (listing.error) {
-    board.fail(failure_t::unreadable, board.listingpath(a), listing.error.message());
-    return false;
+    return endearly(files, tell, failure_t::unreadable, files.listpath, listing.error.message());
   }
-  if (!makeroom(listing, es)) {
-    board.fail(failure_t::memory, "", "");
-    return false;
-  }
-  lookup(listing, a.dir, c, board.view(), es, board.held());
+  entries_t& es = b.entries;
+  if (!makeroom(listing, es)) return endearly(files, tell, failure_t::memory, "", "");
+  lookup(listing, *files.dir, c, es);
   if (es.error) {
-    board.fail(failure_t::lookup, a.dir + es.failed, es.error.message());
-    return false;
+    return endearly(files, tell, failure_t::lookup, a.dir + es.failed, es.error.message());
   }
-  board.lookedup(a, listing, es);
-  board.stamp(es, a);
-  ageentries(es, c, stats);
-  return true;
-}
-
-bool phases(const area_t& a, const config_t& c, board_t& board, fbinfo_t& totals) {
-  std::string bytes;
-  std::error_code readerror;
-  if (!board.open(a, bytes, readerror)) return false;
-  listing_t listing;
-  // Kept from pass to pass: entries reuse the room their strings already have.
-  static entries_t es;
+  tell.lookedup(a, listing, es, *files.dir);
+  stampuploads(es, *files.dir, c);
   fbinfo_t stats;
-  if (!readphases(a, c, board, bytes, readerror, listing, es, stats)) return false;
+  ageentries(es, c, stats);
 
-  board.analyzing();
+  // Decide, act and settle.
+  tell.analyzing(stats);
   plan_t plan;
-  decide(es, stats, a.limit, c.maxkill, a.deathrow, plan);
+  decide(es, stats, a.limitkb, c.maxkill, a.deathrow, plan);
   std::vector<bool> done;
-  for (std::uint32_t i : plan.leaving) done.push_back(board.transfer(es.at[i], a));
+  for (std::uint32_t i : plan.leaving) {
+    done.push_back(a.deathrow ? killfile(es.at[i], b.deathrow, tell)
+                              : movefile(es.at[i], *files.dir, b.deathrow, files.log, tell));
+  }
   // A cull stopped by maxkill, not by the limit: said once, after the transfers.
-  if (a.limit > 0 && plan.stats.size > a.limit) {
-    board.stillover(satsub(plan.stats.size, a.limit), c.maxkill);
+  if (a.limitkb > 0 && plan.stats.size > a.limitkb) {
+    tell.stillover(satsub(plan.stats.size, a.limitkb), c.maxkill);
   }
   settle(es, done, a.deathrow, plan);
   const bool resort = resorts(plan, c);
-  if (resort) board.sorting(false);
+  if (resort) tell.sorting(false);
   const std::vector<std::uint32_t> order = writeorder(es, plan, c);
-  if (resort) board.sorting(true);
+  if (resort) tell.sorting(true);
 
-  // The lines read are done with; they go before the new listing is made, to keep
-  // the pass's peak memory down.
+  // Write. The lines read are done with; they go before the new listing is made, to
+  // keep the pass's peak memory down. It is written in the listing's own line ends.
   std::string().swap(listing.text);
   std::vector<line_t>().swap(listing.lines);
-  // Written back in the listing's own line ends.
   const platform::lineend style = platform::fileends(bytes);
-  std::string out =
-      platform::inlineends(newlisting(listing, es, order, plan.stats, a.limit, a.deathrow), style);
-  const bool placed = board.place(a, made_t{listing, es, plan, order, bytes}, std::move(out));
+  std::string out = platform::inlineends(
+      newlisting(listing, es, order, plan.stats, a.limitkb, a.deathrow), style);
+  const bool placed =
+      putinplace(a, made_t{listing, es, plan, order}, std::move(out), bytes, files, tell);
   addtotals(totals, plan.stats, a.deathrow);
   return placed && std::find(done.begin(), done.end(), false) == done.end();
 }
 
 }  // namespace
-
-void sayfailure(const failurewords_t& words, failure_t why, const std::string& path,
-                const std::string& reason) {
-  if (why == failure_t::memory) {
-    platform::say(kNoMemory);
-    return;
-  }
-  platform::say(
-      fillin(why == failure_t::unreadable ? words.unreadable : words.lookup, path, reason));
-}
 
 std::vector<area_t> areasof(const config_t& c) {
   std::vector<area_t> areas;
@@ -95,13 +253,19 @@ std::vector<area_t> areasof(const config_t& c) {
 }
 
 bool runarea(const area_t& a, const config_t& c, board_t& board, fbinfo_t& totals) {
-  platform::say(fillin(kHeading, a.dir));
+  board.tell.heading(a);
   // Memory running out anywhere in the pass ends this pass alone: the board is left
   // as it was, and the other areas and the report go on.
+  openfiles files;
   try {
-    return phases(a, c, board, totals);
+    return phases(a, c, board, files, totals);
   } catch (const std::bad_alloc&) {
-    board.fail(failure_t::memory, "", "");
-    return false;
+    return endearly(files, board.tell, failure_t::memory, "", "");
   }
+}
+
+bool runareas(const config_t& c, board_t& board, fbinfo_t& totals) {
+  bool clean = true;
+  for (const area_t& a : areasof(c)) clean = runarea(a, c, board, totals) && clean;
+  return clean;
 }

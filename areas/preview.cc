@@ -1,11 +1,10 @@
-// The board a preview foresees: each pass reads what the run's would read by then,
-// says what the run would do, and keeps what it would change for the passes after.
+// The preview's words.
 #include "areas/preview.h"
 
 #include <algorithm>
 
 #include "areas/adopt.h"
-#include "areas/listingname.h"
+#include "areas/runwords.h"
 
 namespace {
 
@@ -39,6 +38,13 @@ constexpr char kAdopt[] = "   --adopt would put the marker line above line %s\n"
 constexpr char kStillOver[] = "   would stay %sKb over its limit: maxkill (%s) stops the cull\n";
 constexpr char kAlike[] =
     "   <%s> holds more than one listing: %s - the run would skip this area\n";
+constexpr char kCannotCreate[] = "   <%s> cannot be created: %s - the run would skip this area\n";
+constexpr char kNotPutBack[] =
+    "   <%s> cannot be put in place from <AREACULL.MV$>: %s - the run would leave it as it "
+    "was\n";
+constexpr char kMoveError[] = "   would fail to move <%s>: %s\n";
+constexpr char kKillError[] = "   would fail to delete <%s>: %s\n";
+constexpr char kPlaceError[] = "   <%s> would not be replaced: %s\n";
 constexpr char kUnlisted[] =
     "   note: %s files here are in no listing line (%s Kb): they are never culled\n";
 
@@ -72,21 +78,19 @@ void printplan(const made_t& made, std::int64_t size) {
   platform::say(statsline(s.files, s.size, size, avg(s.age, s.files), s.dnld));
 }
 
-// The plain files in `dir`, as the view sees it, that no entry names: the program's
-// own files aside. Counts them and adds up their kilobytes.
-void unlisted(const std::string& dir, const entries_t& es, const boardview_t& view,
-              std::int64_t& count, std::int64_t& kb) {
+// The plain files in `d` that no entry names, the program's own files aside:
+// counts them and adds up their kilobytes.
+void unlisted(const vfs::dirhandle& d, const entries_t& es, std::int64_t& count, std::int64_t& kb) {
   std::vector<std::string> names;
-  namesin(view, dir, names);
+  vfs::listdir(d, names);
   std::vector<std::string> listed;
   for (std::size_t i = 0; i < es.count; ++i) listed.push_back(es.at[i].diskname);
   std::sort(listed.begin(), listed.end());
   count = kb = 0;
-  std::string path;
   platform::fileinfo info;
   for (const std::string& n : names) {
     if (isreserved(n) || std::binary_search(listed.begin(), listed.end(), n)) continue;
-    if (!whereis(view, dir, n, path) || platform::statpath(path, info) || !info.regular) continue;
+    if (vfs::statat(d, n, info) || !info.regular) continue;
     ++count;
     kb = satadd(kb, std::max<std::int64_t>(1, info.length / 1024));
   }
@@ -94,99 +98,51 @@ void unlisted(const std::string& dir, const entries_t& es, const boardview_t& vi
 
 }  // namespace
 
-bool foreseenboard::rewritten(const std::string& dir, std::string& bytes) const {
-  for (auto it = view_.listings.rbegin(); it != view_.listings.rend(); ++it) {
-    if (it->first == dir) {
-      bytes = it->second;
-      return true;
-    }
-  }
-  return false;
-}
+void previewwords::heading(const area_t& a) { sayheading(a); }
 
-bool foreseenboard::listing(const std::string& dir, std::string& bytes) const {
-  std::vector<std::string> alike;
-  std::error_code ec;
-  const std::string name = listingname(dir, alike, ec);
-  return rewritten(dir, bytes) || (!name.empty() && !platform::readall(dir + name, bytes));
-}
-
-bool foreseenboard::foreseeleft(const std::string& dir) {
-  std::string name;
-  std::error_code ec;
-  switch (leftcopy(view_, dir, c_.deathrowdir, name, ec)) {
-    case leftcopy_t::whole:
-      platform::say(fillin(kPutBack, dir + name));
-      view_.arrived.push_back({dir, name, dir + kCopyName});
-      return true;
-    case leftcopy_t::taken:
-      platform::say(fillin(kCopyTaken, dir + kCopyName, name));
+void previewwords::notopened(openfail_t why, const std::string& path, const std::string& detail) {
+  warned_ = true;
+  switch (why) {
+    case openfail_t::alike:
+    case openfail_t::deathrowalike:
+      platform::say(fillin(kAlike, path, detail));
       break;
-    case leftcopy_t::unreadable:
-      platform::say(fillin(kLeftUnreadable, dir + name, ec.message()));
+    case openfail_t::temp:
+      platform::say(fillin(kCannotCreate, path, detail));
       break;
     default:
-      return true;
+      platform::say(fillin(kNotFound, path));
+      break;
+  }
+}
+
+void previewwords::settled(leftcopy_t how, const std::string& path, const std::string& name,
+                           const std::error_code& ec) {
+  if (how == leftcopy_t::whole && !ec) {
+    platform::say(fillin(kPutBack, path));
+    return;
   }
   warned_ = true;
-  return false;
+  if (how == leftcopy_t::whole) {
+    platform::say(fillin(kNotPutBack, path, ec.message()));
+  } else if (how == leftcopy_t::taken) {
+    platform::say(fillin(kCopyTaken, path, name));
+  } else {
+    platform::say(fillin(kLeftUnreadable, path, ec.message()));
+  }
 }
 
-bool foreseenboard::open(const area_t& a, std::string& bytes, std::error_code& readerror) {
-  // The listing under the name it has on disk, as the run finds it.
-  std::vector<std::string> alike;
-  std::error_code unread;
-  const std::string name = listingname(a.dir, alike, unread);
-  listpath_ = a.dir + (name.empty() ? std::string(kListingName) : name);
-  // An ordinary pass appends to deathrow's listing: more than one there ends it too.
-  // Its names are read once, as the run reads them.
-  if (!drnamed_) {
-    drnamed_ = true;
-    drname_ = listingname(c_.deathrowdir, dralike_, unread);
-  }
-  std::string where = name.empty() ? a.dir : "";
-  if (where.empty() && !a.deathrow && drname_.empty()) {
-    where = c_.deathrowdir;
-    alike = dralike_;
-  }
-  if (!where.empty()) {
-    platform::say(fillin(kAlike, where, saidnames(alike)));
-    warned_ = true;
-    return false;
-  }
-  const std::string& listpath = listpath_;
-  platform::file f;
-  platform::fileinfo info;
-  std::error_code ec = platform::openfile(listpath, platform::openmode::readplain, f);
-  if (!ec) ec = platform::statfile(f, info);
-  // Deathrow's listing is created by the first ordinary pass that moves nothing yet.
-  const bool made = a.deathrow && deathrowmade_ && ec == std::errc::no_such_file_or_directory;
-  if (!made && (ec || !info.regular)) {
-    platform::say(fillin(kNotFound, listpath));
-    warned_ = true;
-    return false;
-  }
-  std::vector<std::string> names;
-  if (!a.deathrow && platform::listdir(c_.deathrowdir, names)) {
-    platform::say(fillin(kNotFound, c_.deathrowdir + kListingName));
-    warned_ = true;
-    return false;
-  }
-  if (!a.deathrow && !foreseeleft(a.dir)) return false;
-  if (!a.deathrow) deathrowmade_ = true;
-  bytes.clear();
-  if (made) bytes = platform::dostext(markerline());
-  if (!made && !rewritten(a.dir, bytes)) readerror = platform::readall(f, bytes);
-  if (a.deathrow) bytes = withappended(std::move(bytes), view_.appended);
-  return true;
-}
-
-void foreseenboard::fail(failure_t why, const std::string& path, const std::string& reason) {
+void previewwords::failed(failure_t why, const std::string& path, const std::string& reason) {
   warned_ = true;
-  sayfailure({kUnreadable, kLookError}, why, path, reason);
+  if (why == failure_t::memory) {
+    saynomemory();
+    return;
+  }
+  platform::say(fillin(why == failure_t::unreadable ? kUnreadable : kLookError, path, reason));
 }
 
-void foreseenboard::lookedup(const area_t& a, const listing_t& l, const entries_t& es) {
+void previewwords::lookedup(const area_t& a, const listing_t& l, const entries_t& es,
+                            const vfs::dirhandle& d) {
   // An area nothing in which is managed yet, and files no line names.
   if (!a.deathrow && !l.marked) {
     platform::say(fillin(kUnmanaged, listpath_));
@@ -195,7 +151,7 @@ void foreseenboard::lookedup(const area_t& a, const listing_t& l, const entries_
     std::string name;
     std::error_code error;
     entries_t found;
-    if (adoptat(l.head, a.dir, c_, view_, line, name, error, nullptr, &found)) {
+    if (adoptat(l.head, d, c_, line, name, error, &found)) {
       platform::say(fillin(kAdopt, std::to_string(line) + ": <" + name + " ...>"));
       platform::say(otherbraces(found, c_, listpath_));
     } else if (error) {
@@ -205,63 +161,38 @@ void foreseenboard::lookedup(const area_t& a, const listing_t& l, const entries_
     platform::say(otherbraces(es, c_, listpath_));
   }
   std::int64_t strays = 0, straykb = 0;
-  unlisted(a.dir, es, view_, strays, straykb);
+  unlisted(d, es, strays, straykb);
   if (strays > 0) {
     platform::say(fillin(kUnlisted, std::to_string(strays), std::to_string(straykb)));
   }
   saydropped(es, {kMissing, kDuplicate, kReserved});
 }
 
-void foreseenboard::stamp(entries_t& es, const area_t& a) {
-  if (c_.touchdate != 1) return;
-  const std::int64_t now = platform::now();
-  std::string path;
-  for (std::size_t i = 0; i < es.count; ++i) {
-    fl_t& e = es.at[i];
-    if (!e.recent) continue;
-    e.mtime = now;
-    // A later pass that looks at the file, in deathrow say, sees it stamped.
-    if (whereis(view_, a.dir, e.diskname, path)) view_.stamps.emplace_back(path, now);
+void previewwords::moved(const fl_t& e, bool kill, move_t how, const std::string&,
+                         const std::string& reason) {
+  if (how == move_t::done) {
+    platform::say(fillin(kill ? kKill : kMove, e.name));
+    return;
   }
-}
-
-bool foreseenboard::transfer(const fl_t& e, const area_t& a) {
-  if (a.deathrow) {
-    platform::say(fillin(kKill, e.name));
-    return true;
-  }
-  std::string from;
-  whereis(view_, a.dir, e.diskname, from);
-  if (movefails(view_, from, c_.deathrowdir, e.diskname)) {
-    // The run will fail here, every night until the sysop acts: a warning.
+  // The run will fail here, every night until the sysop acts: a warning.
+  warned_ = true;
+  if (kill) {
+    platform::say(fillin(kKillError, e.name, reason));
+  } else if (how == move_t::nameheld || how == move_t::unreadable) {
     platform::say(fillin(kMoveFails, e.name));
-    warned_ = true;
-    return false;
+  } else {
+    platform::say(fillin(kMoveError, e.name, reason));
   }
-  platform::say(fillin(kMove, e.name));
-  // Deathrow's listing as the run's move would find it; its moves only append to it.
-  // A listing not there yet is made holding the marker line.
-  std::string base;
-  if (!listing(c_.deathrowdir, base)) base = platform::dostext(markerline());
-  const std::string text = withappended(std::move(base), view_.appended);
-  const std::string_view kept = std::string_view(text).substr(0, platform::textend(text));
-  const std::string block = deathrowblock(e, platform::lineendof(kept));
-  // The same rules as the run's: a block already last is not appended again, and
-  // an identical copy already listed there gets no second line.
-  const bool listed = nametaken(view_, c_.deathrowdir, e.diskname) && listsname(kept, e.diskname);
-  if (!endswithblock(kept, block) && !listed) view_.appended += block;
-  view_.arrived.push_back(boardview_t::arrival_t{c_.deathrowdir, e.diskname, from});
-  return true;
 }
 
-void foreseenboard::stillover(std::int64_t over, std::int64_t maxkill) {
+void previewwords::stillover(std::int64_t over, std::int64_t maxkill) {
   platform::say(fillin(kStillOver, std::to_string(over), std::to_string(maxkill)));
 }
 
-bool foreseenboard::place(const area_t& a, const made_t& made, std::string bytes) {
-  printplan(made, a.limit);
-  view_.listings.emplace_back(a.dir, std::move(bytes));
-  // Deathrow's pass took in the lines appended so far.
-  if (a.deathrow) view_.appended.clear();
-  return true;
+void previewwords::placed(const area_t& a, const made_t& made, place_t how, const std::string& path,
+                          const std::string& reason) {
+  printplan(made, a.limitkb);
+  if (how == place_t::done) return;
+  warned_ = true;
+  platform::say(fillin(kPlaceError, path, reason));
 }

@@ -1,8 +1,10 @@
 // Putting a freshly written listing in place so that FILES.BBS is at every instant
 // either the whole previous listing or the whole new one.
+#include "areas/replace.h"
+
 #include <algorithm>
 
-#include "areas/deathrow.h"
+#include "areas/listing.h"
 #include "areas/listingname.h"
 
 namespace {
@@ -15,16 +17,16 @@ bool isnotfound(const std::error_code& ec) { return ec == std::errc::no_such_fil
 
 // Keeps the current listing as the backup, which is replaced only once the new
 // backup is whole.
-std::error_code keepbackup(const platform::dirhandle& d, const std::string& bbs) {
+std::error_code keepbackup(const vfs::dirhandle& d, const std::string& bbs) {
   const std::string bak = backupname(bbs);
-  std::error_code ec = platform::removein(d, bak);
+  std::error_code ec = vfs::removein(d, bak);
   if (ec && !isnotfound(ec)) return ec;
-  ec = platform::linkin(d, bbs, bak);
+  ec = vfs::linkin(d, bbs, bak);
   if (!ec || ec == std::errc::file_exists) return ec;
   // No hard links here: a flushed copy instead.
   ec = copyfile(d, bbs, d, kBackupCopyName, true);
-  if (!ec) ec = platform::renamein(d, kBackupCopyName, d, bak, true);
-  if (ec) platform::removein(d, kBackupCopyName);
+  if (!ec) ec = vfs::renamein(d, kBackupCopyName, d, bak, true);
+  if (ec) vfs::removein(d, kBackupCopyName);
   return ec;
 }
 
@@ -57,26 +59,26 @@ std::string carried(std::string_view extra, std::string_view seen) {
   return platform::inlineends(withcrlf(extra, cr), platform::lineendof(text));
 }
 
-std::string carrylate(const platform::dirhandle& d, const std::string& bbs, std::string_view seen) {
+std::string carrylate(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen) {
   // The old listing is the backup now, under a second name; what the board software
   // appended to it after the pass's last look stands behind what the pass read.
   // Read only when it has grown: most nights nothing is there.
   platform::fileinfo info;
   std::string bak;
-  if (platform::statat(d, backupname(bbs), info) ||
+  if (vfs::statat(d, backupname(bbs), info) ||
       info.length <= static_cast<std::int64_t>(seen.size()) ||
-      platform::readall(d, backupname(bbs), bak) || bak.size() <= seen.size() ||
+      vfs::readall(d, backupname(bbs), bak) || bak.size() <= seen.size() ||
       std::string_view(bak).substr(0, seen.size()) != seen) {
     return "";
   }
   const std::string lines = carried(std::string_view(bak).substr(seen.size()), seen);
-  platform::file f;
+  vfs::file f;
   std::int64_t end = 0;
-  std::error_code ec = platform::openin(d, bbs, platform::openmode::append, f);
-  if (!ec) ec = platform::seekend(f, end);
-  if (!ec) ec = platform::writebytes(f, lines);
-  if (!ec) ec = platform::syncfile(f);
-  const std::error_code closed = platform::closefile(f);
+  std::error_code ec = vfs::openin(d, bbs, platform::openmode::append, f);
+  if (!ec) ec = vfs::seekend(f, end);
+  if (!ec) ec = vfs::writebytes(f, lines);
+  if (!ec) ec = vfs::syncfile(f);
+  const std::error_code closed = vfs::closefile(f);
   if (!ec) ec = closed;
   if (ec) return fillin(kLateKept, d.path + backupname(bbs), ec.message());
   const char eol = platform::endbytes(platform::fileends(seen)).back();
@@ -84,13 +86,13 @@ std::string carrylate(const platform::dirhandle& d, const std::string& bbs, std:
   return fillin(kLate, std::to_string(n), d.path + backupname(bbs));
 }
 
-std::error_code keepowners(const platform::file& f, const platform::fileinfo& was,
-                           const std::string& path, std::string& said) {
+std::error_code keepowners(vfs::file& f, const platform::fileinfo& was, const std::string& path,
+                           std::string& said) {
   said.clear();
   bool owned = true;
   platform::fileinfo now;
-  const std::error_code ec = platform::keepowner(f, was, owned);
-  if (!owned && !platform::statfile(f, now)) {
+  const std::error_code ec = vfs::keepowner(f, was, owned);
+  if (!owned && !vfs::statfile(f, now)) {
     said = fillin(
         kNotOwned, path,
         "<" + platform::username(now.owner) + ">, not <" + platform::username(was.owner) + ">");
@@ -98,65 +100,65 @@ std::error_code keepowners(const platform::file& f, const platform::fileinfo& wa
   return ec;
 }
 
-std::error_code copyfile(const platform::dirhandle& fromdir, const std::string& from,
-                         const platform::dirhandle& todir, const std::string& to, bool keeptime,
+std::error_code copyfile(const vfs::dirhandle& fromdir, const std::string& from,
+                         const vfs::dirhandle& todir, const std::string& to, bool keeptime,
                          std::int64_t* drift) {
-  platform::file in;
+  vfs::file in;
   platform::fileinfo info;
-  std::error_code ec = platform::openin(fromdir, from, platform::openmode::readplain, in);
-  if (!ec) ec = platform::statfile(in, info);
+  std::error_code ec = vfs::openin(fromdir, from, platform::openmode::readplain, in);
+  if (!ec) ec = vfs::statfile(in, info);
   if (ec) return ec;
-  platform::file out;
+  vfs::file out;
   // A leftover at `to` goes first; the copy is made only under a name no one holds.
-  platform::removein(todir, to);
-  if ((ec = platform::openin(todir, to, platform::openmode::create, out))) return ec;
+  vfs::removein(todir, to);
+  if ((ec = vfs::openin(todir, to, platform::openmode::create, out))) return ec;
   char buf[65536];
   for (;;) {
     std::size_t got = 0;
-    if ((ec = platform::readbytes(in, buf, sizeof buf, got))) break;
+    if ((ec = vfs::readbytes(in, buf, sizeof buf, got))) break;
     if (got == 0) break;
-    if ((ec = platform::writebytes(out, std::string_view(buf, got)))) break;
+    if ((ec = vfs::writebytes(out, std::string_view(buf, got)))) break;
   }
   // The copy is the original's in all but its name: its permission bits and, where
   // this process may give them, its owner and group.
   bool owned = true;
-  if (!ec) ec = platform::keepowner(out, info, owned);
-  if (!ec && keeptime) ec = platform::setmtime(out, info.mtime);
+  if (!ec) ec = vfs::keepowner(out, info, owned);
+  if (!ec && keeptime) ec = vfs::setmtime(out, info.mtime);
   // The date the copy has, read back: a file system may keep it more coarsely, and
   // one (FUSE's fusefat) sets no last-write time without the access time.
   platform::fileinfo copied;
-  if (!ec && keeptime && !platform::statfile(out, copied) && copied.mtime != info.mtime) {
-    ec = platform::settimes(out, info.mtime, info.mtime);
-    if (!ec && !platform::statfile(out, copied) && drift != nullptr) {
+  if (!ec && keeptime && !vfs::statfile(out, copied) && copied.mtime != info.mtime) {
+    ec = vfs::settimes(out, info.mtime);
+    if (!ec && !vfs::statfile(out, copied) && drift != nullptr) {
       *drift = copied.mtime - info.mtime;
     }
   }
-  if (!ec) ec = platform::syncfile(out);
-  std::error_code closed = platform::closefile(out);
+  if (!ec) ec = vfs::syncfile(out);
+  std::error_code closed = vfs::closefile(out);
   if (!ec) ec = closed;
-  if (ec) platform::removein(todir, to);
+  if (ec) vfs::removein(todir, to);
   return ec;
 }
 
-std::error_code replacelisting(const platform::dirhandle& d, const std::string& bbs) {
+std::error_code replacelisting(const vfs::dirhandle& d, const std::string& bbs) {
   // The new listing is written next to the old one, so the final rename stays within
   // one directory.
   std::error_code ec = keepbackup(d, bbs);
-  if (!ec) ec = platform::renamein(d, kTempName, d, bbs, true);
+  if (!ec) ec = vfs::renamein(d, kTempName, d, bbs, true);
   if (ec) {
-    platform::removein(d, kTempName);
+    vfs::removein(d, kTempName);
     return ec;
   }
   // The new listing is in place; a directory that cannot be flushed must not make
   // the run say it was left as it was.
-  platform::syncdir(d);
+  vfs::syncdir(d);
   return {};
 }
 
-afterfail_t afterfailure(const platform::dirhandle& d, const std::string& bbs,
-                         std::string_view oldbytes, std::string_view newbytes) {
+afterfail_t afterfailure(const vfs::dirhandle& d, const std::string& bbs, std::string_view oldbytes,
+                         std::string_view newbytes) {
   std::string now;
-  const std::error_code read = platform::readall(d, bbs, now);
+  const std::error_code read = vfs::readall(d, bbs, now);
   if (!read) {
     if (now == oldbytes) return afterfail_t::old;
     if (now == newbytes) return afterfail_t::fresh;
@@ -167,23 +169,23 @@ afterfail_t afterfailure(const platform::dirhandle& d, const std::string& bbs,
   // FILES.BBS is gone: the old listing comes back from FILES.BAK when that holds it,
   // without replacing one that appears meanwhile.
   std::string bak;
-  if (platform::readall(d, backupname(bbs), bak) || bak != oldbytes) return afterfail_t::neither;
+  if (vfs::readall(d, backupname(bbs), bak) || bak != oldbytes) return afterfail_t::neither;
   std::error_code ec = copyfile(d, backupname(bbs), d, kTempName, true);
-  if (!ec) ec = platform::renamein(d, kTempName, d, bbs, false);
+  if (!ec) ec = vfs::renamein(d, kTempName, d, bbs, false);
   if (ec) {
-    platform::removein(d, kTempName);
+    vfs::removein(d, kTempName);
     return afterfail_t::neither;
   }
-  platform::syncdir(d);
+  vfs::syncdir(d);
   return afterfail_t::restored;
 }
 
 namespace {
 
-listingstate_t compared(const platform::dirhandle& d, const std::string& bbs, std::string_view seen,
+listingstate_t compared(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen,
                         std::string& extra) {
-  platform::file f;
-  if (platform::openin(d, bbs, platform::openmode::readplain, f)) {
+  vfs::file f;
+  if (vfs::openin(d, bbs, platform::openmode::readplain, f)) {
     return listingstate_t::changed;
   }
   // Compared a piece at a time, so that the listing is not held twice.
@@ -191,7 +193,7 @@ listingstate_t compared(const platform::dirhandle& d, const std::string& bbs, st
   std::size_t at = 0;
   for (;;) {
     std::size_t got = 0;
-    if (platform::readat(f, static_cast<std::int64_t>(at), piece, sizeof piece, got)) {
+    if (vfs::readat(f, static_cast<std::int64_t>(at), piece, sizeof piece, got)) {
       return listingstate_t::changed;
     }
     if (got == 0) break;
@@ -209,41 +211,41 @@ listingstate_t compared(const platform::dirhandle& d, const std::string& bbs, st
 
 }  // namespace
 
-listingstate_t listingnow(const platform::dirhandle& d, const std::string& bbs,
-                          std::string_view seen, std::string& extra) {
+listingstate_t listingnow(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen,
+                          std::string& extra) {
   extra.clear();
   const listingstate_t state = compared(d, bbs, seen, extra);
   if (state == listingstate_t::changed) extra.clear();
   return state;
 }
 
-std::error_code rewritelisting(const platform::dirhandle& d, const std::string& bbs,
+std::error_code rewritelisting(const vfs::dirhandle& d, const std::string& bbs,
                                std::string_view seen, std::string_view bytes, bool& changed,
                                std::string& notowned) {
   changed = false;
   notowned.clear();
-  platform::file f;
-  platform::removein(d, kTempName);
-  std::error_code ec = platform::openin(d, kTempName, platform::openmode::create, f);
-  if (!ec) ec = platform::writebytes(f, bytes);
+  vfs::file f;
+  vfs::removein(d, kTempName);
+  std::error_code ec = vfs::openin(d, kTempName, platform::openmode::create, f);
+  if (!ec) ec = vfs::writebytes(f, bytes);
   {
     // Closed again at once: Windows replaces no file that is open. Owners and modes
     // come only from a plain listing.
-    platform::file old;
+    vfs::file old;
     platform::fileinfo was;
-    if (!ec && !platform::openin(d, bbs, platform::openmode::readplain, old) &&
-        !platform::statfile(old, was)) {
+    if (!ec && !vfs::openin(d, bbs, platform::openmode::readplain, old) &&
+        !vfs::statfile(old, was)) {
       ec = keepowners(f, was, d.path + bbs, notowned);
     }
   }
-  if (!ec) ec = platform::syncfile(f);
-  const std::error_code closed = platform::closefile(f);
+  if (!ec) ec = vfs::syncfile(f);
+  const std::error_code closed = vfs::closefile(f);
   if (!ec) ec = closed;
   std::string extra;
   if (!ec && listingnow(d, bbs, seen, extra) != listingstate_t::same) changed = true;
   if (!ec && !changed) ec = replacelisting(d, bbs);
   if (ec || changed) {
-    platform::removein(d, kTempName);
+    vfs::removein(d, kTempName);
     notowned.clear();
     return ec;
   }

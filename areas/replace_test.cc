@@ -1,9 +1,10 @@
 // A new listing put in place, what is left after a failure, and uploads meanwhile.
+#include "areas/replace.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "areas/deathrow.h"
 #include "tests/board.h"
 
 namespace {
@@ -30,8 +31,7 @@ TEST(Replace, WhatIsLeftAfterAFailure) {
     testing_board::scratch dir;
     if (c.bbs) writefile(dir.path + "FILES.BBS", c.bbs);
     if (c.bak) writefile(dir.path + "FILES.BAK", c.bak);
-    platform::dirhandle held;
-    ASSERT_FALSE(platform::opendirectory(dir.path, held)) << c.name;
+    const vfs::dirhandle held = testing_board::heldopen(dir.path);
     EXPECT_EQ(afterfailure(held, "FILES.BBS", "old", "new"), c.want) << c.name;
     EXPECT_EQ(readfile(dir.path + "FILES.BBS"), c.after) << c.name;
     EXPECT_FALSE(testing_board::exists(dir.path + "AREACULL.$$$")) << c.name;
@@ -65,8 +65,7 @@ TEST(Replace, ListingChangedSinceRead) {
     testing_board::scratch dir;
     writefile(dir.path + "FILES.BBS", c.now);
     std::string extra;
-    platform::dirhandle held;
-    ASSERT_FALSE(platform::opendirectory(dir.path, held)) << c.name;
+    const vfs::dirhandle held = testing_board::heldopen(dir.path);
     EXPECT_EQ(listingnow(held, "FILES.BBS", c.seen, extra), c.want) << c.name;
     EXPECT_EQ(extra, c.extra) << c.name;
   }

@@ -1,11 +1,16 @@
 // Rescuing a file from deathrow, the way a cull moves one there, in reverse.
 #include "areas/rescue.h"
 
+#include <algorithm>
 #include <new>
 
 #include "areas/listingname.h"
 #include "areas/pass.h"
-#include "areas/preview.h"
+#include "areas/replace.h"
+#include "areas/runwords.h"
+#include "areas/samedirectory.h"
+#include "areas/transfer.h"
+#include "vfs/foreseen.h"
 
 namespace {
 
@@ -65,31 +70,50 @@ std::string without(const listing_t& l, const fl_t& e, platform::lineend style) 
   return platform::inlineends(platform::dostext(text), style);
 }
 
-// What the next run would do with the rescued file in area `a`: its phases on the
-// area as it now is, with uploads stamped as the run would stamp them.
-void forecast(const config_t& c, const area_t& a, const std::string& bbs, const std::string& name) {
-  std::string bytes;
-  if (platform::readall(a.dir + bbs, bytes)) return;
-  platform::textreader in;
-  platform::readfrom(in, bytes);
-  listing_t l;
-  readlisting(in, false, l);
-  entries_t es;
-  if (l.error || !makeroom(l, es)) return;
-  foreseenboard board(c);
-  lookup(l, a.dir, c, board.view(), es);
-  if (es.error) return;
-  board.stamp(es, a);
-  fbinfo_t stats;
-  ageentries(es, c, stats);
-  plan_t plan;
-  decide(es, stats, a.limit, c.maxkill, false, plan);
-  const std::int64_t over = a.limit > 0 ? satsub(stats.size, a.limit) : 0;
-  for (std::uint32_t i : plan.leaving) {
-    if (es.at[i].diskname == name) {
-      platform::say(fillin(kCullsAgain, name, std::to_string(over)));
-      return;
-    }
+// What a forecast's pass says: nothing. It keeps the area's statistics before its
+// cull, and the names its cull would move.
+class forecastwords : public teller_t {
+ public:
+  void heading(const area_t&) override {}
+  void opening(const std::string&) override {}
+  void reading() override {}
+  void notopened(openfail_t, const std::string&, const std::string&) override {}
+  void settled(leftcopy_t, const std::string&, const std::string&,
+               const std::error_code&) override {}
+  void failed(failure_t, const std::string&, const std::string&) override {}
+  void lookedup(const area_t&, const listing_t&, const entries_t&, const vfs::dirhandle&) override {
+  }
+  void analyzing(const fbinfo_t& stats) override {
+    analyzed = true;
+    before = stats;
+  }
+  void moving(const fl_t& e, bool) override { culled.push_back(e.diskname); }
+  void moved(const fl_t&, bool, move_t, const std::string&, const std::string&) override {}
+  void drifted(const std::string&, std::int64_t) override {}
+  void stillover(std::int64_t, std::int64_t) override {}
+  void sorting(bool) override {}
+  void placed(const area_t&, const made_t&, place_t, const std::string&,
+              const std::string&) override {}
+  void noted(const std::string&) override {}
+
+  bool analyzed = false;
+  fbinfo_t before;
+  std::vector<std::string> culled;
+};
+
+// What the next run would do with the rescued file in area `a`: the run's pass over
+// the area as it now is, on a foreseen file system, saying nothing.
+void forecast(const config_t& c, const area_t& a, const std::string& name) {
+  foreseenfs foreseen;
+  forecastwords words;
+  board_t board(foreseen, words);
+  fbinfo_t totals;
+  runarea(a, c, board, totals);
+  if (!words.analyzed) return;
+  const std::int64_t over = a.limitkb > 0 ? satsub(words.before.size, a.limitkb) : 0;
+  if (std::find(words.culled.begin(), words.culled.end(), name) != words.culled.end()) {
+    platform::say(fillin(kCullsAgain, name, std::to_string(over)));
+    return;
   }
   platform::say(over > 0 ? fillin(kOver, name, std::to_string(over)) : fillin(kKeeps, name));
 }
@@ -101,7 +125,7 @@ namespace {
 // What a rescue holds: the two directories, their listings' names on disk, and
 // deathrow's listing as read.
 struct held_t {
-  platform::dirhandle drdir, areadir;
+  vfs::dirhandle drdir, areadir;
   std::string drname = kListingName, areaname = kListingName;
   std::string bytes;  // deathrow's listing
   listing_t l;
@@ -109,10 +133,10 @@ struct held_t {
 
 // Opens deathrow's directory and the area's, finds their listings and reads
 // deathrow's; false, having said why, when the rescue cannot start.
-bool openboth(const config_t& c, const area_t& a, held_t& h) {
+bool openboth(const config_t& c, const area_t& a, vfs::filesystem& fs, held_t& h) {
   std::vector<std::string> dralike, areaalike;
-  std::error_code ec = platform::opendirectory(c.deathrowdir, h.drdir);
-  if (!ec) ec = platform::opendirectory(a.dir, h.areadir);
+  std::error_code ec = fs.opendir(c.deathrowdir, h.drdir);
+  if (!ec) ec = fs.opendir(a.dir, h.areadir);
   if (!ec) h.drname = listingname(h.drdir, dralike, ec);
   if (!ec) h.areaname = listingname(h.areadir, areaalike, ec);
   if (!ec && (h.drname.empty() || h.areaname.empty())) {
@@ -121,7 +145,7 @@ bool openboth(const config_t& c, const area_t& a, held_t& h) {
     return false;
   }
   const std::string drpath = c.deathrowdir + h.drname;
-  if (!ec) ec = platform::readall(h.drdir, h.drname, h.bytes);
+  if (!ec) ec = vfs::readall(h.drdir, h.drname, h.bytes);
   if (ec) {
     platform::say(fillin(kUnreadable, drpath, ec.message()));
     return false;
@@ -138,20 +162,20 @@ bool openboth(const config_t& c, const area_t& a, held_t& h) {
 
 // Deathrow's entry for `name`, when the area can take its file; null, having said
 // why, when it cannot.
-const fl_t* takeable(const config_t& c, const area_t& a, const std::string& name, held_t& h) {
-  static entries_t es;
+const fl_t* takeable(const config_t& c, const area_t& a, const std::string& name, held_t& h,
+                     entries_t& es) {
   if (!makeroom(h.l, es)) {
     platform::say(fillin(kUnreadable, c.deathrowdir + h.drname, "out of memory"));
     return nullptr;
   }
-  lookup(h.l, c.deathrowdir, c, boardview_t{}, es, &h.drdir);
+  lookup(h.l, h.drdir, c, es);
   const fl_t* e = es.error ? nullptr : findentry(es, name);
   if (e == nullptr) {
     platform::say(fillin(kNotListed, name));
     return nullptr;
   }
   std::vector<std::string> names;
-  if (std::error_code ec = platform::listdir(h.areadir, names)) {
+  if (std::error_code ec = vfs::listdir(h.areadir, names)) {
     platform::say(fillin(kUnreadable, a.dir, ec.message()));
     return nullptr;
   }
@@ -165,7 +189,7 @@ const fl_t* takeable(const config_t& c, const area_t& a, const std::string& name
   // made under its name.
   std::string left;
   std::error_code lec;
-  const leftcopy_t was = leftcopy(boardview_t{}, a.dir, c.deathrowdir, left, lec);
+  const leftcopy_t was = leftcopy(h.areadir, h.drdir, left, lec);
   if (was == leftcopy_t::whole || was == leftcopy_t::taken || was == leftcopy_t::unreadable) {
     platform::say(fillin(kLeftOver, a.dir));
     return nullptr;
@@ -176,17 +200,18 @@ const fl_t* takeable(const config_t& c, const area_t& a, const std::string& name
 // The lines go in first, then the file moves, then deathrow lets go of them: a
 // rescue stopped at any point leaves the file in one place and listed.
 int bringin(const config_t& c, const area_t& a, const fl_t& e, held_t& h) {
-  deathrowlisting target;
-  std::error_code ec = opendeathrowlisting(h.areadir, h.areaname, target, false);
+  appendlisting target;
+  std::error_code ec = openappend(h.areadir, h.areaname, target, false);
   if (ec) {
     platform::fileinfo info;
-    const bool plain = platform::statat(h.areadir, h.areaname, info) || info.regular;
+    const bool plain = vfs::statat(h.areadir, h.areaname, info) || info.regular;
     platform::say(fillin(kNotOpened, a.dir + h.areaname, plain ? ec.message() : kNotPlain));
     return 1;
   }
-  const moved_t moved = bringback(e, h.drdir, h.areadir, target);
+  runwords words;
+  const moved_t moved = bringback(e, h.drdir, h.areadir, target, words);
   if (moved == moved_t::no) return 1;
-  platform::closefile(target.f);
+  vfs::closefile(target.f);
   bool changed = false;
   std::string notowned;
   ec = rewritelisting(h.drdir, h.drname, h.bytes, without(h.l, e, platform::fileends(h.bytes)),
@@ -198,14 +223,15 @@ int bringin(const config_t& c, const area_t& a, const fl_t& e, held_t& h) {
     return 1;
   }
   if (moved == moved_t::noted) return 1;
-  forecast(c, a, h.areaname, e.diskname);
+  forecast(c, a, e.diskname);
   return 0;
 }
 
 // The rescue itself; may run out of memory. Deathrow's directory and the area's are
 // held for it: every name is reached in them, their listings under their names on
 // disk.
-int rescueone(const config_t& c, const std::string& name, const std::string& area) {
+int rescueone(const config_t& c, const std::string& name, const std::string& area,
+              vfs::filesystem& fs) {
   const std::ptrdiff_t at = findarea(c, area);
   if (at < 0) {
     platform::say(fillin(kNoArea, area));
@@ -214,21 +240,23 @@ int rescueone(const config_t& c, const std::string& name, const std::string& are
   const auto i = static_cast<std::size_t>(at);
   const area_t a{c.dirlst[i], c.lmtlst[i], false};
   held_t h;
-  if (!openboth(c, a, h)) return 1;
-  const fl_t* e = takeable(c, a, name, h);
+  if (!openboth(c, a, fs, h)) return 1;
+  entries_t es;
+  const fl_t* e = takeable(c, a, name, h, es);
   return e == nullptr ? 1 : bringin(c, a, *e, h);
 }
 
 }  // namespace
 
-int rescue(const config_t& c, const std::string& name, const std::string& area) {
+int rescue(const config_t& c, const std::string& name, const std::string& area,
+           vfs::filesystem& fs) {
   platform::say(fillin(kHeading, name));
   // Memory running out stops the rescue where it is: at every step the file is in
   // one place and listed.
   try {
-    return rescueone(c, name, area);
+    return rescueone(c, name, area, fs);
   } catch (const std::bad_alloc&) {
-    sayfailure({"", ""}, failure_t::memory, "", "");
+    saynomemory();
     return 1;
   }
 }

@@ -1,10 +1,12 @@
 // Files moved into deathrow with their lines, across file systems too, or deleted.
+#include "areas/transfer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "areas/deathrow.h"
+#include "areas/runwords.h"
 #include "tests/board.h"
 
 namespace {
@@ -22,12 +24,7 @@ fl_t entry(const std::string& name, const std::string& desc) {
   return e;
 }
 
-// The directory `dir` held open, as a pass holds it.
-platform::dirhandle heldopen(const std::string& dir) {
-  platform::dirhandle d;
-  platform::opendirectory(dir, d);
-  return d;
-}
+using testing_board::heldopen;
 
 // Reads a listing back the way deathrow's pass does and returns its entry names.
 std::vector<std::string> listednames(const std::string& path) {
@@ -72,11 +69,12 @@ TEST(Transfer, MoveAppendsTheLine) {
     testing_board::makedir(dir.path + "dr");
     writefile(dir.path + "area/TOOL.ZIP", "tool bytes");
     writefile(dir.path + "dr/FILES.BBS", c.before);
-    deathrowlisting log;
-    ASSERT_FALSE(opendeathrowlisting(heldopen(dir.path + "dr/"), "FILES.BBS", log, true)) << c.name;
+    appendlisting log;
+    ASSERT_FALSE(openappend(heldopen(dir.path + "dr/"), "FILES.BBS", log, true)) << c.name;
     capture out(dir.path);
+    runwords words;
     bool moved = movefile(entry("TOOL.ZIP", "[ 3] A tool\n"), heldopen(dir.path + "area/"),
-                          heldopen(dir.path + "dr/"), log);
+                          heldopen(dir.path + "dr/"), log, words);
     EXPECT_EQ(out.done(), "   moving file <TOOL.ZIP> - done\n") << c.name;
     EXPECT_TRUE(moved) << c.name;
     EXPECT_FALSE(exists(dir.path + "area/TOOL.ZIP")) << c.name;
@@ -129,12 +127,13 @@ TEST(Transfer, NameAlreadyInDeathrow) {
     }
     const std::string listing = c.bytes ? dir.path + "dr/FILES.BBS" : dir.path + "area/FILES.BBS";
     writefile(listing, c.listing);
-    deathrowlisting log;
-    ASSERT_FALSE(opendeathrowlisting(heldopen(listing.substr(0, listing.size() - 9)), "FILES.BBS",
-                                     log, true));
+    appendlisting log;
+    ASSERT_FALSE(
+        openappend(heldopen(listing.substr(0, listing.size() - 9)), "FILES.BBS", log, true));
     capture out(dir.path);
+    runwords words;
     bool moved = movefile(entry("TOOL.ZIP", "[ 3] new\n"), heldopen(dir.path + "area/"),
-                          heldopen(dir.path + c.newdir), log);
+                          heldopen(dir.path + c.newdir), log, words);
     const std::string said = out.done();
     EXPECT_EQ(moved, c.moved) << c.name;
     EXPECT_EQ(readfile(listing), c.after) << c.name;
@@ -163,11 +162,12 @@ TEST(Transfer, MoveAcrossFileSystems) {
   writefile(here.path + "BIG.ZIP", std::string(100000, 'b'));
   testing_board::setage(here.path + "BIG.ZIP", 77);
   const std::int64_t mtime = testing_board::mtimeof(here.path + "BIG.ZIP");
-  deathrowlisting log;
-  ASSERT_FALSE(opendeathrowlisting(heldopen(there.path), "FILES.BBS", log, true));
+  appendlisting log;
+  ASSERT_FALSE(openappend(heldopen(there.path), "FILES.BBS", log, true));
   capture out(here.path);
-  bool moved =
-      movefile(entry("BIG.ZIP", "[  ] big\n"), heldopen(here.path), heldopen(there.path), log);
+  runwords words;
+  bool moved = movefile(entry("BIG.ZIP", "[  ] big\n"), heldopen(here.path), heldopen(there.path),
+                        log, words);
   EXPECT_EQ(out.done(), "   moving file <BIG.ZIP> - done\n");
   EXPECT_TRUE(moved);
   EXPECT_FALSE(exists(here.path + "BIG.ZIP"));
@@ -192,7 +192,8 @@ TEST(Transfer, Kill) {
     testing_board::scratch dir;
     if (c.present) writefile(dir.path + "OLD.ZIP", "x");
     capture out(dir.path);
-    bool killed = killfile(entry("OLD.ZIP", "[  ]\n"), heldopen(dir.path));
+    runwords words;
+    bool killed = killfile(entry("OLD.ZIP", "[  ]\n"), heldopen(dir.path), words);
     EXPECT_EQ(out.done(), c.said) << c.name;
     EXPECT_EQ(killed, c.present) << c.name;
     EXPECT_FALSE(exists(dir.path + "OLD.ZIP")) << c.name;

@@ -4,6 +4,8 @@
 #include "areas/adopt.h"
 #include "areas/pass.h"
 #include "areas/rescue.h"
+#include "areas/runwords.h"
+#include "platform/disk.h"
 #include "platform/platform.h"
 #include "report/report.h"
 #include "run/args.h"
@@ -30,11 +32,11 @@ constexpr char kEndRescue[] = "\nAreaCull Version " AREACULL_VERSION ": End Resc
 constexpr char kRescueArgs[] = "areacull: --rescue takes a file's name and an area\n";
 
 // The run: every area's pass, deathrow's last, then the report.
-int run(const config_t& settings) {
-  const std::unique_ptr<board_t> board = realboard(settings);
+int run(const config_t& settings, vfs::filesystem& disk) {
+  runwords words;
+  board_t board(disk, words);
   fbinfo_t totals;
-  bool clean = true;
-  for (const area_t& a : areasof(settings)) clean = runarea(a, settings, *board, totals) && clean;
+  const bool clean = runareas(settings, board, totals);
   if (!report(settings, totals)) return 3;
   platform::say(kEnd);
   return clean ? 0 : 1;
@@ -42,10 +44,10 @@ int run(const config_t& settings) {
 
 // Adopting the board: the marker line put into the areas' listings; deathrow's and
 // everything else left alone.
-int adopt(const config_t& settings) {
+int adopt(const config_t& settings, vfs::filesystem& disk) {
   bool clean = true;
   for (const area_t& a : areasof(settings)) {
-    if (!a.deathrow) clean = adoptarea(a, settings) && clean;
+    if (!a.deathrow) clean = adoptarea(a, settings, disk) && clean;
   }
   platform::say(kEndAdopt);
   return clean ? 0 : 1;
@@ -76,10 +78,11 @@ int main(int argc, char** argv) {
   }
   // A word where a number belongs is read as no number: the run says what it takes.
   platform::say(numbernotes(settings));
+  diskfs disk;
   if (rescuing) {
-    const int status = rescue(settings, argv[2], asdirectory(argv[3]));
+    const int status = rescue(settings, argv[2], asdirectory(argv[3]), disk);
     platform::say(kEndRescue);
     return status;
   }
-  return args == kTakeMode ? adopt(settings) : run(settings);
+  return args == kTakeMode ? adopt(settings, disk) : run(settings, disk);
 }

@@ -1,11 +1,13 @@
 // areacull-preview: shows what the next areacull run in this directory would do,
 // area by area, and changes nothing on the board.
+#include "areas/pass.h"
 #include "areas/preview.h"
 #include "platform/platform.h"
 #include "report/report.h"
 #include "run/args.h"
 #include "run/refusal.h"
 #include "settings/settings.h"
+#include "vfs/foreseen.h"
 
 namespace {
 constexpr char kUsage[] =
@@ -34,12 +36,15 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> warnings = configwarnings(settings, lines);
   for (const std::string& w : warnings) platform::say(w);
-  foreseenboard board(settings);
+  // The run's own passes, on the board as they would leave it, in the preview's words.
+  foreseenfs foreseen;
+  previewwords words(settings);
+  board_t board(foreseen, words);
   fbinfo_t totals;
-  for (const area_t& a : areasof(settings)) runarea(a, settings, board, totals);
+  runareas(settings, board, totals);
   platform::say(kTotals);
   platform::say(withoutcodes(reporttext(settings, totals)));
   platform::say("\n");
   platform::say(kEnd);
-  return warnings.empty() && !board.warned() ? 0 : 1;
+  return warnings.empty() && !words.warned() ? 0 : 1;
 }

@@ -4,8 +4,9 @@
 
 #include <new>
 
-#include "areas/deathrow.h"
+#include "areas/listing.h"
 #include "areas/listingname.h"
+#include "areas/samedirectory.h"
 #include "platform/message.h"
 #include "platform/platform.h"
 #include "platform/textfile.h"

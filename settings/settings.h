@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fold.h"
 #include "platform/textfile.h"
 
 // Orders of a list of entries: by name, youngest first, oldest first, or the reverse
@@ -112,14 +113,4 @@ inline std::string_view scanword(std::string_view text, std::size_t& pos) {
   while (i < text.size() && !isspacechar(text[i])) ++i;
   pos = i;
   return text.substr(start, i - start);
-}
-// Folds a-z to A-Z; nothing else changes.
-inline char upcase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-// Whether two texts differ at most in the case of a-z.
-inline bool samefolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upcase(a[i]) != upcase(b[i])) return false;
-  }
-  return true;
 }

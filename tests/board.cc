@@ -1,6 +1,8 @@
 // Scratch boards for tests: files written, read and dated, commands run in them.
 #include "tests/board.h"
 
+#include "platform/disk.h"
+
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -24,6 +26,13 @@
 #include "platform/platform.h"
 
 namespace testing_board {
+
+vfs::dirhandle heldopen(const std::string& dir) {
+  static diskfs disk;
+  vfs::dirhandle d;
+  disk.opendir(dir, d);
+  return d;
+}
 
 namespace fs = std::filesystem;
 

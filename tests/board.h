@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "vfs/vfs.h"
+
 namespace testing_board {
 
 // A fresh directory under the system's temporary directory, removed with all its
@@ -35,6 +37,9 @@ std::uint64_t deviceof(const std::string& path);
 std::string quote(const std::string& path);
 // Runs `command` with `dir` as current directory; the exit status, or -1.
 int runin(const std::string& dir, const std::string& command, std::string& output);
+
+// The directory `dir` held open on the disk, as a pass holds it.
+vfs::dirhandle heldopen(const std::string& dir);
 
 // Captures what the program says on standard output from its making until done().
 struct capture {

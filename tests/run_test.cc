@@ -28,8 +28,10 @@
 #include <vector>
 
 #include "areas/listingname.h"
+#include "areas/pass.h"
 #include "areas/preview.h"
 #include "tests/board.h"
+#include "vfs/foreseen.h"
 
 namespace {
 
@@ -165,7 +167,7 @@ TEST_P(Golden, RunMatches) {
 }
 
 // Goes through the board in `root` as areacull-preview does, in this process, and
-// returns every listing it foresees: (listing path, bytes), the last for each.
+// returns every listing as the run would leave it: (listing path, bytes).
 std::vector<std::pair<std::string, std::string>> foresee(const std::string& root,
                                                          std::string* said = nullptr) {
   platform::textreader r;
@@ -176,31 +178,33 @@ std::vector<std::pair<std::string, std::string>> foresee(const std::string& root
   std::error_code ec;
   const fs::path back = fs::current_path(ec);
   fs::current_path(root, ec);
-  foreseenboard board(settings);
+  foreseenfs foreseen;
+  previewwords words(settings);
+  board_t board(foreseen, words);
   testing_board::scratch aside;
   {
     testing_board::capture quiet(aside.path);
     fbinfo_t totals;
-    for (const area_t& a : areasof(settings)) runarea(a, settings, board, totals);
+    runareas(settings, board, totals);
     const std::string out = quiet.done();
     if (said) *said = out;
   }
-  fs::current_path(back, ec);
   std::vector<std::pair<std::string, std::string>> last;
-  for (const auto& [dir, bytes] : board.view().listings) {
-    // The listing under the name it has on disk.
+  for (const area_t& a : areasof(settings)) {
+    vfs::dirhandle d;
+    foreseen.opendir(a.dir, d);
     std::vector<std::string> alike;
     std::error_code unread;
-    const std::string name = listingname(root + dir, alike, unread);
-    const std::string path = dir + (name.empty() ? std::string(kListingName) : name);
-    auto it =
-        std::find_if(last.begin(), last.end(), [&](const auto& l) { return l.first == path; });
-    if (it == last.end()) {
+    const std::string name = listingname(d, alike, unread);
+    std::string bytes;
+    if (name.empty() || vfs::readall(d, name, bytes)) continue;
+    const std::string path = a.dir + name;
+    if (std::find_if(last.begin(), last.end(), [&](const auto& l) { return l.first == path; }) ==
+        last.end()) {
       last.emplace_back(path, bytes);
-    } else {
-      it->second = bytes;
     }
   }
+  fs::current_path(back, ec);
   return last;
 }
 

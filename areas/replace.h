@@ -1,0 +1,56 @@
+// Replacing files: copies made under a name no one holds, and a listing put in
+// place so that FILES.BBS is at every instant the whole old listing or the whole
+// new one. Each works on names in held directories.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "vfs/vfs.h"
+
+// Copies the plain file `from` in `fromdir` to `to` in `todir` (a leftover there
+// removed first, the copy made under a name no one holds) and flushes the copy to
+// disk; the copy gets the original's last-write time when `keeptime` is set.
+// `drift`, where given, receives how far the copy's date, read back, is from the
+// original's.
+std::error_code copyfile(const vfs::dirhandle& fromdir, const std::string& from,
+                         const vfs::dirhandle& todir, const std::string& to, bool keeptime,
+                         std::int64_t* drift = nullptr);
+// Puts the finished listing kTempName of `d` in place as its listing `bbs` (FILES.BBS
+// as the directory spells it), keeping the previous one as its backup (FILES.BAK,
+// spelt alike). The listing is never absent, whatever happens meanwhile.
+std::error_code replacelisting(const vfs::dirhandle& d, const std::string& bbs);
+// Puts `bytes` in place as the listing `bbs` of `d` as safely as a pass: written
+// beside it and flushed, with the listing's permission bits and owner, and only while
+// the listing still holds `seen` (`changed` is set when it holds something else by
+// then); the old one is kept as FILES.BAK. The error of a step that failed;
+// `notowned`, what to say: a listing that could not be given back to its owner, and
+// lines carried from the old one (carrylate).
+std::error_code rewritelisting(const vfs::dirhandle& d, const std::string& bbs,
+                               std::string_view seen, std::string_view bytes, bool& changed,
+                               std::string& notowned);
+// Bytes the board software appended to a listing that held `seen`, as lines in its
+// line ends.
+std::string carried(std::string_view extra, std::string_view seen);
+// After the listing `bbs` of `d` was put in place: appends to it what the board
+// software appended to the old one (its backup now) behind the bytes `seen` that the
+// pass read, and returns what to say of that; empty when nothing was.
+std::string carrylate(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen);
+// Gives the new listing `f` the permission bits, owner and group of the listing
+// `was` describes, so that the board software may still append to it. The error of
+// a mode that could not be set; `said`, what to say when the owner cannot be kept.
+std::error_code keepowners(vfs::file& f, const platform::fileinfo& was, const std::string& path,
+                           std::string& said);
+// What the listing `bbs` of `d` holds after putting a listing in place failed: the old
+// listing, the new one, the old one brought back from FILES.BAK (only where
+// FILES.BBS was gone), another listing put there meanwhile (left alone), or nothing.
+enum class afterfail_t { old, fresh, restored, other, neither };
+afterfail_t afterfailure(const vfs::dirhandle& d, const std::string& bbs, std::string_view oldbytes,
+                         std::string_view newbytes);
+// Whether a listing still holds the bytes `seen`, or only more behind them (`extra`:
+// the board software appended uploads), or changed otherwise.
+enum class listingstate_t { same, appended, changed };
+listingstate_t listingnow(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen,
+                          std::string& extra);

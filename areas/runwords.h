@@ -1,0 +1,32 @@
+// The run's words: what a run's pass says of what it does, as the transcript has it.
+#pragma once
+
+#include "areas/teller.h"
+
+class runwords : public teller_t {
+ public:
+  void heading(const area_t& a) override;
+  void opening(const std::string& path) override;
+  void reading() override;
+  void notopened(openfail_t why, const std::string& path, const std::string& detail) override;
+  void settled(leftcopy_t how, const std::string& path, const std::string& name,
+               const std::error_code& ec) override;
+  void failed(failure_t why, const std::string& path, const std::string& reason) override;
+  void lookedup(const area_t& a, const listing_t& l, const entries_t& es,
+                const vfs::dirhandle& d) override;
+  void analyzing(const fbinfo_t& stats) override;
+  void moving(const fl_t& e, bool kill) override;
+  void moved(const fl_t& e, bool kill, move_t how, const std::string& path,
+             const std::string& reason) override;
+  void drifted(const std::string& path, std::int64_t seconds) override;
+  void stillover(std::int64_t over, std::int64_t maxkill) override;
+  void sorting(bool done) override;
+  void placed(const area_t& a, const made_t& made, place_t how, const std::string& path,
+              const std::string& reason) override;
+  void noted(const std::string& text) override;
+};
+
+// The heading of an area's pass, alike in a run and a preview.
+void sayheading(const area_t& a);
+// Says that memory ran out, alike in every command.
+void saynomemory();

@@ -1,0 +1,91 @@
+// What a pass says. The pass does the same on every file system; what it says of
+// that is a teller's: the run's words (runwords.h), the preview's "would" words
+// and plan table (preview.h), or nothing (a rescue's forecast).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "areas/cull.h"
+#include "areas/leftcopy.h"
+#include "vfs/vfs.h"
+
+// One area as a run goes through it, made once from the settings.
+struct area_t {
+  std::string dir;           // with its separator; empty: the current directory
+  std::int64_t limitkb = 0;  // 0 or less: no limit
+  bool deathrow = false;     // deathrow's own pass: whole listing managed, culls deleted
+};
+
+// Why a pass does not start: its listing has a twin that folds alike, is not there,
+// cannot be opened or is no plain file; the new listing's file cannot be made;
+// deathrow's listing has a twin, or cannot be opened for appending.
+enum class openfail_t {
+  alike,
+  notfound,
+  cannotopen,
+  notplain,
+  temp,
+  deathrowalike,
+  deathrowlisting
+};
+// Why a pass ends after its listing was opened.
+enum class failure_t { unreadable, lookup, memory };
+// How a transfer ended: the file moved (or deleted); deathrow holds its name already
+// in some case; deathrow could not be read; its line could not be appended; the
+// file could not be moved; moved but for the last rename, the whole copy noted.
+enum class move_t { done, nameheld, unreadable, appendfailed, renamefailed, noted };
+// How putting the new listing in place ended: in place; not written; the listing
+// changed meanwhile; not replaced, and it holds the old listing, the new one, the
+// old one brought back, another one put there meanwhile, or neither.
+enum class place_t { done, writefailed, changed, old, fresh, restored, other, neither };
+
+// What the pass has made by the time the new listing is to be put in place.
+struct made_t {
+  const listing_t& listing;  // its head; the managed text is gone by then
+  const entries_t& entries;
+  const plan_t& plan;
+  const std::vector<std::uint32_t>& order;  // the entries as the listing lists them
+};
+
+class teller_t {
+ public:
+  virtual ~teller_t() = default;
+  virtual void heading(const area_t& a) = 0;
+  // The listing `path` is being opened, and (reading) it was.
+  virtual void opening(const std::string& path) = 0;
+  virtual void reading() = 0;
+  // The pass does not start: `path` and `detail` as `why` names them (the names that
+  // fold alike, or the reason).
+  virtual void notopened(openfail_t why, const std::string& path, const std::string& detail) = 0;
+  // What the pass made of what a rescue left (`how`, leftcopy's) at `path`, a copy of
+  // `name`; `ec`, why it could not.
+  virtual void settled(leftcopy_t how, const std::string& path, const std::string& name,
+                       const std::error_code& ec) = 0;
+  // The pass ends early, at `path`, for `reason`.
+  virtual void failed(failure_t why, const std::string& path, const std::string& reason) = 0;
+  // The look-up's outcome in the held directory `d`: the lines it drops among them.
+  virtual void lookedup(const area_t& a, const listing_t& l, const entries_t& es,
+                        const vfs::dirhandle& d) = 0;
+  // The entries as aged, before any leaves.
+  virtual void analyzing(const fbinfo_t& stats) = 0;
+  // A transfer of `e` begins, and ends as `how` says; `path` and `reason` as it names
+  // them (the name held, the directory unread, the listing, the copy left).
+  virtual void moving(const fl_t& e, bool kill) = 0;
+  virtual void moved(const fl_t& e, bool kill, move_t how, const std::string& path,
+                     const std::string& reason) = 0;
+  // The copy `path` of a move across file systems is dated `seconds` off its
+  // original.
+  virtual void drifted(const std::string& path, std::int64_t seconds) = 0;
+  // The area stays `over` kilobytes over its limit: maxkill stopped its cull.
+  virtual void stillover(std::int64_t over, std::int64_t maxkill) = 0;
+  virtual void sorting(bool done) = 0;
+  // Putting the new listing in place ended as `how` says, for `reason`.
+  virtual void placed(const area_t& a, const made_t& made, place_t how, const std::string& path,
+                      const std::string& reason) = 0;
+  // A note a step made, in the run's words (an owner that could not be kept, lines
+  // carried from the old listing).
+  virtual void noted(const std::string& text) = 0;
+};

@@ -1,0 +1,125 @@
+// The file calls, on the file system each open file belongs to.
+#include "vfs/vfs.h"
+
+#include <algorithm>
+
+namespace vfs {
+
+namespace {
+
+std::error_code notopen() { return std::make_error_code(std::errc::bad_file_descriptor); }
+
+}  // namespace
+
+file::file(file&& other) noexcept
+    : fs(other.fs),
+      disk(std::move(other.disk)),
+      node(other.node),
+      pos(other.pos),
+      appending(other.appending) {
+  other.fs = nullptr;
+  other.node = 0;
+}
+
+file& file::operator=(file&& other) noexcept {
+  if (this != &other) {
+    fs = other.fs;
+    disk = std::move(other.disk);
+    node = other.node;
+    pos = other.pos;
+    appending = other.appending;
+    other.fs = nullptr;
+    other.node = 0;
+  }
+  return *this;
+}
+
+std::error_code readbytes(file& f, char* buf, std::size_t n, std::size_t& got) {
+  got = 0;
+  return f.fs ? f.fs->read(f, buf, n, got) : notopen();
+}
+
+std::error_code readat(const file& f, std::int64_t offset, char* buf, std::size_t n,
+                       std::size_t& got) {
+  got = 0;
+  return f.fs ? f.fs->readat(f, offset, buf, n, got) : notopen();
+}
+
+std::error_code writebytes(file& f, std::string_view data) {
+  return f.fs ? f.fs->write(f, data) : notopen();
+}
+
+std::error_code seekend(file& f, std::int64_t& length) {
+  return f.fs ? f.fs->seekend(f, length) : notopen();
+}
+
+std::error_code truncatefile(file& f, std::int64_t length) {
+  return f.fs ? f.fs->truncate(f, length) : notopen();
+}
+
+std::error_code syncfile(file& f) { return f.fs ? f.fs->sync(f) : notopen(); }
+
+std::error_code closefile(file& f) {
+  if (!f.fs) return {};
+  filesystem* fs = f.fs;
+  const std::error_code ec = fs->close(f);
+  f.fs = nullptr;
+  f.node = 0;
+  return ec;
+}
+
+std::error_code statfile(const file& f, platform::fileinfo& info) {
+  return f.fs ? f.fs->statfile(f, info) : notopen();
+}
+
+std::error_code setmtime(file& f, std::int64_t mtime) {
+  return f.fs ? f.fs->settimes(f, mtime, false) : notopen();
+}
+
+std::error_code settimes(file& f, std::int64_t mtime) {
+  return f.fs ? f.fs->settimes(f, mtime, true) : notopen();
+}
+
+std::error_code setmode(file& f, std::uint32_t mode) {
+  return f.fs ? f.fs->setmode(f, mode) : notopen();
+}
+
+std::error_code keepowner(file& f, const platform::fileinfo& like, bool& owned) {
+  owned = true;
+  return f.fs ? f.fs->keepowner(f, like, owned) : notopen();
+}
+
+bool coarsedates(const file& f) { return f.fs && f.fs->coarsedates(f); }
+
+std::error_code readall(const file& f, std::string& bytes) {
+  bytes.clear();
+  // Read straight into the string, with room for the file as it is now and a byte
+  // more, so that a file that does not grow meanwhile takes one read and the end.
+  // A huge size is no promise, so the room made in advance has a bound.
+  constexpr std::int64_t kMostAhead = std::int64_t{64} << 20;
+  std::size_t want = 65536;
+  platform::fileinfo info;
+  if (!statfile(f, info) && info.length > 0) {
+    want = static_cast<std::size_t>(std::min(info.length, kMostAhead)) + 1;
+  }
+  bytes.reserve(want);
+  for (;;) {
+    const std::size_t have = bytes.size();
+    if (bytes.capacity() == have) bytes.reserve(2 * have);
+    const std::size_t room = bytes.capacity() - have;
+    bytes.resize(have + room);
+    std::size_t got = 0;
+    std::error_code ec = readat(f, static_cast<std::int64_t>(have), bytes.data() + have, room, got);
+    bytes.resize(have + got);
+    if (ec || got == 0) return ec;
+  }
+}
+
+std::error_code readall(const dirhandle& d, const std::string& name, std::string& bytes) {
+  bytes.clear();
+  file f;
+  if (std::error_code ec = openin(d, name, platform::openmode::readplain, f)) return ec;
+  return readall(f, bytes);
+}
+
+}  // namespace vfs
