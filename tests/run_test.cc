@@ -2007,6 +2007,15 @@ void randomboard(const std::string& root, unsigned n) {
       writefile(root + d + name, std::string(static_cast<std::size_t>(pick(0, 6000)), 'z'));
       testing_board::setage(root + d + name, pick(-1, 3000));
     }
+    // An identical copy (bytes and date) of an area's file, as a move across file
+    // systems stopped half-way leaves it: the move settles, unless the file is an
+    // upload the pass stamps first.
+    if (d == "DR/" && pick(0, 2) == 0) {
+      const std::string name = kNames[pick(0, 8)];
+      std::error_code ec;
+      fs::copy_file(root + "A/" + name, root + d + name, fs::copy_options::overwrite_existing, ec);
+      if (!ec) fs::last_write_time(root + d + name, fs::last_write_time(root + "A/" + name), ec);
+    }
     if (d == "DR/" && pick(0, 3) == 0) continue;  // a new board: no listing yet
     std::string listing = d == "DR/" ? "" : "Head line\r\n";
     // Deathrow's listing, as the program makes it, always has its marker line.
