@@ -72,29 +72,13 @@ std::string without(const listing_t& l, const fl_t& e, platform::lineend style) 
 
 // What a forecast's pass says: nothing. It keeps the area's statistics before its
 // cull, and the names its cull would move.
-class forecastwords : public teller_t {
+class forecastwords : public quietwords {
  public:
-  void heading(const area_t&) override {}
-  void opening(const std::string&) override {}
-  void reading() override {}
-  void notopened(openfail_t, const std::string&, const std::string&) override {}
-  void settled(leftcopy_t, const std::string&, const std::string&,
-               const std::error_code&) override {}
-  void failed(failure_t, const std::string&, const std::string&) override {}
-  void lookedup(const area_t&, const listing_t&, const entries_t&, const vfs::dirhandle&) override {
-  }
   void analyzing(const fbinfo_t& stats) override {
     analyzed = true;
     before = stats;
   }
   void moving(const fl_t& e, bool) override { culled.push_back(e.diskname); }
-  void moved(const fl_t&, bool, move_t, const std::string&, const std::string&) override {}
-  void drifted(const std::string&, std::int64_t) override {}
-  void stillover(std::int64_t, std::int64_t) override {}
-  void sorting(bool) override {}
-  void placed(const area_t&, const made_t&, place_t, const std::string&,
-              const std::string&) override {}
-  void noted(const std::string&) override {}
 
   bool analyzed = false;
   fbinfo_t before;

@@ -89,3 +89,26 @@ class teller_t {
   // carried from the old listing).
   virtual void noted(const std::string& text) = 0;
 };
+
+// A teller that says nothing: for a pass whose outcome is read, not told.
+class quietwords : public teller_t {
+ public:
+  void heading(const area_t&) override {}
+  void opening(const std::string&) override {}
+  void reading() override {}
+  void notopened(openfail_t, const std::string&, const std::string&) override {}
+  void settled(leftcopy_t, const std::string&, const std::string&,
+               const std::error_code&) override {}
+  void failed(failure_t, const std::string&, const std::string&) override {}
+  void lookedup(const area_t&, const listing_t&, const entries_t&, const vfs::dirhandle&) override {
+  }
+  void analyzing(const fbinfo_t&) override {}
+  void moving(const fl_t&, bool) override {}
+  void moved(const fl_t&, bool, move_t, const std::string&, const std::string&) override {}
+  void drifted(const std::string&, std::int64_t) override {}
+  void stillover(std::int64_t, std::int64_t) override {}
+  void sorting(bool) override {}
+  void placed(const area_t&, const made_t&, place_t, const std::string&,
+              const std::string&) override {}
+  void noted(const std::string&) override {}
+};
