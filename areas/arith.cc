@@ -1,7 +1,7 @@
 // Numbers that stick at the ends of their range, and the average of the statistics.
-#include <limits>
+#include "areas/arith.h"
 
-#include "areas/entry.h"
+#include <limits>
 
 namespace {
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();

@@ -1,9 +1,9 @@
 // Saturating sums and products, and averages truncated toward zero.
+#include "areas/arith.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include "areas/entry.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
 // The decide phase: the area's list in its reading order, the entries culled from
 // its front while the area is over its limit, and what the transfers' outcomes make
 // of the plan.
+#include "areas/decide.h"
+
 #include <algorithm>
 
-#include "areas/cull.h"
+#include "areas/list.h"
 
-void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t size, std::int64_t maxkill,
+void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t limitkb, std::int64_t maxkill,
             bool deathrow, plan_t& plan) {
   // Oldest credited age first, so the cull takes those; deathrow in its listing
   // order, arrivals appended at its end, so its cull takes what came first.
@@ -16,9 +18,9 @@ void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t size, std::
   plan.kept.resize(es.count);
   for (std::size_t i = 0; i < es.count; ++i) plan.kept[i] = static_cast<std::uint32_t>(i);
   if (!plan.queue) sortindices(es.at.get(), plan.kept, plan.readsort);
-  if (size <= 0 || plan.stats.size <= size) return;
+  if (limitkb <= 0 || plan.stats.size <= limitkb) return;
   std::size_t culled = 0;
-  while (plan.stats.size > size && static_cast<std::int64_t>(culled) < maxkill &&
+  while (plan.stats.size > limitkb && static_cast<std::int64_t>(culled) < maxkill &&
          culled < plan.kept.size()) {
     takestats(plan.stats, es.at[plan.kept[culled]]);
     ++culled;

@@ -1,10 +1,10 @@
 // The cull plan, the outcomes of the transfers, and the order listings are written in.
+#include "areas/decide.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "areas/cull.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Files' ages in calendar days, and stamping a new upload with the current time.
+#include "areas/filedate.h"
+
 #include <climits>
 #include <cstdint>
-
-#include "areas/entry.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 // Ages in days across zones and daylight saving, and the stamp of a new upload.
+#include "areas/filedate.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
 
 #include <string>
 
-#include "areas/entry.h"
 #include "tests/board.h"
 
 namespace {

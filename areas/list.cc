@@ -1,9 +1,9 @@
 // The orders entries are kept in: the name comparison, and the sort that gives
 // each order with the ties insertion into an ordered list gives.
+#include "areas/list.h"
+
 #include <algorithm>
 #include <cstdint>
-
-#include "areas/entry.h"
 
 int namecmp(std::string_view a, std::string_view b) {
   std::size_t n = a.size() < b.size() ? a.size() : b.size();

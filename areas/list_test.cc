@@ -1,10 +1,11 @@
 // The orders entries are sorted in, checked against insertion into an ordered list.
+#include "areas/list.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "areas/entry.h"
 #include "tests/listoracle.h"
 
 namespace {

@@ -59,27 +59,3 @@ void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size,
                  std::int64_t avgage, std::int64_t dnld);
 void writeentry(platform::textwriter& w, const fl_t& e);
 void writeuploads(platform::textwriter& w);
-
-// The read phase.
-// One whole line of the managed section as read.
-struct line_t {
-  std::uint32_t at = 0;  // where it starts in listing_t::text
-  std::uint32_t len = 0;
-  bool recent = false;  // the uploads marker stands here or above
-};
-// The longest managed section a pass reads; a longer one is an error.
-inline constexpr std::size_t kMostText = UINT32_MAX;
-
-// Read: a listing's bytes as the pass sees them.
-struct listing_t {
-  std::string head;           // the preserved head, whole lines
-  bool marked = false;        // a marker line ended the head
-  std::string text;           // the managed section, CR bytes dropped
-  std::vector<line_t> lines;  // the managed section's lines, in order
-  std::error_code error;      // the listing could not be read to its end
-};
-
-// Splits a listing into its preserved head and its managed lines; a deathrow
-// listing (`whole`) is all managed.
-void readlisting(platform::textreader& in, bool whole, listing_t& out);
-std::string_view linetext(const listing_t& l, const line_t& p);

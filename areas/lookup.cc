@@ -7,6 +7,8 @@
 #include <deque>
 #include <new>
 
+#include "areas/list.h"
+
 // A name that could reach outside the area is not a file of the area.
 bool unsafename(std::string_view name) {
   if (name == "." || name == "..") return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "areas/listing.h"
+#include "areas/readarea.h"
 #include "vfs/vfs.h"
 
 // A listed line the look-up drops, and why.

@@ -1,9 +1,9 @@
 // The write phase: the new listing's bytes from the plan.
-#include "areas/cull.h"
+#include "areas/newlisting.h"
 
 std::string newlisting(const listing_t& l, const entries_t& es,
                        const std::vector<std::uint32_t>& order, const fbinfo_t& stats,
-                       std::int64_t size, bool deathrow) {
+                       std::int64_t limitkb, bool deathrow) {
   platform::textwriter out;
   platform::writetomemory(out);
   platform::put(out, l.head);
@@ -13,7 +13,7 @@ std::string newlisting(const listing_t& l, const entries_t& es,
   if (!h.empty() && h != "\n" && (h.size() < 2 || h.compare(h.size() - 2, 2, "\n\n") != 0)) {
     platform::put(out, "\n");
   }
-  writeheader(out, stats.files, stats.size, size, avg(stats.age, stats.files), stats.dnld);
+  writeheader(out, stats.files, stats.size, limitkb, avg(stats.age, stats.files), stats.dnld);
   // Room for every line as written, each line end a CR more, so that the buffer is
   // made once.
   std::size_t room = out.buf.size() + 64;

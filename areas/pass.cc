@@ -5,6 +5,7 @@
 #include <new>
 
 #include "areas/listingname.h"
+#include "areas/newlisting.h"
 #include "areas/replace.h"
 #include "areas/transfer.h"
 

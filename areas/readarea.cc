@@ -1,6 +1,6 @@
 // The read phase: a listing's text split into the preserved head and the lines of
 // its managed section.
-#include "areas/listing.h"
+#include "areas/readarea.h"
 
 void readlisting(platform::textreader& in, bool whole, listing_t& out) {
   out = listing_t{};

@@ -1,10 +1,12 @@
 // A listing split into its head and managed lines, and the head of the new listing.
+#include "areas/readarea.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "areas/cull.h"
+#include "areas/newlisting.h"
 
 namespace {
 

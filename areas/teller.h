@@ -1,6 +1,6 @@
 // What a pass says. The pass does the same on every file system; what it says of
-// that is a teller's: the run's words (runwords.h), the preview's "would" words
-// and plan table (preview.h), or nothing (a rescue's forecast).
+// that is a teller's: the run's words (run/runwords.h), the preview's "would" words
+// and plan table (run/previewwords.h), or nothing (a rescue's forecast).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "areas/cull.h"
+#include "areas/decide.h"
 #include "areas/leftcopy.h"
 #include "vfs/vfs.h"
 

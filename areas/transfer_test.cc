@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "areas/runwords.h"
+#include "run/runwords.h"
 #include "tests/board.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // areacull: one unattended maintenance run over a board's file areas.
 #include <string_view>
 
-#include "areas/adopt.h"
 #include "areas/pass.h"
-#include "areas/rescue.h"
-#include "areas/runwords.h"
 #include "platform/disk.h"
 #include "platform/platform.h"
 #include "report/report.h"
+#include "run/adopt.h"
 #include "run/args.h"
 #include "run/refusal.h"
+#include "run/rescue.h"
+#include "run/runwords.h"
 #include "settings/settings.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // areacull-preview: shows what the next areacull run in this directory would do,
 // area by area, and changes nothing on the board.
 #include "areas/pass.h"
-#include "areas/preview.h"
 #include "platform/platform.h"
 #include "report/report.h"
 #include "run/args.h"
+#include "run/previewwords.h"
 #include "run/refusal.h"
+#include "settings/check.h"
 #include "settings/settings.h"
 #include "vfs/foreseen.h"
 

@@ -1,10 +1,11 @@
 // The settings as a preview shows them, and the signs that a line of CONFIG.AC did
 // not say what its sysop meant.
+#include "settings/check.h"
+
 #include <algorithm>
 
 #include "platform/message.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
 
 namespace {
 

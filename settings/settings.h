@@ -82,12 +82,6 @@ std::string numbersign(const config_t& c);
 // What the run takes each word standing where a number belongs for, a line each.
 std::string numbernotes(const config_t& c);
 
-// The settings as understood, one row each, under a heading.
-std::string configsummary(const config_t& c);
-// A warning line for each setting that did not read as its line expects, and for
-// each sign of a missing or extra line, a missing directory, an area listed twice.
-std::vector<std::string> configwarnings(const config_t& c, const std::vector<std::string>& lines);
-
 // Fills `c` from configuration text; lines the text lacks leave their fields as
 // they are. The lines read go into `lines` when given.
 void loadconfig(platform::textreader& r, config_t& c, std::vector<std::string>* lines = nullptr);

@@ -1,6 +1,8 @@
 // The ordered lists of entries, filled by insertion.
 #include "tests/listoracle.h"
 
+#include "areas/list.h"
+
 list_t::~list_t() {
   while (start) start = std::move(start->next);
 }

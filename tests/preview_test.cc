@@ -17,7 +17,7 @@
 
 #include "areas/listingname.h"
 #include "areas/pass.h"
-#include "areas/preview.h"
+#include "run/previewwords.h"
 #include "tests/board.h"
 #include "tests/runs.h"
 #include "vfs/foreseen.h"

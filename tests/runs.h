@@ -21,7 +21,7 @@
 #include "areas/listing.h"
 #include "areas/listingname.h"
 #include "areas/pass.h"
-#include "areas/preview.h"
+#include "run/previewwords.h"
 #include "tests/board.h"
 #include "vfs/foreseen.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "areas/cull.h"
+#include "areas/newlisting.h"
 #include "platform/textfile.h"
 #include "settings/settings.h"
 

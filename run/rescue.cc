@@ -1,5 +1,5 @@
 // Rescuing a file from deathrow, the way a cull moves one there, in reverse.
-#include "areas/rescue.h"
+#include "run/rescue.h"
 
 #include <algorithm>
 #include <new>
@@ -7,9 +7,9 @@
 #include "areas/listingname.h"
 #include "areas/pass.h"
 #include "areas/replace.h"
-#include "areas/runwords.h"
 #include "areas/samedirectory.h"
 #include "areas/transfer.h"
+#include "run/runwords.h"
 #include "vfs/foreseen.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The run's words.
-#include "areas/runwords.h"
+#include "run/runwords.h"
 
 namespace {
 

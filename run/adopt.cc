@@ -1,12 +1,12 @@
 // Adopting a board: each listing without a marker line gets one above its first
 // entry, and nothing else changes.
-#include "areas/adopt.h"
+#include "run/adopt.h"
 
 #include <new>
 
 #include "areas/listingname.h"
 #include "areas/replace.h"
-#include "areas/runwords.h"
+#include "run/runwords.h"
 
 namespace {
 

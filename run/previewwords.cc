@@ -1,10 +1,10 @@
 // The preview's words.
-#include "areas/preview.h"
+#include "run/previewwords.h"
 
 #include <algorithm>
 
-#include "areas/adopt.h"
-#include "areas/runwords.h"
+#include "run/adopt.h"
+#include "run/runwords.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
-// The decide and write phases: which entries leave an area and in what order,
-// what the transfers' outcomes make of that, and the new listing's bytes.
+// The decide phase: which entries leave an area and in what order, and what the
+// transfers' outcomes make of that.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "areas/lookup.h"
@@ -18,7 +17,7 @@ struct plan_t {
   // first, never re-sorted, so that its cull deletes what has waited longest.
   bool queue = false;
 };
-void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t size, std::int64_t maxkill,
+void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t limitkb, std::int64_t maxkill,
             bool deathrow, plan_t& plan);
 // Takes the outcomes of the transfers (one per leaving entry): a failed one keeps
 // its line; a done one counts as moved or, in deathrow, killed.
@@ -30,8 +29,3 @@ std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan, c
 
 // An ordinary area's statistics go into the run totals; deathrow adds its deletions.
 void addtotals(fbinfo_t& fb, const fbinfo_t& area, bool deathrow);
-
-// Write: the new listing's bytes, CR LF ends.
-std::string newlisting(const listing_t& l, const entries_t& es,
-                       const std::vector<std::uint32_t>& order, const fbinfo_t& stats,
-                       std::int64_t size, bool deathrow);

@@ -1,0 +1,20 @@
+// The orders entries are kept in: the name comparison, and the sort that gives
+// insertion's order in n log n steps.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "areas/entry.h"
+
+// Above 0 when `n1` (being inserted) belongs after `n2` under `s`.
+int snode(const fl_t& n1, const fl_t& n2, sort_t s);
+// Byte comparison with a-z folded to A-Z; a prefix sorts first.
+int namecmp(std::string_view a, std::string_view b);
+// The same orders over entries kept in one array: `seq` (indices into `entries`)
+// becomes what inserting its entries in turn with insnode would make of them, in
+// n log n steps instead of n squared.
+void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s);
+// Inserts index `i` where insnode would insert its entry.
+void insindex(const fl_t* entries, std::vector<std::uint32_t>& order, std::uint32_t i, sort_t s);
