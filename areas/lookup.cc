@@ -393,6 +393,15 @@ void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entr
   }
 }
 
+readend_t readentries(std::string_view bytes, std::error_code readerror, bool whole,
+                      const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es) {
+  readtext(bytes, readerror, whole, l);
+  if (l.error) return readend_t::unreadable;
+  if (!makeroom(l, es)) return readend_t::memory;
+  lookup(l, d, c, es);
+  return es.error ? readend_t::lookup : readend_t::done;
+}
+
 void addstats(fbinfo_t& fb, const fl_t& e) {
   fb.files = satadd(fb.files, 1);
   fb.dnld = satadd(fb.dnld, e.dnld);

@@ -11,9 +11,6 @@
 
 namespace {
 
-// How often a pass looks again for uploads appended while it wrote its listing.
-constexpr int kChecks = 100;
-
 // The files a pass keeps open: its directory, its listing, the temporary file of the
 // new one, and for an ordinary area deathrow's listing.
 struct openfiles {
@@ -135,29 +132,13 @@ place_t afterfailed(afterfail_t now) {
 // uploads marker; a listing changed in any other way is left for the next run.
 bool putinplace(const area_t& a, const made_t& made, std::string bytes, std::string& seen,
                 openfiles& files, teller_t& tell) {
-  std::error_code ec = vfs::writebytes(files.temp, bytes);
-  if (!ec) ec = vfs::syncfile(files.temp);
-  listingstate_t state = listingstate_t::same;
-  std::string extra;
-  for (int round = 0; !ec && round < kChecks; ++round) {
-    if ((state = listingnow(*files.dir, files.name, seen, extra)) != listingstate_t::appended) {
-      break;
-    }
-    const std::string lines = carried(extra, seen);
-    ec = vfs::writebytes(files.temp, lines);
-    if (!ec) ec = vfs::syncfile(files.temp);
-    bytes += lines;
-    seen += extra;
-  }
+  bool changed = false;
   std::string notowned;
-  platform::fileinfo was;
-  if (!ec) ec = vfs::statfile(files.listing, was);
-  if (!ec) ec = keepowners(files.temp, was, files.listpath, notowned);
-  std::error_code closed = vfs::closefile(files.temp);
-  if (!ec) ec = closed;
+  std::error_code ec =
+      writelisting(*files.dir, files.name, files.temp, bytes, seen, true, changed, notowned);
   vfs::closefile(files.listing);
   vfs::closefile(files.log.f);
-  if (ec || state != listingstate_t::same) {
+  if (ec || changed) {
     tell.placed(a, made, ec ? place_t::writefailed : place_t::changed, files.listpath,
                 ec ? ec.message() : "");
     droptemp(files);
@@ -191,19 +172,17 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fb
   // Read, look up, stamp and age: the area's entries with their files' facts.
   std::string bytes;
   const std::error_code readerror = vfs::readall(files.listing, bytes);
-  platform::textreader in;
-  platform::readfrom(in, bytes);
-  in.error = readerror;
   listing_t listing;
-  readlisting(in, a.deathrow, listing);
-  if (listing.error) {
-    return endearly(files, tell, failure_t::unreadable, files.listpath, listing.error.message());
-  }
   entries_t& es = b.entries;
-  if (!makeroom(listing, es)) return endearly(files, tell, failure_t::memory, "", "");
-  lookup(listing, *files.dir, c, es);
-  if (es.error) {
-    return endearly(files, tell, failure_t::lookup, a.dir + es.failed, es.error.message());
+  switch (readentries(bytes, readerror, a.deathrow, *files.dir, c, listing, es)) {
+    case readend_t::unreadable:
+      return endearly(files, tell, failure_t::unreadable, files.listpath, listing.error.message());
+    case readend_t::memory:
+      return endearly(files, tell, failure_t::memory, "", "");
+    case readend_t::lookup:
+      return endearly(files, tell, failure_t::lookup, a.dir + es.failed, es.error.message());
+    case readend_t::done:
+      break;
   }
   tell.lookedup(a, listing, es, *files.dir);
   stampuploads(es, *files.dir, c);

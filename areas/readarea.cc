@@ -37,3 +37,10 @@ void readlisting(platform::textreader& in, bool whole, listing_t& out) {
 std::string_view linetext(const listing_t& l, const line_t& p) {
   return std::string_view(l.text).substr(p.at, p.len);
 }
+
+void readtext(std::string_view bytes, std::error_code readerror, bool whole, listing_t& out) {
+  platform::textreader in;
+  platform::readfrom(in, bytes);
+  in.error = readerror;
+  readlisting(in, whole, out);
+}

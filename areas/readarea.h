@@ -33,3 +33,5 @@ struct listing_t {
 // listing (`whole`) is all managed.
 void readlisting(platform::textreader& in, bool whole, listing_t& out);
 std::string_view linetext(const listing_t& l, const line_t& p);
+// readlisting of a listing's bytes as read (`readerror`: they could not all be).
+void readtext(std::string_view bytes, std::error_code readerror, bool whole, listing_t& out);

@@ -13,6 +13,9 @@ constexpr char kNotOwned[] = "   <%s> now belongs to %s\n";
 constexpr char kLate[] = "   %s lines appended while the listing was replaced carried from <%s>\n";
 constexpr char kLateKept[] = "   lines appended while the listing was replaced stay in <%s>: %s\n";
 
+// How often a pass looks again for uploads appended while it wrote its listing.
+constexpr int kChecks = 100;
+
 bool isnotfound(const std::error_code& ec) { return ec == std::errc::no_such_file_or_directory; }
 
 // Keeps the current listing as the backup, which is replaced only once the new
@@ -219,30 +222,49 @@ listingstate_t listingnow(const vfs::dirhandle& d, const std::string& bbs, std::
   return state;
 }
 
+std::error_code writelisting(const vfs::dirhandle& d, const std::string& bbs, vfs::file& temp,
+                             std::string& bytes, std::string& seen, bool carry, bool& changed,
+                             std::string& notowned) {
+  changed = false;
+  notowned.clear();
+  std::error_code ec = vfs::writebytes(temp, bytes);
+  if (!ec) ec = vfs::syncfile(temp);
+  listingstate_t state = listingstate_t::same;
+  std::string extra;
+  for (int round = 0; !ec && round < kChecks; ++round) {
+    state = listingnow(d, bbs, seen, extra);
+    if (state != listingstate_t::appended || !carry) break;
+    const std::string lines = carried(extra, seen);
+    ec = vfs::writebytes(temp, lines);
+    if (!ec) ec = vfs::syncfile(temp);
+    bytes += lines;
+    seen += extra;
+  }
+  changed = state != listingstate_t::same;
+  {
+    // Owners and modes come only from a plain listing; it is closed again at once,
+    // as Windows replaces no file that is open.
+    vfs::file old;
+    platform::fileinfo was;
+    std::error_code oec = vfs::openin(d, bbs, platform::openmode::readplain, old);
+    if (!oec) oec = vfs::statfile(old, was);
+    if (oec == std::errc::no_such_file_or_directory) changed = true;
+    if (!ec && !changed) ec = oec ? oec : keepowners(temp, was, d.path + bbs, notowned);
+  }
+  const std::error_code closed = vfs::closefile(temp);
+  if (!ec) ec = closed;
+  return ec;
+}
+
 std::error_code rewritelisting(const vfs::dirhandle& d, const std::string& bbs,
                                std::string_view seen, std::string_view bytes, bool& changed,
                                std::string& notowned) {
-  changed = false;
-  notowned.clear();
   vfs::file f;
   vfs::removein(d, kTempName);
   std::error_code ec = vfs::openin(d, kTempName, platform::openmode::create, f);
-  if (!ec) ec = vfs::writebytes(f, bytes);
-  {
-    // Closed again at once: Windows replaces no file that is open. Owners and modes
-    // come only from a plain listing.
-    vfs::file old;
-    platform::fileinfo was;
-    if (!ec && !vfs::openin(d, bbs, platform::openmode::readplain, old) &&
-        !vfs::statfile(old, was)) {
-      ec = keepowners(f, was, d.path + bbs, notowned);
-    }
-  }
-  if (!ec) ec = vfs::syncfile(f);
-  const std::error_code closed = vfs::closefile(f);
-  if (!ec) ec = closed;
-  std::string extra;
-  if (!ec && listingnow(d, bbs, seen, extra) != listingstate_t::same) changed = true;
+  std::string out(bytes), read(seen);
+  changed = false;
+  if (!ec) ec = writelisting(d, bbs, f, out, read, false, changed, notowned);
   if (!ec && !changed) ec = replacelisting(d, bbs);
   if (ec || changed) {
     vfs::removein(d, kTempName);

@@ -44,16 +44,15 @@ std::string withmarker(std::string_view text, std::size_t line, platform::lineen
 bool adoptat(std::string_view text, const vfs::dirhandle& d, const config_t& c, std::size_t& line,
              std::string& name, std::error_code& error, entries_t* found) {
   error.clear();
-  platform::textreader in;
-  platform::readfrom(in, text);
   listing_t all;
-  readlisting(in, true, all);
   entries_t own;
   entries_t& es = found != nullptr ? *found : own;
-  if (all.error || !makeroom(all, es)) return false;
-  lookup(all, d, c, es);
-  if ((error = es.error)) name = d.path + es.failed;
-  if (es.error || es.count == 0) return false;
+  const readend_t end = readentries(text, {}, true, d, c, all, es);
+  if (end == readend_t::lookup) {
+    error = es.error;
+    name = d.path + es.failed;
+  }
+  if (end != readend_t::done || es.count == 0) return false;
   line = std::size_t{es.at[0].line} + 1;
   name = es.at[0].name;
   return true;
@@ -121,10 +120,8 @@ bool adoptone(const area_t& a, const config_t& c, vfs::dirhandle& dir) {
                       : fillin(kCannotRead, path, ec.message()));
     return ec == std::errc::no_such_file_or_directory;
   }
-  platform::textreader in;
-  platform::readfrom(in, bytes);
   listing_t listing;
-  readlisting(in, false, listing);
+  readtext(bytes, {}, false, listing);
   if (listing.marked) {
     platform::say(fillin(kMarked, path));
     return true;

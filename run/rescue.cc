@@ -116,7 +116,7 @@ struct held_t {
 };
 
 // Opens deathrow's directory and the area's, finds their listings and reads
-// deathrow's; false, having said why, when the rescue cannot start.
+// deathrow's bytes; false, having said why, when the rescue cannot start.
 bool openboth(const config_t& c, const area_t& a, vfs::filesystem& fs, held_t& h) {
   std::vector<std::string> dralike, areaalike;
   std::error_code ec = fs.opendir(c.deathrowdir, h.drdir);
@@ -134,13 +134,6 @@ bool openboth(const config_t& c, const area_t& a, vfs::filesystem& fs, held_t& h
     platform::say(fillin(kUnreadable, drpath, ec.message()));
     return false;
   }
-  platform::textreader in;
-  platform::readfrom(in, h.bytes);
-  readlisting(in, true, h.l);
-  if (h.l.error) {
-    platform::say(fillin(kUnreadable, drpath, h.l.error.message()));
-    return false;
-  }
   return true;
 }
 
@@ -148,12 +141,13 @@ bool openboth(const config_t& c, const area_t& a, vfs::filesystem& fs, held_t& h
 // why, when it cannot.
 const fl_t* takeable(const config_t& c, const area_t& a, const std::string& name, held_t& h,
                      entries_t& es) {
-  if (!makeroom(h.l, es)) {
-    platform::say(fillin(kUnreadable, c.deathrowdir + h.drname, "out of memory"));
+  const readend_t end = readentries(h.bytes, {}, true, h.drdir, c, h.l, es);
+  if (end == readend_t::unreadable || end == readend_t::memory) {
+    platform::say(fillin(kUnreadable, c.deathrowdir + h.drname,
+                         end == readend_t::memory ? "out of memory" : h.l.error.message()));
     return nullptr;
   }
-  lookup(h.l, h.drdir, c, es);
-  const fl_t* e = es.error ? nullptr : findentry(es, name);
+  const fl_t* e = end == readend_t::lookup ? nullptr : findentry(es, name);
   if (e == nullptr) {
     platform::say(fillin(kNotListed, name));
     return nullptr;

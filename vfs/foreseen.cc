@@ -83,6 +83,17 @@ std::error_code foreseenfs::take(std::size_t dir, const std::string& name, std::
   }
   platform::fileinfo info;
   if (std::error_code ec = platform::statat(d.disk, name, info)) return ec;
+  // Where a name's look-up tells no identity (Windows), the open file does: a copy is
+  // never taken for its original.
+  if (info.regular && (info.volume | info.index) == 0) {
+    platform::file f;
+    platform::fileinfo opened;
+    if (!platform::openin(d.disk, name, platform::openmode::readplain, f) &&
+        !platform::statfile(f, opened)) {
+      info.volume = opened.volume;
+      info.index = opened.index;
+    }
+  }
   const auto id = std::make_pair(info.volume, info.index);
   if (auto it = taken_.find(id); it != taken_.end() && (info.volume | info.index) != 0) {
     node = it->second;
