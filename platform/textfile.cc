@@ -105,17 +105,14 @@ bool cronly(std::string_view text) {
   return text.find('\r') != std::string_view::npos && text.find('\n') == std::string_view::npos;
 }
 
-std::error_code readall(const file& f, std::string& bytes) {
+std::error_code readwhole(std::int64_t length, const readat_t& readat, std::string& bytes) {
   bytes.clear();
   // Read straight into the string, with room for the file as it is now and a byte
   // more, so that a file that does not grow meanwhile takes one read and the end.
   // A huge size is no promise, so the room made in advance has a bound.
   constexpr std::int64_t kMostAhead = std::int64_t{64} << 20;
   std::size_t want = 65536;
-  fileinfo info;
-  if (!statfile(f, info) && info.length > 0) {
-    want = static_cast<std::size_t>(std::min(info.length, kMostAhead)) + 1;
-  }
+  if (length > 0) want = static_cast<std::size_t>(std::min(length, kMostAhead)) + 1;
   bytes.reserve(want);
   for (;;) {
     const std::size_t have = bytes.size();
@@ -123,10 +120,20 @@ std::error_code readall(const file& f, std::string& bytes) {
     const std::size_t room = bytes.capacity() - have;
     bytes.resize(have + room);
     std::size_t got = 0;
-    std::error_code ec = readat(f, static_cast<std::int64_t>(have), bytes.data() + have, room, got);
+    std::error_code ec = readat(static_cast<std::int64_t>(have), bytes.data() + have, room, got);
     bytes.resize(have + got);
     if (ec || got == 0) return ec;
   }
+}
+
+std::error_code readall(const file& f, std::string& bytes) {
+  fileinfo info;
+  return readwhole(
+      statfile(f, info) ? 0 : info.length,
+      [&f](std::int64_t at, char* buf, std::size_t n, std::size_t& got) {
+        return readat(f, at, buf, n, got);
+      },
+      bytes);
 }
 
 std::error_code readall(const std::string& path, std::string& bytes) {

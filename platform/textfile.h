@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -14,6 +16,11 @@
 
 namespace platform {
 
+// Reads from offset 0 to the end with `readat`, the file `length` bytes long as far as
+// is known; the error of the first read that fails.
+using readat_t =
+    std::function<std::error_code(std::int64_t offset, char* buf, std::size_t n, std::size_t& got)>;
+std::error_code readwhole(std::int64_t length, const readat_t& readat, std::string& bytes);
 // A file's bytes from its start to its end, whatever its position; the error of the
 // first read that fails.
 std::error_code readall(const file& f, std::string& bytes);

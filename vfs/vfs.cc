@@ -1,7 +1,7 @@
 // The file calls, on the file system each open file belongs to.
 #include "vfs/vfs.h"
 
-#include <algorithm>
+#include "platform/textfile.h"
 
 namespace vfs {
 
@@ -92,27 +92,13 @@ std::error_code keepowner(file& f, const platform::fileinfo& like, bool& owned) 
 bool coarsedates(const file& f) { return f.fs && f.fs->coarsedates(f); }
 
 std::error_code readall(const file& f, std::string& bytes) {
-  bytes.clear();
-  // Read straight into the string, with room for the file as it is now and a byte
-  // more, so that a file that does not grow meanwhile takes one read and the end.
-  // A huge size is no promise, so the room made in advance has a bound.
-  constexpr std::int64_t kMostAhead = std::int64_t{64} << 20;
-  std::size_t want = 65536;
   platform::fileinfo info;
-  if (!statfile(f, info) && info.length > 0) {
-    want = static_cast<std::size_t>(std::min(info.length, kMostAhead)) + 1;
-  }
-  bytes.reserve(want);
-  for (;;) {
-    const std::size_t have = bytes.size();
-    if (bytes.capacity() == have) bytes.reserve(2 * have);
-    const std::size_t room = bytes.capacity() - have;
-    bytes.resize(have + room);
-    std::size_t got = 0;
-    std::error_code ec = readat(f, static_cast<std::int64_t>(have), bytes.data() + have, room, got);
-    bytes.resize(have + got);
-    if (ec || got == 0) return ec;
-  }
+  return platform::readwhole(
+      statfile(f, info) ? 0 : info.length,
+      [&f](std::int64_t at, char* buf, std::size_t n, std::size_t& got) {
+        return readat(f, at, buf, n, got);
+      },
+      bytes);
 }
 
 std::error_code readall(const dirhandle& d, const std::string& name, std::string& bytes) {
