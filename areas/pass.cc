@@ -244,8 +244,15 @@ bool runarea(const area_t& a, const config_t& c, board_t& board, fbinfo_t& total
   }
 }
 
+std::vector<std::string> aheadof(const config_t& c) { return c.dirlst; }
+
 bool runareas(const config_t& c, board_t& board, fbinfo_t& totals) {
   bool clean = true;
-  for (const area_t& a : areasof(c)) clean = runarea(a, c, board, totals) && clean;
+  std::size_t n = 0;
+  for (const area_t& a : areasof(c)) {
+    // Deathrow's pass comes last: the look-ahead is past every area by then.
+    if (board.ahead) board.ahead->reached(a.deathrow ? c.dirlst.size() : n++);
+    clean = runarea(a, c, board, totals) && clean;
+  }
   return clean;
 }

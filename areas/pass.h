@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "areas/lookahead.h"
 #include "areas/teller.h"
 #include "settings/settings.h"
 
@@ -26,7 +27,13 @@ struct board_t {
   std::vector<std::string> dralike;
   // Kept from pass to pass: entries reuse the room their strings already have.
   entries_t entries;
+  // Warms the areas' directories ahead of the passes, where there is one.
+  lookahead* ahead = nullptr;
 };
+
+// The ordinary areas' directories in the order a run takes them: what a look-ahead
+// warms. Deathrow's is never among them: nothing runs ahead into it.
+std::vector<std::string> aheadof(const config_t& c);
 
 // Runs the pass over `a` on `board`, adding its statistics to `totals`. False when
 // something failed: the pass ended early, a transfer failed, or the new listing is

@@ -35,6 +35,8 @@ constexpr char kRescueArgs[] = "areacull: --rescue takes a file's name and an ar
 int run(const config_t& settings, vfs::filesystem& disk) {
   runwords words;
   board_t board(disk, words);
+  lookahead ahead(disk, aheadof(settings), kLookaheadThreads, kLookaheadAreas);
+  board.ahead = &ahead;
   fbinfo_t totals;
   const bool clean = runareas(settings, board, totals);
   if (!report(settings, totals)) return 3;
@@ -46,8 +48,12 @@ int run(const config_t& settings, vfs::filesystem& disk) {
 // everything else left alone.
 int adopt(const config_t& settings, vfs::filesystem& disk) {
   bool clean = true;
+  lookahead ahead(disk, aheadof(settings), kLookaheadThreads, kLookaheadAreas);
+  std::size_t n = 0;
   for (const area_t& a : areasof(settings)) {
-    if (!a.deathrow) clean = adoptarea(a, settings, disk) && clean;
+    if (a.deathrow) continue;
+    ahead.reached(n++);
+    clean = adoptarea(a, settings, disk) && clean;
   }
   platform::say(kEndAdopt);
   return clean ? 0 : 1;

@@ -1,6 +1,7 @@
 // areacull-preview: shows what the next areacull run in this directory would do,
 // area by area, and changes nothing on the board.
 #include "areas/pass.h"
+#include "platform/disk.h"
 #include "platform/platform.h"
 #include "report/report.h"
 #include "run/args.h"
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
   foreseenfs foreseen;
   previewwords words(settings);
   board_t board(foreseen, words);
+  // The disk under the foreseen board is warmed ahead of the passes, as a run's is.
+  diskfs disk;
+  lookahead ahead(disk, aheadof(settings), kLookaheadThreads, kLookaheadAreas);
+  board.ahead = &ahead;
   fbinfo_t totals;
   runareas(settings, board, totals);
   platform::say(kTotals);

@@ -289,4 +289,62 @@ inline std::vector<std::pair<std::string, std::string>> foresee(const std::strin
   return last;
 }
 
+// A random board numbered `n`: two areas and deathrow, listings with missing names,
+// names in another case, duplicates, continuation lines and uploads.
+inline void randomboard(const std::string& root, unsigned n) {
+  std::mt19937 rng(n);
+  const auto pick = [&rng](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+  };
+  static const char* const kNames[] = {"F0.ZIP", "F1.ZIP", "F2.ZIP",
+                                       "F3.ZIP", "F4.ZIP", "F5.ZIP",
+                                       "f1.zip", "F6.ARC", "LONGNAMEOFAFILE.TXT"};
+  static const char* const kCounters[] = {"[ ]", "[  ]", "!"};
+  static const char* const kOrders[] = {"NAME", "AGE", "RAGE", "none"};
+  writefile(root + "CONFIG.AC",
+            std::to_string(pick(0, 9)) + "\r\n" + kCounters[pick(0, 2)] + "\r\n" +
+                kOrders[pick(0, 3)] + "\r\n" + std::to_string(pick(0, 1)) + "\r\n" +
+                std::to_string(pick(0, 4)) + "\r\nr.txt\r\nDR/ " + std::to_string(pick(0, 12)) +
+                "\r\nA/ " + std::to_string(pick(0, 16)) + "\r\nB/ " + std::to_string(pick(0, 16)) +
+                "\r\n");
+  for (const std::string d : {"A/", "B/", "DR/"}) {
+    testing_board::makedir(root + d);
+    for (const char* name : kNames) {
+      if (pick(0, 2) == 0) continue;
+      writefile(root + d + name, std::string(static_cast<std::size_t>(pick(0, 6000)), 'z'));
+      testing_board::setage(root + d + name, pick(-1, 3000));
+    }
+    // An identical copy (bytes and date) of an area's file, as a move across file
+    // systems stopped half-way leaves it: the move settles, unless the file is an
+    // upload the pass stamps first.
+    if (d == "DR/" && pick(0, 2) == 0) {
+      const std::string name = kNames[pick(0, 8)];
+      std::error_code ec;
+      fs::copy_file(root + "A/" + name, root + d + name, fs::copy_options::overwrite_existing, ec);
+      if (!ec) fs::last_write_time(root + d + name, fs::last_write_time(root + "A/" + name), ec);
+    }
+    if (d == "DR/" && pick(0, 3) == 0) continue;  // a new board: no listing yet
+    std::string listing = d == "DR/" ? "" : "Head line\r\n";
+    // Deathrow's listing, as the program makes it, always has its marker line.
+    if (pick(0, 4) > 0 || d == "DR/") listing += kMarker;
+    const int lines = pick(0, 12);
+    for (int i = 0; i < lines; ++i) {
+      if (d != "DR/" && pick(0, 8) == 0) listing += "\r\n *** Today's Uploads ***\r\n";
+      listing += std::string(kNames[pick(0, 8)]) + " [" + std::to_string(pick(0, 3)) + "] text " +
+                 std::to_string(i) + "\r\n";
+      if (pick(0, 5) == 0) listing += "   more of it\r\n";
+    }
+    // Some listings end their lines with LF alone, as a board kept on Linux has them,
+    // and some are named in lower case, where the file system tells case apart.
+    if (pick(0, 3) == 0) listing = platform::inlineends(listing, platform::lineend::lf);
+    const bool lower = pick(0, 3) == 0;
+#ifdef _WIN32
+    writefile(root + d + "FILES.BBS", listing);
+    (void)lower;
+#else
+    writefile(root + d + (lower ? "files.bbs" : "FILES.BBS"), listing);
+#endif
+  }
+}
+
 }  // namespace testing_runs

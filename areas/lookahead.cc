@@ -1,0 +1,121 @@
+// The look-ahead's threads: each takes the next directory the pass has not passed
+// and warms it.
+#include "areas/lookahead.h"
+
+#include <algorithm>
+
+#include "areas/listingname.h"
+#include "areas/lookup.h"
+
+namespace {
+
+// Pieces a listing is read in: a thread never holds more of it.
+constexpr std::size_t kPiece = 65536;
+
+// Looks up, in `d`, each name `line` gives its file.
+void lookupline(const vfs::dirhandle& d, std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  platform::fileinfo info;
+  for (naming how : {naming::quoted, naming::whole, naming::cut}) {
+    const std::string_view name = listedname(line, how);
+    if (name.empty() || unsafename(name)) continue;
+    vfs::statat(d, std::string(name), info);
+  }
+}
+
+}  // namespace
+
+lookahead::lookahead(vfs::filesystem& fs, std::vector<std::string> dirs, std::size_t threads,
+                     std::size_t ahead)
+    : fs_(fs), dirs_(std::move(dirs)), ahead_(ahead) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;
+  for (const std::string& dir : dirs_) {
+    platform::fileinfo info;
+    const bool known =
+        !platform::statfollow(dir.empty() ? "." : dir, info) && (info.volume | info.index) != 0;
+    const auto id = std::make_pair(info.volume, info.index);
+    bool again = false;
+    for (std::size_t i = 0; i < seen.size() && !again; ++i) {
+      again = known ? seen[i] == id : dirs_[i] == dir;
+    }
+    again_.push_back(again);
+    seen.push_back(known ? id : std::make_pair(std::uint64_t{0}, std::uint64_t{0}));
+  }
+  const std::size_t n = std::min(threads, dirs_.size());
+  busy_.assign(n, kIdle);
+  for (std::size_t i = 0; i < n; ++i) threads_.emplace_back([this, i] { work(i); });
+}
+
+lookahead::~lookahead() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void lookahead::reached(std::size_t n) {
+  std::unique_lock<std::mutex> hold(lock_);
+  reached_ = n;
+  started_ = true;
+  if (next_ <= n) next_ = n + 1;
+  wake_.notify_all();
+  // A thread still in directory `n` or one before it gives up at its next name.
+  idle_.wait(hold, [this, n] {
+    return std::all_of(busy_.begin(), busy_.end(),
+                       [n](std::size_t k) { return k == kIdle || k > n; });
+  });
+}
+
+void lookahead::work(std::size_t me) {
+  for (;;) {
+    std::size_t k = 0;
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      busy_[me] = kIdle;
+      idle_.notify_all();
+      wake_.wait(hold, [this] {
+        return stopping_ || next_ >= dirs_.size() || next_ <= reached_ + ahead_;
+      });
+      if (stopping_ || next_ >= dirs_.size()) return;
+      k = next_++;
+      busy_[me] = k;
+    }
+    warm(k);
+  }
+}
+
+void lookahead::warm(std::size_t k) {
+  if (again_[k]) return;
+  vfs::dirhandle d;
+  if (fs_.opendir(dirs_[k], d)) return;
+  std::vector<std::string> alike;
+  std::error_code unread;
+  const std::string name = listingname(d, alike, unread);
+  platform::fileinfo info;
+  // Only a plain file is opened: never a pipe, a device or a link.
+  if (name.empty() || unread || vfs::statat(d, name, info) || !info.regular) return;
+  vfs::file f;
+  if (passed(k) || vfs::openin(d, name, platform::openmode::readplain, f)) return;
+  std::string piece(kPiece, '\0'), line;
+  std::int64_t at = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (stopping_ || passed(k) || vfs::readat(f, at, piece.data(), piece.size(), got) || got == 0) {
+      break;
+    }
+    at += static_cast<std::int64_t>(got);
+    std::string_view rest(piece.data(), got);
+    for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;) {
+      if (stopping_ || passed(k)) return;
+      line.append(rest.substr(0, nl));
+      lookupline(d, line);
+      line.clear();
+      rest.remove_prefix(nl + 1);
+    }
+    // A line longer than a listing's should be is no name worth looking up.
+    if (line.size() < kPiece) line.append(rest);
+  }
+  if (!stopping_ && !passed(k)) lookupline(d, line);
+}

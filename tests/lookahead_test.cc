@@ -1,0 +1,109 @@
+// The look-ahead changes nothing but the time: the same random boards run with it
+// and with the pass alone say the same and leave the same files and dates.
+#include "areas/lookahead.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "areas/pass.h"
+#include "platform/disk.h"
+#include "run/runwords.h"
+#include "tests/board.h"
+#include "tests/runs.h"
+
+namespace {
+
+using namespace testing_runs;
+
+// The board in `from` again in `to`, every file with its date.
+void copyboard(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(from, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string rel = fs::relative(it->path(), from, ec).generic_string();
+    if (it->is_directory(ec)) {
+      testing_board::makedir(to + rel);
+    } else {
+      writefile(to + rel, readfile(it->path().string()));
+      fs::last_write_time(to + rel, fs::last_write_time(it->path(), ec), ec);
+    }
+  }
+}
+
+// What the board in `root` holds: every file under its path there, with its bytes and
+// its date; a date the runs gave it (at `since` or later: a listing written) as
+// "now", since two runs are never made in the same second.
+std::string heldin(const std::string& root, std::int64_t since) {
+  std::string out;
+  for (const std::string& p : testing_board::listtree(root)) {
+    const std::int64_t mtime = testing_board::mtimeof(root + p);
+    out += p + " " + (mtime >= since ? std::string("now") : std::to_string(mtime)) + " " +
+           readfile(root + p) + "\n";
+  }
+  return out;
+}
+
+// Runs every pass over the board in `root` in this process, with a look-ahead of
+// `threads` threads (none: 0), and returns what the passes said.
+std::string runpasses(const std::string& root, std::size_t threads) {
+  const std::string config = readfile(root + "CONFIG.AC");
+  platform::textreader r;
+  platform::readfrom(r, config);
+  config_t settings;
+  loadconfig(r, settings);
+  std::error_code ec;
+  const fs::path back = fs::current_path(ec);
+  fs::current_path(root, ec);
+  diskfs disk;
+  runwords words;
+  board_t board(disk, words);
+  testing_board::scratch aside;
+  std::string said;
+  {
+    testing_board::capture out(aside.path);
+    {
+      lookahead ahead(disk, aheadof(settings), threads, kLookaheadAreas);
+      if (threads > 0) board.ahead = &ahead;
+      fbinfo_t totals;
+      runareas(settings, board, totals);
+    }
+    said = out.done();
+  }
+  fs::current_path(back, ec);
+  return said;
+}
+
+TEST(Lookahead, ChangesNothingButTheTime) {
+#ifdef _WIN32
+  constexpr unsigned kBoards = 40;
+#else
+  constexpr unsigned kBoards = 300;
+#endif
+  for (unsigned n = 1; n <= kBoards; ++n) {
+    // Uploads are stamped with the minute: a board whose two runs straddle one is run
+    // again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      testing_board::scratch alone, ahead;
+      randomboard(alone.path, n);
+      // Areas configured again, one spelt another way, and more areas to warm.
+      if (n % 3 == 0) {
+        std::string config = readfile(alone.path + "CONFIG.AC");
+        config += "./A/ 4\r\nB/ 0\r\nA/ 9\r\n";
+        writefile(alone.path + "CONFIG.AC", config);
+      }
+      copyboard(alone.path, ahead.path);
+      const std::int64_t since = platform::now();
+      const std::int64_t minute = since / 60;
+      const std::string one = runpasses(alone.path, 0);
+      const std::string many = runpasses(ahead.path, kLookaheadThreads);
+      if (platform::now() / 60 != minute) continue;
+      EXPECT_EQ(one, many) << "board " << n;
+      EXPECT_EQ(heldin(alone.path, since), heldin(ahead.path, since)) << "board " << n;
+      break;
+    }
+  }
+}
+
+}  // namespace
