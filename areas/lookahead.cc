@@ -75,8 +75,9 @@ void lookahead::work(std::size_t me) {
       std::unique_lock<std::mutex> hold(lock_);
       busy_[me] = kIdle;
       idle_.notify_all();
+      // Nothing is warmed before the pass has begun: it begins in the first area.
       wake_.wait(hold, [this] {
-        return stopping_ || next_ >= dirs_.size() || next_ <= reached_ + ahead_;
+        return stopping_ || next_ >= dirs_.size() || (started_ && next_ <= reached_ + ahead_);
       });
       if (stopping_ || next_ >= dirs_.size()) return;
       k = next_++;

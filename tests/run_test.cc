@@ -1085,8 +1085,13 @@ int nthcall(const std::string& root, const std::string& syscall, const std::stri
                        out);
   std::istringstream trace(readfile(root + "trace"));
   int nth = 0;
+  // The process's own calls, counted as strace counts them for an injection: the
+  // look-ahead's threads are traced too, each counted apart.
+  std::string main;
   for (std::string line; std::getline(trace, line);) {
-    if (line.find(syscall + "(") == std::string::npos) continue;
+    const std::string pid = line.substr(0, line.find(' '));
+    if (main.empty()) main = pid;
+    if (pid != main || line.find(syscall + "(") == std::string::npos) continue;
     ++nth;
     if (line.find(mark) != std::string::npos && --which == 0) break;
   }
@@ -1225,8 +1230,8 @@ TEST(Runs, DirectorySwappedMidRunChangesNothing) {
 }
 
 TEST(Runs, OutOfMemoryEndsOnePass) {
-#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "needs ulimit -v, which the address sanitizer's reservations exceed";
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "needs ulimit -v, which a sanitizer's reservations exceed";
 #else
   // A listing larger than all the memory the run may have.
   testing_board::scratch board(".");

@@ -29,13 +29,34 @@ FDPATH = re.compile(r"^(\d+)<([^>]*)>")
 STRARG = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 
+UNFINISHED = re.compile(r"^(\d+)\s+(\w+)\((.*) <unfinished \.\.\.>$")
+RESUMED = re.compile(r"^(\d+)\s+<\.\.\. (\w+) resumed>(.*)$")
+
+
 def calls(trace):
-    """The traced calls in order: (name, nth of that name, args, result)."""
+    """The process's own traced calls in order: (name, nth of that name, args,
+    result). The look-ahead's threads are traced too; they only read, and strace
+    counts each thread's calls apart for an injection, so they are left out. A call
+    another thread interrupted is put together again."""
     seen = {}
     out = []
+    main = None
+    pending = {}
     for line in trace:
+        u = UNFINISHED.match(line)
+        if u:
+            pending[u.group(1)] = (u.group(2), u.group(3))
+            continue
+        r = RESUMED.match(line)
+        if r and r.group(1) in pending:
+            name, head = pending.pop(r.group(1))
+            line = f"{r.group(1)} {name}({head}{r.group(3)}"
         m = LINE.match(line)
         if not m:
+            continue
+        if main is None:
+            main = m.group(1)
+        if m.group(1) != main:
             continue
         name, args, result = m.group(2), m.group(3), m.group(4)
         seen[name] = seen.get(name, 0) + 1
