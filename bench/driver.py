@@ -7,7 +7,11 @@ programs alternate, A B A B ..., after one warm-up pair. Timing is by GNU time
 (/usr/bin/time -v): wall clock, user + system CPU, peak resident set.
 
 usage: driver.py BUILD-DIR WORK-DIR [--pairs N] [--scaling-pairs N] [--no-scaling]
-                 [--areas N] [--entries M]
+                 [--areas N] [--entries M] [--lookahead]
+
+With --lookahead it times, instead, a steady board (every listed file there, no area
+over its limit, so that runs repeat on one tree) cold and warm: areacull against the
+sequential floor and the floor with its areas shared among 8 threads.
 """
 
 import argparse
@@ -85,6 +89,90 @@ def compare(build, work, areas, entries, pairs, number=1, rules=False):
     return r
 
 
+DROP = "/proc/sys/vm/drop_caches"
+
+
+def cooler():
+    """How caches are dropped before a cold run here, and what to say of it."""
+    try:
+        with open(DROP, "w") as f:
+            f.write("3\n")
+        return "drop", "page, inode and dentry caches dropped before every cold run"
+    except OSError as e:
+        return "fadvise", (f"{DROP} cannot be written here ({e.strerror}): cold runs drop "
+                           "only the board's pages (posix_fadvise DONTNEED); its inodes and "
+                           "directory entries stay cached, so cold figures understate the wait")
+
+
+def cool(how, board):
+    """Drops what can be dropped of the caches before a cold run."""
+    subprocess.run(["sync"], check=True)
+    if how == "drop":
+        with open(DROP, "w") as f:
+            f.write("3\n")
+        return
+    for top, _, files in os.walk(board):
+        for name in files:
+            try:
+                fd = os.open(os.path.join(top, name), os.O_RDONLY | os.O_NOFOLLOW)
+            except OSError:
+                continue
+            try:
+                os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+            finally:
+                os.close(fd)
+
+
+def lookahead_bench(build, work, pairs, threads=8):
+    """Cold and warm medians on the steady board of 100 areas x 1001 entries, and
+    peak RSS on 100 and 500 areas; prints them and whether the targets hold."""
+    gen = os.path.join(build, "genboard")
+    floor = os.path.join(build, "floor")
+    progs = {"areacull": [os.path.join(build, "areacull")], "floor": [floor],
+             "parallel": [floor, "threads", str(threads)]}
+    how, said = cooler()
+    print(said)
+    board = os.path.join(work, "steady")
+    shutil.rmtree(board, ignore_errors=True)
+    subprocess.run([gen, board, "100", "1001", "1", "0", "steady"], check=True)
+    for argv in progs.values():  # the first runs settle the board: uploads listed, stamped
+        measure(argv, board)
+    runs = {(p, mode): [] for p in progs for mode in ("cold", "warm")}
+    for _ in range(pairs):
+        for mode in ("cold", "warm"):
+            for p, argv in progs.items():
+                if mode == "cold":
+                    cool(how, board)
+                runs[(p, mode)].append(measure(argv, board))
+
+    def med(p, mode):
+        return statistics.median(m[0] for m in runs[(p, mode)])
+
+    print("| 100 areas x 1001, steady | areacull wall s | sequential floor s | parallel floor s "
+          "(8 threads) | areacull / sequential | areacull / parallel | areacull peak RSS MiB |")
+    print("|---|---|---|---|---|---|---|")
+    ratio = {}
+    for mode in ("cold", "warm"):
+        a, f, par = med("areacull", mode), med("floor", mode), med("parallel", mode)
+        rss = max(m[2] for m in runs[("areacull", mode)]) / 1024
+        ratio[mode] = (a / f, a / par, rss)
+        print(f"| {mode} | {a:.3f} | {f:.3f} | {par:.3f} | {a / f:.2f} | {a / par:.2f} | "
+              f"{rss:.1f} |")
+    shutil.rmtree(board, ignore_errors=True)
+    big = os.path.join(work, "steady500")
+    subprocess.run([gen, big, "500", "1001", "1", "0", "steady"], check=True)
+    rss500 = max(measure(progs["areacull"], big)[2] for _ in range(2)) / 1024
+    shutil.rmtree(big, ignore_errors=True)
+    print(f"areacull peak RSS: {ratio['warm'][2]:.1f} MiB on 100 areas, {rss500:.1f} MiB on 500")
+    cold, warm = ratio["cold"], ratio["warm"]
+    checks = [("cold <= 0.35x the sequential floor", cold[0] <= 0.35),
+              ("cold <= 1.5x the parallel floor", cold[1] <= 1.5),
+              ("warm <= 1.0x the sequential floor", warm[0] <= 1.0),
+              ("peak RSS <= 8 MiB, 100 and 500 areas", max(warm[2], cold[2], rss500) <= 8)]
+    for text, ok in checks:
+        print(f"target {text}: {'met' if ok else 'NOT met'}")
+
+
 def row(label, r):
     return (f"| {label} | {r['wall'][0]:.2f} | {r['wall'][1]:.2f} | {r['ratio_wall']:.2f} | "
             f"{r['cpu'][0]:.2f} | {r['cpu'][1]:.2f} | {r['ratio_cpu']:.2f} | "
@@ -105,6 +193,8 @@ def main():
     ap.add_argument("--no-scaling", action="store_true")
     ap.add_argument("--areas", type=int, default=500, help="areas of the main board")
     ap.add_argument("--entries", type=int, default=1001, help="entries per area of the main board")
+    ap.add_argument("--lookahead", action="store_true",
+                    help="time the steady board cold and warm against both floors instead")
     ap.add_argument("--desc", type=int, default=0,
                     help="descriptions of at least this many characters (default: a few words)")
     a = ap.parse_args()
@@ -112,6 +202,11 @@ def main():
     DESC = a.desc
     a.build, a.work = os.path.abspath(a.build), os.path.abspath(a.work)
     os.makedirs(a.work, exist_ok=True)
+    if a.lookahead:
+        print(f"timing with GNU time (/usr/bin/time -v); {a.pairs} rounds after a settling run;"
+              f" medians")
+        lookahead_bench(a.build, a.work, a.pairs)
+        return 0
     print(f"timing with GNU time (/usr/bin/time -v); {a.pairs} pairs after a warm-up pair;"
           f" medians")
     # The targets hold on the main board and on 100 areas of 1001 entries.

@@ -9,12 +9,19 @@
 // is then looked for in another case), and the listing read again just before it
 // is replaced (to keep uploads appended meanwhile).
 //
-// usage: floor [rules] (in the board's directory, like areacull)
+// With "threads N" the areas are shared among N threads, deathrow's pass after them
+// all: the floor a look-ahead aims at on a cold disk, where what counts is how many
+// look-ups are in flight.
+//
+// usage: floor [rules] [threads N] (in the board's directory, like areacull)
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -157,7 +164,12 @@ void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  rules = argc > 1 && std::string_view(argv[1]) == "rules";
+  std::size_t threads = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg(argv[i]);
+    if (arg == "rules") rules = true;
+    if (arg == "threads" && i + 1 < argc) threads = std::max(1, std::atoi(argv[++i]));
+  }
   platform::file f;
   if (platform::openfile("CONFIG.AC", platform::openmode::read, f)) {
     std::fprintf(stderr, "floor: no CONFIG.AC here\n");
@@ -166,9 +178,16 @@ int main(int argc, char** argv) {
   platform::textreader r;
   platform::readfrom(r, f);
   loadconfig(r, settings);
-  for (std::size_t i = 0; i < settings.dirlst.size(); ++i) {
-    pass(settings.dirlst[i], settings.lmtlst[i], false);
-  }
+  std::atomic<std::size_t> next{0};
+  const auto areas = [&next] {
+    for (std::size_t i; (i = next++) < settings.dirlst.size();) {
+      pass(settings.dirlst[i], settings.lmtlst[i], false);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(areas);
+  areas();
+  for (std::thread& t : pool) t.join();
   pass(settings.deathrowdir, settings.deathrowlmt, true);
   platform::file report;
   platform::removefile(settings.report);

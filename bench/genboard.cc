@@ -105,8 +105,8 @@ std::string entry(const std::string& name, std::uint64_t dnld, rng& r) {
 
 // One area: its files and its listing; `over` puts it over its limit. Returns the
 // limit in kilobytes, 0 for none.
-bool makearea(const std::string& dir, std::uint64_t area, int entries, bool over, rng& r,
-              std::int64_t now, std::int64_t& limit) {
+bool makearea(const std::string& dir, std::uint64_t area, int entries, bool over, bool steady,
+              rng& r, std::int64_t now, std::int64_t& limit) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return fail(dir, ec);
@@ -129,10 +129,10 @@ bool makearea(const std::string& dir, std::uint64_t area, int entries, bool over
     } else {
       listing += entry(name, r.below(40), r);
     }
-    if (i < kMissing) listing += entry("GONE" + std::to_string(i) + ".ZIP", 0, r);
+    if (i < kMissing && !steady) listing += entry("GONE" + std::to_string(i) + ".ZIP", 0, r);
   }
   listing += kUploads + uploads;
-  limit = over ? kb - kb / 50 : (area % 2 ? 0 : kb * 2);
+  limit = over && !steady ? kb - kb / 50 : (area % 2 ? 0 : kb * 2);
   return writeall(dir + "FILES.BBS", listing);
 }
 
@@ -146,11 +146,15 @@ bool parse(const char* text, std::uint64_t& value) {
 
 int main(int argc, char** argv) {
   std::uint64_t areas = 500, entries = 1001, number = 1;
+  // "steady": every listed file there, no area over its limit and deathrow within
+  // its own, so that a run leaves the board as the next one finds it.
+  const bool steady = argc > 6 && std::string_view(argv[6]) == "steady";
   if (argc < 2 || (argc > 2 && !parse(argv[2], areas)) || (argc > 3 && !parse(argv[3], entries)) ||
       (argc > 4 && !parse(argv[4], number)) || (argc > 5 && !parse(argv[5], desclength)) ||
-      areas > 500 || entries > 9999 || desclength > 4096) {
+      (argc > 6 && !steady) || areas > 500 || entries > 9999 || desclength > 4096) {
     std::fprintf(stderr,
-                 "usage: genboard DIR [AREAS<=500 [ENTRIES<=9999 [NUMBER [DESCLEN<=4096]]]]\n");
+                 "usage: genboard DIR [AREAS<=500 [ENTRIES<=9999 [NUMBER [DESCLEN<=4096 "
+                 "[steady]]]]]\n");
     return 2;
   }
   const std::string root = std::string(argv[1]) + "/";
@@ -162,7 +166,9 @@ int main(int argc, char** argv) {
     char dir[16];
     std::snprintf(dir, sizeof dir, "AREA%03llu/", static_cast<unsigned long long>(a));
     std::int64_t limit = 0;
-    if (!makearea(root + dir, a, static_cast<int>(entries), a % 10 == 3, r, now, limit)) return 1;
+    if (!makearea(root + dir, a, static_cast<int>(entries), a % 10 == 3, steady, r, now, limit)) {
+      return 1;
+    }
     lines += std::string(dir) + " " + std::to_string(limit) + "\r\n";
   }
   // Deathrow: old files, their lines, and a limit well below what they take.
@@ -183,6 +189,6 @@ int main(int argc, char** argv) {
   if (!writeall(dr + "FILES.BBS", listing)) return 1;
   // Deathrow's limit is a sixth of what its files take: its pass culls as many as it
   // may.
-  config += "DEATHROW/ " + std::to_string(kb / 6) + "\r\n" + lines;
+  config += "DEATHROW/ " + std::to_string(steady ? 0 : kb / 6) + "\r\n" + lines;
   return writeall(root + "CONFIG.AC", config) ? 0 : 1;
 }
