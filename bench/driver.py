@@ -164,11 +164,27 @@ def lookahead_bench(build, work, pairs, threads=8):
     rss500 = max(measure(progs["areacull"], big)[2] for _ in range(2)) / 1024
     shutil.rmtree(big, ignore_errors=True)
     print(f"areacull peak RSS: {ratio['warm'][2]:.1f} MiB on 100 areas, {rss500:.1f} MiB on 500")
+    # One area of 200,000 entries, warm: peak RSS against the listing's size.
+    one = os.path.join(work, "onearea")
+    subprocess.run([gen, one, "1", "200000", "1", "0", "steady"], check=True)
+    measure(progs["areacull"], one)
+    size = os.path.getsize(os.path.join(one, "AREA000", "FILES.BBS")) / (1 << 20)
+    solo = {p: [measure(progs[p], one) for _ in range(pairs)] for p in ("areacull", "floor")}
+    shutil.rmtree(one, ignore_errors=True)
+    awall = statistics.median(m[0] for m in solo["areacull"])
+    fwall = statistics.median(m[0] for m in solo["floor"])
+    arss = max(m[2] for m in solo["areacull"]) / 1024
+    frss = max(m[2] for m in solo["floor"]) / 1024
+    print(f"one area of 200,000 entries ({size:.1f} MiB listing), warm: areacull {awall:.2f} s,"
+          f" {arss:.1f} MiB peak ({arss / size:.1f}x the listing); floor {fwall:.2f} s,"
+          f" {frss:.1f} MiB; time ratio {awall / fwall:.2f}")
     cold, warm = ratio["cold"], ratio["warm"]
     checks = [("cold <= 0.35x the sequential floor", cold[0] <= 0.35),
               ("cold <= 1.5x the parallel floor", cold[1] <= 1.5),
               ("warm <= 1.0x the sequential floor", warm[0] <= 1.0),
-              ("peak RSS <= 8 MiB, 100 and 500 areas", max(warm[2], cold[2], rss500) <= 8)]
+              ("peak RSS <= 8 MiB, 100 and 500 areas", max(warm[2], cold[2], rss500) <= 8),
+              ("one area: peak RSS <= 3x its listing", arss <= 3 * size),
+              ("one area: warm time <= 1.2x the floor's", awall <= 1.2 * fwall)]
     for text, ok in checks:
         print(f"target {text}: {'met' if ok else 'NOT met'}")
 

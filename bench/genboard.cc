@@ -53,9 +53,14 @@ std::int64_t filesize(rng& r) {
 }
 
 std::string filename(std::uint64_t area, std::uint64_t i) {
-  char buf[16];
+  char buf[24];
+  // Past 9999 entries an area's names are numbered alone, still eight characters.
+  if (i >= 10000) {
+    std::snprintf(buf, sizeof buf, "G%07llu.ZIP", static_cast<unsigned long long>(i % 10000000));
+    return buf;
+  }
   std::snprintf(buf, sizeof buf, "F%03llu%04llu.ZIP", static_cast<unsigned long long>(area % 1000),
-                static_cast<unsigned long long>(i % 10000));
+                static_cast<unsigned long long>(i));
   return buf;
 }
 
@@ -151,9 +156,9 @@ int main(int argc, char** argv) {
   const bool steady = argc > 6 && std::string_view(argv[6]) == "steady";
   if (argc < 2 || (argc > 2 && !parse(argv[2], areas)) || (argc > 3 && !parse(argv[3], entries)) ||
       (argc > 4 && !parse(argv[4], number)) || (argc > 5 && !parse(argv[5], desclength)) ||
-      (argc > 6 && !steady) || areas > 500 || entries > 9999 || desclength > 4096) {
+      (argc > 6 && !steady) || areas > 500 || entries > 200000 || desclength > 4096) {
     std::fprintf(stderr,
-                 "usage: genboard DIR [AREAS<=500 [ENTRIES<=9999 [NUMBER [DESCLEN<=4096 "
+                 "usage: genboard DIR [AREAS<=500 [ENTRIES<=200000 [NUMBER [DESCLEN<=4096 "
                  "[steady]]]]]\n");
     return 2;
   }
