@@ -140,10 +140,21 @@ void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
   platform::readall(listing, text);
   std::vector<listed> all = entries(text);
   cull(dir, limit, deathrow, lookall(dir, all), all, log);
+  // The new listing: every line as it was but those of the files gone, so that the
+  // board stays one that areacull and the floor can both run on again.
   std::string out;
   out.reserve(text.size());
-  for (const listed& e : all) {
-    if (e.found) out.append(e.line);
+  std::size_t next = 0;  // the entry the next entry line is
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string_view line(text.data() + at, end - at);
+    at = end;
+    if (next < all.size() && line.data() == all[next].line.data()) {
+      if (all[next++].found) out.append(line);
+      continue;
+    }
+    out.append(line);
   }
   platform::writebytes(temp, out);
   platform::syncfile(temp);

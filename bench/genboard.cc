@@ -181,7 +181,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(dr, ec);
   if (ec) return fail(dr, ec) ? 0 : 1;
-  std::string listing;
+  // Deathrow's listing, as the program makes it, has its marker line on top.
+  std::string listing = kMarker;
   std::int64_t kb = 0;
   for (int i = 0; i < kDeathrow; ++i) {
     const std::string name =
