@@ -12,14 +12,18 @@ namespace {
 // Pieces a listing is read in: a thread never holds more of it.
 constexpr std::size_t kPiece = 65536;
 
-// Looks up, in `d`, each name `line` gives its file.
-void lookupline(const vfs::dirhandle& d, std::string_view line) {
+// Looks up, in `d`, each name `line` gives its file, keeping the plain files in
+// `found`.
+void lookupline(const vfs::dirhandle& d, std::string_view line, handed_t& found) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   platform::fileinfo info;
+  std::string_view last;  // the ways often give one name: it is looked up once
   for (naming how : {naming::quoted, naming::whole, naming::cut}) {
     const std::string_view name = listedname(line, how);
-    if (name.empty() || unsafename(name)) continue;
-    vfs::statat(d, std::string(name), info);
+    if (name.empty() || name == last || unsafename(name) || isreserved(name)) continue;
+    last = name;
+    std::string key(name);
+    if (!vfs::statat(d, key, info) && info.regular) found.found.emplace_back(std::move(key), info);
   }
 }
 
@@ -41,6 +45,8 @@ lookahead::lookahead(vfs::filesystem& fs, std::vector<std::string> dirs, std::si
     again_.push_back(again);
     seen.push_back(known ? id : std::make_pair(std::uint64_t{0}, std::uint64_t{0}));
   }
+  found_.resize(dirs_.size());
+  complete_.assign(dirs_.size(), false);
   const std::size_t n = std::min(threads, dirs_.size());
   busy_.assign(n, kIdle);
   for (std::size_t i = 0; i < n; ++i) threads_.emplace_back([this, i] { work(i); });
@@ -66,6 +72,15 @@ void lookahead::reached(std::size_t n) {
     return std::all_of(busy_.begin(), busy_.end(),
                        [n](std::size_t k) { return k == kIdle || k > n; });
   });
+}
+
+handed_t lookahead::take(std::size_t n) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (n >= found_.size()) return {};
+  // No thread is in the directory by now: what it found there is the pass's.
+  handed_t out = complete_[n] ? std::move(found_[n]) : handed_t();
+  found_[n] = handed_t();
+  return out;
 }
 
 void lookahead::work(std::size_t me) {
@@ -99,6 +114,7 @@ void lookahead::warm(std::size_t k) {
   if (name.empty() || unread || vfs::statat(d, name, info) || !info.regular) return;
   vfs::file f;
   if (passed(k) || vfs::openin(d, name, platform::openmode::readplain, f)) return;
+  handed_t& found = found_[k];
   std::string piece(kPiece, '\0'), line;
   std::int64_t at = 0;
   for (;;) {
@@ -111,12 +127,22 @@ void lookahead::warm(std::size_t k) {
     for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;) {
       if (stopping_ || passed(k)) return;
       line.append(rest.substr(0, nl));
-      lookupline(d, line);
+      lookupline(d, line, found);
       line.clear();
       rest.remove_prefix(nl + 1);
     }
     // A line longer than a listing's should be is no name worth looking up.
     if (line.size() < kPiece) line.append(rest);
   }
-  if (!stopping_ && !passed(k)) lookupline(d, line);
+  if (stopping_ || passed(k)) return;
+  lookupline(d, line, found);
+  // Sorted by name for the pass, each name once.
+  std::sort(found.found.begin(), found.found.end(),
+            [](const auto& x, const auto& y) { return x.first < y.first; });
+  found.found.erase(std::unique(found.found.begin(), found.found.end(),
+                                [](const auto& x, const auto& y) { return x.first == y.first; }),
+                    found.found.end());
+  found.found.shrink_to_fit();
+  std::lock_guard<std::mutex> hold(lock_);
+  complete_[k] = true;
 }

@@ -1,8 +1,8 @@
 // The look-ahead: while one area's pass runs, a few threads read the next areas'
-// listings and look their listed names up, so that the pass finds them in the
-// system's caches instead of waiting on the disk one look-up at a time. It only
-// warms: it never writes, takes no lock, follows no link, opens nothing but plain
-// files, and hands the pass nothing, so what the pass does is what it does
+// listings and look their listed names up, so that the pass does not wait on the
+// disk one look-up at a time. It never writes, takes no lock, follows no link and
+// opens nothing but plain files. The plain files it found are handed to the pass of
+// their area, which looks up only the rest; what the pass does is what it does
 // without it.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "areas/lookup.h"
 #include "vfs/vfs.h"
 
 // How many threads a look-ahead gets: enough look-ups in flight for a cold disk,
@@ -37,6 +38,11 @@ class lookahead {
   // them all, and nothing more is warmed). Returns once no thread is in that
   // directory or one before it, so that the pass never shares one with them.
   void reached(std::size_t n);
+  // The look-ups of plain files made in directory `n`, once the pass has reached it;
+  // empty for one warmed in part or not at all.
+  handed_t take(std::size_t n);
+  // The file system it looks on.
+  const vfs::filesystem& on() const { return fs_; }
 
  private:
   void work(std::size_t me);
@@ -59,6 +65,8 @@ class lookahead {
   // A directory configured again is not warmed again: no thread is ever in the
   // directory of the pass, however it is spelt.
   std::vector<bool> again_;
+  std::vector<handed_t> found_;  // each directory's look-ups, made by one thread
+  std::vector<bool> complete_;   // warmed to the end of its listing
   std::vector<std::thread> threads_;
   static constexpr std::size_t kIdle = static_cast<std::size_t>(-1);
 };

@@ -115,6 +115,7 @@ constexpr std::uint8_t kNoWay = 3;
 // The area as the look-up sees it: its held directory and its names.
 struct area_t {
   const vfs::dirhandle* held = nullptr;
+  const handed_t* handed = nullptr;
   dirindex index;
 };
 
@@ -129,6 +130,12 @@ dirindex& names(area_t& a) {
 
 // What the name `name` in the area is.
 std::error_code look(area_t& a, const std::string& name, platform::fileinfo& info) {
+  if (a.handed != nullptr) {
+    if (const platform::fileinfo* found = a.handed->find(name)) {
+      info = *found;
+      return {};
+    }
+  }
   return vfs::statat(*a.held, name, info);
 }
 
@@ -335,9 +342,11 @@ std::error_code lookfolded(area_t& a, std::string_view line, const hit_t& h, cla
 
 }  // namespace
 
-void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entries_t& out) {
+void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entries_t& out,
+            const handed_t* handed) {
   area_t a;
   a.held = &d;
+  a.handed = handed;
   std::vector<hit_t> hits;
   claims_t claims;
   if ((out.error = exactpass(a, l, hits, claims, out.failed))) return;
@@ -393,12 +402,19 @@ void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entr
   }
 }
 
+const platform::fileinfo* handed_t::find(std::string_view name) const {
+  const auto at = std::lower_bound(found.begin(), found.end(), name,
+                                   [](const auto& f, std::string_view n) { return f.first < n; });
+  return at != found.end() && at->first == name ? &at->second : nullptr;
+}
+
 readend_t readentries(std::string_view bytes, std::error_code readerror, bool whole,
-                      const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es) {
+                      const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es,
+                      const handed_t* handed) {
   readtext(bytes, readerror, whole, l);
   if (l.error) return readend_t::unreadable;
   if (!makeroom(l, es)) return readend_t::memory;
-  lookup(l, d, c, es);
+  lookup(l, d, c, es, handed);
   return es.error ? readend_t::lookup : readend_t::done;
 }
 

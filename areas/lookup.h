@@ -47,14 +47,25 @@ bool makeroom(const listing_t& l, entries_t& out);
 // folded among the files not claimed; a line whose file is claimed is a duplicate.
 // A look-up that fails for another reason than the file being absent stops it with
 // `error`.
-void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entries_t& out);
+// `handed`, where given, holds look-ups of plain files in `d` made just before, by the
+// look-ahead, sorted by name; a name found there is not looked up again.
+struct handed_t {
+  std::vector<std::pair<std::string, platform::fileinfo>> found;
+  bool empty() const { return found.empty(); }
+  void clear() { found.clear(); }
+  // The look-up of `name`, or null.
+  const platform::fileinfo* find(std::string_view name) const;
+};
+void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entries_t& out,
+            const handed_t* handed = nullptr);
 // Read and look up at once: a listing's bytes (`readerror`: they could not all be
 // read) split as readtext splits them, and each line found in `d`. What ended it
 // early: the listing could not be read (`l.error`), memory ran out, or a look-up
 // failed (`es.error`).
 enum class readend_t { done, unreadable, memory, lookup };
 readend_t readentries(std::string_view bytes, std::error_code readerror, bool whole,
-                      const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es);
+                      const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es,
+                      const handed_t* handed = nullptr);
 // Age: days old, credited age and size of each entry, and the area's statistics.
 void ageentries(entries_t& es, const config_t& c, fbinfo_t& stats);
 // Adds the entry to the statistics, or takes it off.

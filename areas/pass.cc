@@ -20,7 +20,8 @@ struct openfiles {
   std::string listpath;                 // the listing's path as the pass found it
   vfs::file listing;
   vfs::file temp;
-  bool temped = false;  // the temporary file was made, beside the listing
+  bool temped = false;   // the temporary file was made, beside the listing
+  bool settled = false;  // what a rescue left was settled: a name changed
   appendlisting log;
 };
 
@@ -75,7 +76,7 @@ bool openall(const area_t& a, board_t& b, openfiles& files) {
   tell.reading();
   // What a rescue from another file system left half-way is settled before the
   // look-up, which then finds the rescued file under its name.
-  if (!a.deathrow && !settleleft(*files.dir, b.deathrow, tell)) return false;
+  if (!a.deathrow && !settleleft(*files.dir, b.deathrow, tell, files.settled)) return false;
   // A leftover of an earlier run goes first; the new listing is made only under a
   // name no one holds, so a link or pipe put there is never written through.
   vfs::removein(*files.dir, kTempName);
@@ -174,7 +175,15 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fb
   const std::error_code readerror = vfs::readall(files.listing, bytes);
   listing_t listing;
   entries_t& es = b.entries;
-  switch (readentries(bytes, readerror, a.deathrow, *files.dir, c, listing, es)) {
+  // The look-ahead's look-ups of this area, made before the pass began on it; none
+  // once the pass itself has changed a name there.
+  handed_t handed;
+  if (b.ahead != nullptr && &b.ahead->on() == &b.fs && !a.deathrow) {
+    handed = b.ahead->take(b.aheadat);
+    if (files.settled) handed.clear();
+  }
+  switch (readentries(bytes, readerror, a.deathrow, *files.dir, c, listing, es,
+                      handed.empty() ? nullptr : &handed)) {
     case readend_t::unreadable:
       return endearly(files, tell, failure_t::unreadable, files.listpath, listing.error.message());
     case readend_t::memory:
@@ -251,7 +260,8 @@ bool runareas(const config_t& c, board_t& board, fbinfo_t& totals) {
   std::size_t n = 0;
   for (const area_t& a : areasof(c)) {
     // Deathrow's pass comes last: the look-ahead is past every area by then.
-    if (board.ahead) board.ahead->reached(a.deathrow ? c.dirlst.size() : n++);
+    board.aheadat = a.deathrow ? c.dirlst.size() : n++;
+    if (board.ahead) board.ahead->reached(board.aheadat);
     clean = runarea(a, c, board, totals) && clean;
   }
   return clean;

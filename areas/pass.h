@@ -27,8 +27,10 @@ struct board_t {
   std::vector<std::string> dralike;
   // Kept from pass to pass: entries reuse the room their strings already have.
   entries_t entries;
-  // Warms the areas' directories ahead of the passes, where there is one.
+  // Warms the areas' directories ahead of the passes, where there is one, and hands
+  // each pass the look-ups it made there when it looked on the same file system.
   lookahead* ahead = nullptr;
+  std::size_t aheadat = 0;  // the pass's area among those it warms
 };
 
 // The ordinary areas' directories in the order a run takes them: what a look-ahead

@@ -272,10 +272,12 @@ moved_t bringback(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandl
   return moved_t::done;
 }
 
-bool settleleft(const vfs::dirhandle& d, const vfs::dirhandle& deathrow, teller_t& tell) {
+bool settleleft(const vfs::dirhandle& d, const vfs::dirhandle& deathrow, teller_t& tell,
+                bool& changed) {
   std::string name;
   std::error_code ec;
   const leftcopy_t how = leftcopy(d, deathrow, name, ec);
+  changed = how != leftcopy_t::none;
   switch (how) {
     case leftcopy_t::none:
       return true;

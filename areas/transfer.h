@@ -43,8 +43,9 @@ enum class moved_t { no, done, noted };
 moved_t bringback(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
                   appendlisting& log, teller_t& tell);
 // Settles what a rescue stopped half-way left in the area `d` (see leftcopy); false
-// when the area is to be left as it is.
-bool settleleft(const vfs::dirhandle& d, const vfs::dirhandle& deathrow, teller_t& tell);
+// when the area is to be left as it is. `changed` is set when it changed a name there.
+bool settleleft(const vfs::dirhandle& d, const vfs::dirhandle& deathrow, teller_t& tell,
+                bool& changed);
 // Deletes the entry's file from deathrow's directory `d`; false when it could not
 // be deleted.
 bool killfile(const fl_t& e, const vfs::dirhandle& d, teller_t& tell);
