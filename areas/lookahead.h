@@ -20,7 +20,7 @@
 // How many threads a look-ahead gets: enough look-ups in flight for a cold disk,
 // whatever the cores; and how many areas beyond the pass's it may warm.
 inline constexpr std::size_t kLookaheadThreads = 8;
-inline constexpr std::size_t kLookaheadAreas = 16;
+inline constexpr std::size_t kLookaheadAreas = 8;
 
 class lookahead {
  public:
