@@ -3,6 +3,7 @@
 #include "areas/lookahead.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "areas/listingname.h"
 #include "areas/lookup.h"
@@ -49,7 +50,16 @@ lookahead::lookahead(vfs::filesystem& fs, std::vector<std::string> dirs, std::si
   complete_.assign(dirs_.size(), false);
   const std::size_t n = std::min(threads, dirs_.size());
   busy_.assign(n, kIdle);
-  for (std::size_t i = 0; i < n; ++i) threads_.emplace_back([this, i] { work(i); });
+  threads_.reserve(n);
+  // A thread the system will not start (a limit on threads or on memory) is one
+  // fewer: the run goes on with those it has, or with none.
+  for (std::size_t i = 0; i < n; ++i) {
+    try {
+      threads_.emplace_back([this, i] { work(i); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
 }
 
 lookahead::~lookahead() {

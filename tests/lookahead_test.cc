@@ -106,4 +106,24 @@ TEST(Lookahead, ChangesNothingButTheTime) {
   }
 }
 
+TEST(Lookahead, RunsWithoutItsThreads) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "needs ulimit -v, which a sanitizer's reservations exceed";
+#else
+  // Too little memory for the threads' stacks: the run goes on without them, and says
+  // and does what it does with them.
+  testing_board::scratch free(".");
+  testing_board::scratch tight(".");
+  copytree(std::string(AREACULL_EXAMPLES) + "/board", free.path);
+  copyboard(free.path, tight.path);
+  std::string said, limited;
+  const int status = testing_board::runin(free.path, testing_board::quote(kExe), said);
+  const int held = testing_board::runin(
+      tight.path, "ulimit -v 30000 && " + testing_board::quote(kExe) + " 2>&1", limited);
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_EQ(held, status) << limited;
+  EXPECT_EQ(limited, said);
+#endif
+}
+
 }  // namespace
