@@ -54,21 +54,22 @@ std::size_t lineends(std::string_view text) {
 }
 
 lineend lineendof(std::string_view text) {
-  bool lonelf = false, lonecr = false, pair = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') {
-        pair = true;
-        ++i;
-      } else {
-        lonecr = true;
-      }
-    } else if (text[i] == '\n') {
+  // Every LF, found a run at a time, either ends a CR LF pair or stands alone; a CR
+  // that no pair accounts for stands alone.
+  std::size_t pairs = 0;
+  bool lonelf = false;
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+       at = text.find('\n', at + 1)) {
+    if (at > 0 && text[at - 1] == '\r') {
+      ++pairs;
+    } else {
       lonelf = true;
     }
   }
-  if (lonelf && !lonecr && !pair) return lineend::lf;
-  if (lonecr && !lonelf && !pair) return lineend::cr;
+  const auto crs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+  const bool lonecr = crs > pairs;
+  if (lonelf && !lonecr && pairs == 0) return lineend::lf;
+  if (lonecr && !lonelf && pairs == 0) return lineend::cr;
   return lineend::crlf;
 }
 

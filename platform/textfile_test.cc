@@ -116,6 +116,28 @@ TEST(TextReader, PiecesAcrossBufferRefills) {
   EXPECT_EQ(got[1], "end\n");
 }
 
+TEST(TextReader, HowATextEndsItsLines) {
+  static const struct {
+    const char* name;
+    std::string_view text;
+    platform::lineend want;
+  } cases[] = {
+      {"no line end", "A.ZIP", platform::lineend::crlf},
+      {"empty", "", platform::lineend::crlf},
+      {"LF alone", "A\nB\n", platform::lineend::lf},
+      {"CR LF", "A\r\nB\r\n", platform::lineend::crlf},
+      {"CR alone", "A\rB\r", platform::lineend::cr},
+      {"LF and CR LF", "A\nB\r\n", platform::lineend::crlf},
+      {"CR and CR LF", "A\rB\r\n", platform::lineend::crlf},
+      {"CR and LF", "A\rB\n", platform::lineend::crlf},
+      {"CR before a pair", "A\r\r\n", platform::lineend::crlf},
+      {"a CR at the very end of LF lines", "A\nB\r", platform::lineend::crlf},
+      {"a CR inside a line of LF lines", "A\rx\nB\n", platform::lineend::crlf},
+      {"LF first", "\nA", platform::lineend::lf},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::lineendof(c.text), c.want) << c.name;
+}
+
 TEST(TextWriter, LineEndsBecomeCrLf) {
   testing_board::scratch dir;
   const std::string path = dir.path + "out.txt";
