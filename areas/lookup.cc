@@ -139,6 +139,17 @@ std::error_code look(area_t& a, const std::string& name, platform::fileinfo& inf
   return vfs::statat(*a.held, name, info);
 }
 
+// What the look-up keeps of a plain file it found: its size, date and identity.
+struct facts_t {
+  std::int64_t length = 0;
+  std::int64_t mtime = 0;
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+};
+facts_t factsof(const platform::fileinfo& info) {
+  return facts_t{info.length, info.mtime, info.volume, info.index};
+}
+
 // A line with a name, and what its exact look-ups found.
 struct hit_t {
   std::uint32_t line = 0;
@@ -148,7 +159,7 @@ struct hit_t {
   bool duplicate = false;      // its file is claimed by a line above
   std::uint32_t nameat = 0;    // where in the line the name found exactly stands
   std::uint32_t namelen = 0;
-  platform::fileinfo info;
+  facts_t info;  // of the file found exactly
 };
 
 // A file claimed by a line: its name in the area and its identity.
@@ -181,7 +192,7 @@ bool holds(area_t& a, std::string_view name) {
 
 // Whether the file `name` found with `info` is the file of claim `c`: one file by
 // the file system's identity under a name that folds to the same.
-bool samefile(area_t& a, const claim_t& c, std::string_view name, const platform::fileinfo& info) {
+bool samefile(area_t& a, const claim_t& c, std::string_view name, const facts_t& info) {
   if (!samefolded(c.name, name)) return false;
   if (c.name == name) return true;
   if ((c.volume | c.index) != 0 && (info.volume | info.index) != 0) {
@@ -194,7 +205,7 @@ bool samefile(area_t& a, const claim_t& c, std::string_view name, const platform
 
 // Whether a line has claimed the file; when none has, `at` is the free slot its claim
 // goes in.
-bool claimed(area_t& a, const claims_t& t, std::string_view name, const platform::fileinfo& info,
+bool claimed(area_t& a, const claims_t& t, std::string_view name, const facts_t& info,
              std::size_t& at) {
   const std::size_t mask = t.slots.size() - 1;
   for (at = foldhash(name) & mask; t.slots[at] != 0; at = (at + 1) & mask) {
@@ -203,7 +214,7 @@ bool claimed(area_t& a, const claims_t& t, std::string_view name, const platform
   return false;
 }
 
-void claim(claims_t& t, std::size_t at, std::string_view name, const platform::fileinfo& info) {
+void claim(claims_t& t, std::size_t at, std::string_view name, const facts_t& info) {
   t.all.push_back(claim_t{name, info.volume, info.index});
   t.slots[at] = static_cast<std::uint32_t>(t.all.size());
 }
@@ -247,8 +258,10 @@ std::error_code lookexact(area_t& a, std::string_view line, std::string_view wor
       return {};
     }
     if (unsafename(name)) continue;
-    const std::error_code ec = look(a, name, h.info);
-    if (!ec && h.info.regular) {
+    platform::fileinfo info;
+    const std::error_code ec = look(a, name, info);
+    if (!ec && info.regular) {
+      h.info = factsof(info);
       h.how = k;
       h.nameat = static_cast<std::uint32_t>(way.data() - line.data());
       h.namelen = static_cast<std::uint32_t>(way.size());
@@ -282,6 +295,7 @@ std::error_code exactpass(area_t& a, const listing_t& l, std::vector<hit_t>& hit
   std::size_t slots = 16;
   while (slots < 2 * hits.size()) slots *= 2;
   claims.slots.assign(slots, 0);
+  claims.all.reserve(hits.size());
   for (hit_t& h : hits) {
     if (h.how == kNoWay) continue;
     const std::string_view n = linetext(l, l.lines[h.line]).substr(h.nameat, h.namelen);
@@ -323,12 +337,13 @@ std::error_code lookfolded(area_t& a, std::string_view line, const hit_t& h, cla
       if (ec || !info.regular) continue;
       way = k;
       std::size_t at = 0;
-      if (claimed(a, claims, *n, info, at)) {
+      const facts_t facts = factsof(info);
+      if (claimed(a, claims, *n, facts, at)) {
         f = found::duplicate;
         continue;
       }
       claims.names.push_back(*n);
-      claim(claims, at, claims.names.back(), info);
+      claim(claims, at, claims.names.back(), facts);
       e.diskname = *n;
       e.mtime = info.mtime;
       e.bytes = info.length;
