@@ -19,16 +19,10 @@ using namespace testing_runs;
 
 // The board in `from` again in `to`, every file with its date.
 void copyboard(const std::string& from, const std::string& to) {
+  copytree(from, to);
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(from, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    const std::string rel = fs::relative(it->path(), from, ec).generic_string();
-    if (it->is_directory(ec)) {
-      testing_board::makedir(to + rel);
-    } else {
-      writefile(to + rel, readfile(it->path().string()));
-      fs::last_write_time(to + rel, fs::last_write_time(it->path(), ec), ec);
-    }
+  for (const std::string& p : testing_board::listtree(from)) {
+    fs::last_write_time(to + p, fs::last_write_time(from + p, ec), ec);
   }
 }
 

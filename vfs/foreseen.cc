@@ -31,15 +31,14 @@ std::error_code foreseenfs::opendir(const std::string& path, vfs::dirhandle& d) 
     const dir_t& x = dirs_[i];
     if (known ? x.volume == info.volume && x.index == info.index : x.path == path) {
       d.node = i + 1;
-      platform::dirhandle again;
-      return platform::opendirectory(path, again);
+      return x.opened;
     }
   }
   dir_t& made = dirs_.emplace_back();
   made.path = path;
   made.volume = known ? info.volume : 0;
   made.index = known ? info.index : 0;
-  const std::error_code ec = platform::opendirectory(path, made.disk);
+  made.opened = platform::opendirectory(path, made.disk);
   made.coarse = made.disk.f.fd != platform::kNoHandle && platform::coarsedates(made.disk.f);
 #ifdef _WIN32
   made.folds = true;
@@ -47,7 +46,7 @@ std::error_code foreseenfs::opendir(const std::string& path, vfs::dirhandle& d) 
   made.folds = made.coarse;
 #endif
   d.node = dirs_.size();
-  return ec;
+  return made.opened;
 }
 
 std::map<std::string, std::size_t>::iterator foreseenfs::entry(dir_t& d, const std::string& name) {
@@ -167,6 +166,7 @@ std::error_code foreseenfs::open(const vfs::dirhandle& d, const std::string& nam
     n.coarse = dir.coarse;
     id = nodes_.size();
     setname(dir, name, id);
+    f = vfs::file();
   } else {
     if (std::error_code ec = take(d.node - 1, name, id)) return ec;
     node_t& n = nodes_[id - 1];
@@ -183,7 +183,6 @@ std::error_code foreseenfs::open(const vfs::dirhandle& d, const std::string& nam
     f = vfs::file();
     f.disk = std::move(disk);
   }
-  if (mode == platform::openmode::create) f = vfs::file();
   f.fs = this;
   f.node = id;
   f.appending = mode == platform::openmode::append;

@@ -64,6 +64,7 @@ class foreseenfs : public vfs::filesystem {
   // A directory: the disk's names, with those changed laid over them.
   struct dir_t {
     platform::dirhandle disk;
+    std::error_code opened;  // why it could not be held: its names are reached by path
     std::string path;
     std::uint64_t volume = 0, index = 0;
     bool folds = false;                        // names are one in any case of a-z
