@@ -11,22 +11,18 @@ bool endswithblock(std::string_view text, std::string_view block) {
 std::string entryblock(const fl_t& e, platform::lineend style) {
   // The line names the file as it is on disk, so the pass that follows finds it.
   std::string block;
-  appendentry(block, e.diskname.empty() ? e.name : e.diskname, e.quoted, e.desc, e.more,
-              std::string(platform::endbytes(style)));
+  appendentry(block, e.diskname(), e.quoted, e.desc(), e.more(), platform::endbytes(style));
   return block;
 }
 
 bool listsname(std::string_view bytes, const std::string& name) {
   platform::textreader r;
   platform::readfrom(r, bytes);
-  config_t none;
-  std::string line, listed, desc;
-  std::int64_t n = 0;
+  std::string line;
   while (platform::readline(r, line)) {
     if (iscontinuation(line)) continue;
     for (naming how : {naming::cut, naming::whole, naming::quoted}) {
-      parseentry(line, none, listed, desc, n, how);
-      if (listed == name) return true;
+      if (listedname(line, how) == name) return true;
     }
   }
   return false;

@@ -22,11 +22,11 @@ entries_t entriesof(const std::vector<item>& items, std::int64_t dfactor, fbinfo
   stats = fbinfo_t{};
   for (const item& it : items) {
     fl_t& e = es.at[es.count++];
-    e.name = it.name;
+    settext(e, es.pool, it.name, "", {});
     e.daysold = it.days;
     e.dnld = it.dnld;
     e.age = it.days - it.dnld * dfactor;
-    e.size = it.kb;
+    e.bytes = it.kb * 1024;
     addstats(stats, e);
   }
   return es;
@@ -34,7 +34,7 @@ entries_t entriesof(const std::vector<item>& items, std::int64_t dfactor, fbinfo
 
 std::vector<std::string> names(const entries_t& es, const std::vector<std::uint32_t>& order) {
   std::vector<std::string> out;
-  for (std::uint32_t i : order) out.push_back(es.at[i].name);
+  for (std::uint32_t i : order) out.emplace_back(es.at[i].name());
   return out;
 }
 

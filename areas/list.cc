@@ -19,7 +19,7 @@ int namecmp(std::string_view a, std::string_view b) {
 int snode(const fl_t& n1, const fl_t& n2, sort_t s) {
   switch (s) {
     case sort_t::name:
-      return namecmp(n1.name, n2.name);
+      return namecmp(n1.name(), n2.name());
     case sort_t::age:
       return n1.age > n2.age ? 1 : -1;
     case sort_t::rage:
@@ -69,26 +69,20 @@ void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s)
   for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
   if (s == sort_t::name) {
     // Folded names compared as unsigned bytes, a prefix first: namecmp's order. The
-    // first sixteen bytes, packed high first, settle all but ties in them.
-    struct key {
-      std::uint64_t head = 0, tail = 0;
-    };
-    std::vector<key> keys(n);
+    // first eight bytes, packed high first, settle all but ties in them.
+    std::vector<std::uint64_t> keys(n);
     for (std::size_t i = 0; i < n; ++i) {
-      const std::string& name = entries[seq[i]].name;
-      const std::size_t m = std::min<std::size_t>(name.size(), 16);
+      const std::string_view name = entries[seq[i]].name();
+      const std::size_t m = std::min<std::size_t>(name.size(), 8);
       for (std::size_t j = 0; j < m; ++j) {
         const std::uint64_t c = static_cast<unsigned char>(upcase(name[j]));
-        (j < 8 ? keys[i].head : keys[i].tail) |= c << (56 - 8 * (j % 8));
+        keys[i] |= c << (56 - 8 * j);
       }
     }
     // Below 0 when `a` comes before `b` by name alone.
     auto cmp = [&](std::uint32_t a, std::uint32_t b) {
-      const key& x = keys[a];
-      const key& y = keys[b];
-      if (x.head != y.head) return x.head < y.head ? -1 : 1;
-      if (x.tail != y.tail) return x.tail < y.tail ? -1 : 1;
-      return namecmp(entries[seq[a]].name, entries[seq[b]].name);
+      if (keys[a] != keys[b]) return keys[a] < keys[b] ? -1 : 1;
+      return namecmp(entries[seq[a]].name(), entries[seq[b]].name());
     };
     if (listedinorder(seq, order, cmp)) {
       seq.swap(order);

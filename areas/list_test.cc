@@ -21,11 +21,11 @@ enum class fill { insnode, sortindices, insindex };
 // Inserts the items in order under `s` in the way `how` says; the result names each
 // entry "name#i", i being its insertion position, so ties can be told apart.
 std::vector<std::string> order(const std::vector<item>& items, sort_t s, fill how = fill::insnode) {
+  textpool pool;
   std::vector<fl_t> entries(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    entries[i].name = items[i].name;
+    settext(entries[i], pool, items[i].name, std::to_string(i), {});
     entries[i].age = items[i].age;
-    entries[i].desc = std::to_string(i);
   }
   std::vector<std::string> out;
   if (how == fill::insnode) {
@@ -33,12 +33,11 @@ std::vector<std::string> order(const std::vector<item>& items, sort_t s, fill ho
     initlist(l);
     for (const fl_t& e : entries) {
       fptr_t n(new listnode);
-      n->name = e.name;
-      n->age = e.age;
-      n->desc = e.desc;
+      static_cast<fl_t&>(*n) = e;
       insnode(l, std::move(n), s);
     }
-    while (fptr_t e = popnode(l)) out.push_back(e->name + "#" + e->desc);
+    while (fptr_t e = popnode(l))
+      out.push_back(std::string(e->name()) + "#" + std::string(e->desc()));
     return out;
   }
   std::vector<std::uint32_t> seq;
@@ -50,7 +49,9 @@ std::vector<std::string> order(const std::vector<item>& items, sort_t s, fill ho
     }
   }
   if (how == fill::sortindices) sortindices(entries.data(), seq, s);
-  for (std::uint32_t i : seq) out.push_back(entries[i].name + "#" + entries[i].desc);
+  for (std::uint32_t i : seq) {
+    out.push_back(std::string(entries[i].name()) + "#" + std::string(entries[i].desc()));
+  }
   return out;
 }
 
@@ -100,7 +101,7 @@ TEST(List, OrdersAndTies) {
 
 TEST(List, AllAtOnceEqualsOneByOne) {
   // Few distinct keys, so that most entries tie with others.
-  // Names past sixteen bytes and names alike in their first sixteen among them.
+  // Names past eight bytes and names alike in their first eight among them.
   static const char* const kNames[] = {"a",
                                        "A",
                                        "b",
@@ -109,6 +110,8 @@ TEST(List, AllAtOnceEqualsOneByOne) {
                                        "c",
                                        "_",
                                        "\xff",
+                                       "ABCDEFGH",
+                                       "abcdefghi",
                                        "ABCDEFGHIJKLMNOP",
                                        "abcdefghijklmnopq",
                                        "ABCDEFGHIJKLMNOPQ",
@@ -146,11 +149,13 @@ TEST(List, NameOrderOfAListingReadInIt) {
       {"some culled", {"A", "B", "C", "D", "E"}, {4, 1, 3}, {1, 3, 4}},
       {"one out of place", {"A", "C", "B"}, {0, 1, 2}, {0, 2, 1}},
       {"a tie keeps insnode's order", {"A", "a", "B"}, {0, 1, 2}, {1, 0, 2}},
+      {"alike in eight bytes", {"ABCDEFGHI", "abcdefgh"}, {0, 1}, {1, 0}},
       {"alike in sixteen bytes", {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOP"}, {0, 1}, {1, 0}},
   };
   for (const auto& c : cases) {
+    textpool pool;
     std::vector<fl_t> entries(c.listed.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) entries[i].name = c.listed[i];
+    for (std::size_t i = 0; i < entries.size(); ++i) settext(entries[i], pool, c.listed[i], "", {});
     std::vector<std::uint32_t> seq = c.seq;
     sortindices(entries.data(), seq, sort_t::name);
     EXPECT_EQ(seq, c.want) << c.name;

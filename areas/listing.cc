@@ -30,14 +30,16 @@ std::size_t findnocase(std::string_view text, char c) {
   return std::string_view::npos;
 }
 
-// Appends `text` with each line end as `eol`, and a line end where its last line
-// lacks one (nothing for an empty text).
+// Appends `text` with each line end (LF, or CR LF) as `eol`, and a line end where
+// its last line lacks one (nothing for an empty text).
 void appendlines(std::string& out, std::string_view text, std::string_view eol) {
   while (!text.empty()) {
     const std::size_t nl = text.find('\n');
-    const std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+    std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+    const std::size_t next = std::min(end + 1, text.size());
+    if (nl != std::string_view::npos && end > 0 && text[end - 1] == '\r') --end;
     out.append(text.data(), end).append(eol);
-    text.remove_prefix(std::min(end + 1, text.size()));
+    text.remove_prefix(next);
   }
 }
 
@@ -81,28 +83,33 @@ std::size_t counterfield(std::string_view text, char lb, char rb) {
 }
 
 // The text behind the name, whole: its counter field, if it has one, brought to
-// the standard width; otherwise the empty counter put in front of it.
-void parsetext(std::string_view text, const config_t& c, std::string& desc, std::int64_t& count) {
+// the standard width; otherwise the empty counter put in front of it. `desc` views
+// `text` where that is the text as it stands, or else `made`.
+void parsetext(std::string_view text, const config_t& c, std::string_view& desc, std::string& made,
+               std::int64_t& count) {
   const bool counters = !c.lbrace.empty() && !c.rbrace.empty();
   const std::size_t field =
       counters ? counterfield(text, c.lbrace[0], c.rbrace[0]) : std::string_view::npos;
+  desc = text;
   if (field == std::string_view::npos) {
-    desc.assign(c.ibrace);
-    desc.append(text);
+    if (c.ibrace.empty()) return;
+    made.assign(c.ibrace);
+    made.append(text);
+    desc = made;
     return;
   }
   count = countof(text);
   const std::size_t width = c.ibrace.size();
   if (width >= 1 && text.size() > width - 1 && samechar(text[width - 1], c.rbrace[0]) &&
       field == width - 1) {
-    desc.assign(text);
     return;
   }
   const std::string number = count == 0 ? std::string(" ") : std::to_string(count);
-  desc = c.lbrace;
-  if (width > number.size() + 1) desc.append(width - number.size() - 2, ' ');
-  desc += number;
-  desc.append(text.substr(field));
+  made = c.lbrace;
+  if (width > number.size() + 1) made.append(width - number.size() - 2, ' ');
+  made += number;
+  made.append(text.substr(field));
+  desc = made;
 }
 
 }  // namespace
@@ -113,19 +120,26 @@ bool iscontinuation(std::string_view line) {
   return !ismarker(line) && !isuploads(line);
 }
 
+void parseentry(std::string_view line, const config_t& c, std::string_view& name,
+                std::string_view& desc, std::string& made, std::int64_t& count, naming how) {
+  name = desc = {};
+  count = 0;
+  name = listedname(line, how);
+  if (name.empty()) return;
+  // The text follows the name, or the closing quote.
+  std::string_view rest = line.substr(static_cast<std::size_t>(name.data() - line.data()) +
+                                      name.size() + (how == naming::quoted ? 1 : 0));
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  parsetext(rest, c, desc, made, count);
+}
+
 void parseentry(std::string_view line, const config_t& c, std::string& name, std::string& desc,
                 std::int64_t& count, naming how) {
-  name.clear();
-  desc.clear();
-  count = 0;
-  const std::string_view listed = listedname(line, how);
-  if (listed.empty()) return;
-  name.assign(listed);
-  // The text follows the name, or the closing quote.
-  std::string_view rest = line.substr(static_cast<std::size_t>(listed.data() - line.data()) +
-                                      listed.size() + (how == naming::quoted ? 1 : 0));
-  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  parsetext(rest, c, desc, count);
+  std::string_view n, d;
+  std::string made;
+  parseentry(line, c, n, d, made, count, how);
+  name.assign(n);
+  desc.assign(d);
 }
 
 std::string_view listedname(std::string_view line, naming how) {
@@ -169,23 +183,24 @@ std::string statsline(std::int64_t files, std::int64_t size, std::int64_t limit,
          std::to_string(dnld) + " dnlds\n";
 }
 
+std::string headerlines(std::int64_t files, std::int64_t size, std::int64_t limit,
+                        std::int64_t avgage, std::int64_t dnld) {
+  return kMarkerLine + statsline(files, size, limit, avgage, dnld) + kRuleLine;
+}
+
 void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size, std::int64_t limit,
                  std::int64_t avgage, std::int64_t dnld) {
-  platform::put(w, kMarkerLine);
-  platform::put(w, statsline(files, size, limit, avgage, dnld));
-  platform::put(w, kRuleLine);
+  platform::put(w, headerlines(files, size, limit, avgage, dnld));
+}
+
+void appendtext(std::string& out, std::string_view text, std::string_view eol) {
+  appendlines(out, text, eol);
 }
 
 std::string entrytext(const fl_t& e) {
   std::string text;
-  appendentry(text, e.name, e.quoted, e.desc, e.more, "\n");
+  appendentry(text, e.name(), e.quoted, e.desc(), e.more(), "\n");
   return text;
-}
-
-void writeentry(platform::textwriter& w, const fl_t& e) {
-  // Straight into the writer's buffer, with CR LF line ends.
-  appendentry(w.buf, e.name, e.quoted, e.desc, e.more, "\r\n");
-  platform::putraw(w, {});
 }
 
 void writeuploads(platform::textwriter& w) { platform::put(w, kUploadsLine); }

@@ -37,6 +37,11 @@ bool iscontinuation(std::string_view line);
 enum class naming { cut, whole, quoted };
 // Splits one listing line into the entry's name, its text and its download count;
 // an empty name means the line is no entry (or does not name a file `how` says).
+// `name` views the line, and so does `desc` unless the text is brought to the
+// standard counter field in `made`.
+void parseentry(std::string_view line, const config_t& c, std::string_view& name,
+                std::string_view& desc, std::string& made, std::int64_t& count, naming how);
+// The same, copied.
 void parseentry(std::string_view line, const config_t& c, std::string& name, std::string& desc,
                 std::int64_t& count, naming how = naming::cut);
 // The name a line gives its file the way `how` says; empty when it gives none so.
@@ -44,7 +49,8 @@ std::string_view listedname(std::string_view line, naming how);
 // The count a text's counter field carries, read after its opening character.
 std::int64_t countof(std::string_view desc);
 // Appends an entry's lines: "%-12s %s" as one whole line (the name in quotes when
-// `quoted`), then its continuation lines `more`, each line ended with `eol`.
+// `quoted`), then its continuation lines `more` (each but the last followed by LF or
+// CR LF), each line ended with `eol`.
 void appendentry(std::string& out, std::string_view name, bool quoted, std::string_view desc,
                  std::string_view more, std::string_view eol);
 // "%-12s %s" as one whole line.
@@ -55,7 +61,12 @@ std::string entrytext(const fl_t& e);
 // The statistics line below the marker line.
 std::string statsline(std::int64_t files, std::int64_t size, std::int64_t limit,
                       std::int64_t avgage, std::int64_t dnld);
+// The marker, statistics and rule lines, LF ends.
+std::string headerlines(std::int64_t files, std::int64_t size, std::int64_t limit,
+                        std::int64_t avgage, std::int64_t dnld);
+// Appends `text` with each line end (LF, or CR LF) as `eol`, and a line end where
+// its last line lacks one.
+void appendtext(std::string& out, std::string_view text, std::string_view eol);
 void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size, std::int64_t limit,
                  std::int64_t avgage, std::int64_t dnld);
-void writeentry(platform::textwriter& w, const fl_t& e);
 void writeuploads(platform::textwriter& w);

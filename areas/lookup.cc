@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <new>
 
 #include "areas/list.h"
@@ -92,8 +91,9 @@ bool isreserved(std::string_view name) {
 }
 
 bool makeroom(const listing_t& l, entries_t& out) {
-  // The storage is kept from pass to pass, so that entries' strings keep their room.
+  // The storage is kept from pass to pass.
   out.count = 0;
+  out.pool.clear();
   out.dropped.clear();
   out.error.clear();
   out.failed.clear();
@@ -111,6 +111,19 @@ namespace {
 // The ways a line can name its file, tried in this order.
 constexpr naming kWays[] = {naming::quoted, naming::whole, naming::cut};
 constexpr std::uint8_t kNoWay = 3;
+
+// The look-up's record of a line in fl_t::found, while it runs: the way whose name
+// is a plain file exactly (2 bits), the way whose name is one of the program's own
+// (2 bits), the ways whose names are not there exactly (3 bits), and whether a line
+// above claims its file. Once the line is settled, only whether it is an entry.
+constexpr std::uint8_t kKept = 1;
+std::uint8_t wayfound(const fl_t& e) { return e.found & 3; }
+std::uint8_t waystop(const fl_t& e) { return e.found >> 2 & 3; }
+bool foldable(const fl_t& e, std::uint8_t k) { return e.found >> (4 + k) & 1; }
+bool duplicate(const fl_t& e) { return e.found >> 7 & 1; }
+std::uint8_t record(std::uint8_t how, std::uint8_t stop, std::uint8_t folds, bool dup) {
+  return static_cast<std::uint8_t>(how | stop << 2 | folds << 4 | (dup ? 1 << 7 : 0));
+}
 
 // The area as the look-up sees it: its held directory and its names.
 struct area_t {
@@ -139,42 +152,28 @@ std::error_code look(area_t& a, const std::string& name, platform::fileinfo& inf
   return vfs::statat(*a.held, name, info);
 }
 
-// What the look-up keeps of a plain file it found: its size, date and identity.
-struct facts_t {
-  std::int64_t length = 0;
-  std::int64_t mtime = 0;
+// A found file's identity on its file system. While the look-up runs, an entry
+// keeps it where its ages go once its file is found (ageentries sets them).
+struct identity_t {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
 };
-facts_t factsof(const platform::fileinfo& info) {
-  return facts_t{info.length, info.mtime, info.volume, info.index};
+identity_t identityof(const fl_t& e) {
+  return identity_t{static_cast<std::uint64_t>(e.age), static_cast<std::uint64_t>(e.daysold)};
+}
+// Records what the look-up keeps of a plain file it found: its size, date and identity.
+void keepfacts(fl_t& e, const platform::fileinfo& info) {
+  e.mtime = info.mtime;
+  e.bytes = info.length;
+  e.age = static_cast<std::int64_t>(info.volume);
+  e.daysold = static_cast<std::int64_t>(info.index);
 }
 
-// A line with a name, and what its exact look-ups found.
-struct hit_t {
-  std::uint32_t line = 0;
-  std::uint8_t how = kNoWay;   // the way whose name is a plain file, exactly
-  std::uint8_t stop = kNoWay;  // the way whose name is one of the program's own
-  std::uint8_t foldable = 0;   // bit k: the name of way k is not there exactly
-  bool duplicate = false;      // its file is claimed by a line above
-  std::uint32_t nameat = 0;    // where in the line the name found exactly stands
-  std::uint32_t namelen = 0;
-  facts_t info;  // of the file found exactly
-};
-
-// A file claimed by a line: its name in the area and its identity.
-struct claim_t {
-  std::string_view name;
-  std::uint64_t volume = 0;
-  std::uint64_t index = 0;
-};
-
 // Files claimed by lines, found by their names folded: an open-addressed table of
-// claim numbers, never more than half full.
+// entry numbers, at most two thirds full. A claim's name is its entry's name on disk.
 struct claims_t {
-  std::vector<claim_t> all;
-  std::vector<std::uint32_t> slots;  // a claim's number plus one; 0 is free
-  std::deque<std::string> names;     // names found by folding, which the table points into
+  const fl_t* entries = nullptr;
+  std::vector<std::uint32_t> slots;  // an entry's number plus one; 0 is free
 };
 
 std::size_t foldhash(std::string_view name) {
@@ -190,33 +189,30 @@ bool holds(area_t& a, std::string_view name) {
   return std::find(index.names.begin(), index.names.end(), name) != index.names.end();
 }
 
-// Whether the file `name` found with `info` is the file of claim `c`: one file by
-// the file system's identity under a name that folds to the same.
-bool samefile(area_t& a, const claim_t& c, std::string_view name, const facts_t& info) {
-  if (!samefolded(c.name, name)) return false;
-  if (c.name == name) return true;
-  if ((c.volume | c.index) != 0 && (info.volume | info.index) != 0) {
-    if (c.volume == info.volume && c.index == info.index) return true;
+// Whether the file `name` found with `id` is the file of the claiming entry `c`: one
+// file by the file system's identity under a name that folds to the same.
+bool samefile(area_t& a, const fl_t& c, std::string_view name, const identity_t& id) {
+  const std::string_view claimed = c.diskname();
+  if (!samefolded(claimed, name)) return false;
+  if (claimed == name) return true;
+  const identity_t cid = identityof(c);
+  if ((cid.volume | cid.index) != 0 && (id.volume | id.index) != 0) {
+    if (cid.volume == id.volume && cid.index == id.index) return true;
   }
   // Two spellings with no identity to tell them by (or one a file system makes up
   // per spelling): two files only when the directory holds both.
-  return !holds(a, c.name) || !holds(a, name);
+  return !holds(a, claimed) || !holds(a, name);
 }
 
 // Whether a line has claimed the file; when none has, `at` is the free slot its claim
 // goes in.
-bool claimed(area_t& a, const claims_t& t, std::string_view name, const facts_t& info,
+bool claimed(area_t& a, const claims_t& t, std::string_view name, const identity_t& id,
              std::size_t& at) {
-  const std::size_t mask = t.slots.size() - 1;
-  for (at = foldhash(name) & mask; t.slots[at] != 0; at = (at + 1) & mask) {
-    if (samefile(a, t.all[t.slots[at] - 1], name, info)) return true;
+  const std::size_t n = t.slots.size();
+  for (at = foldhash(name) % n; t.slots[at] != 0; at = at + 1 == n ? 0 : at + 1) {
+    if (samefile(a, t.entries[t.slots[at] - 1], name, id)) return true;
   }
   return false;
-}
-
-void claim(claims_t& t, std::size_t at, std::string_view name, const facts_t& info) {
-  t.all.push_back(claim_t{name, info.volume, info.index});
-  t.slots[at] = static_cast<std::uint32_t>(t.all.size());
 }
 
 // How a message names a line's file: a quoted name without its quotes, or else the
@@ -237,9 +233,11 @@ bool named(std::string_view line, bool& above, std::string_view& word) {
 }
 
 // The exact look-ups of one line: the first way whose name is a plain file of the
-// area; the ways whose names are not there are left for folding.
-std::error_code lookexact(area_t& a, std::string_view line, std::string_view word, hit_t& h,
+// area, which becomes the entry's name; the ways whose names are not there are left
+// for folding.
+std::error_code lookexact(area_t& a, std::string_view line, std::string_view word, fl_t& e,
                           std::string& name) {
+  std::uint8_t folds = 0;
   for (std::uint8_t k = 0; k < kNoWay; ++k) {
     std::string_view way;
     if (kWays[k] == naming::quoted) {
@@ -254,54 +252,58 @@ std::error_code lookexact(area_t& a, std::string_view line, std::string_view wor
     if (way.empty()) continue;
     name.assign(way);
     if (isreserved(name)) {
-      h.stop = k;
+      e.found = record(kNoWay, k, folds, false);
       return {};
     }
     if (unsafename(name)) continue;
     platform::fileinfo info;
     const std::error_code ec = look(a, name, info);
     if (!ec && info.regular) {
-      h.info = factsof(info);
-      h.how = k;
-      h.nameat = static_cast<std::uint32_t>(way.data() - line.data());
-      h.namelen = static_cast<std::uint32_t>(way.size());
+      keepfacts(e, info);
+      e.quoted = kWays[k] == naming::quoted;
+      e.base = way.data() - e.quoted;
+      e.namelen = static_cast<std::uint32_t>(way.size());
+      e.found = record(k, kNoWay, folds, false);
       return {};
     }
     if (ec && !absent(ec)) return ec;
-    if (ec) h.foldable = static_cast<std::uint8_t>(h.foldable | 1u << k);
+    if (ec) folds = static_cast<std::uint8_t>(folds | 1u << k);
   }
+  e.found = record(kNoWay, kNoWay, folds, false);
   return {};
 }
 
-// The first step: every line with a name looked up exactly, and the files found so
-// claimed in listing order, before any name is looked up by folding.
-std::error_code exactpass(area_t& a, const listing_t& l, std::vector<hit_t>& hits, claims_t& claims,
-                          std::string& failed) {
+// The first step: every line with a name gets a record, looked up exactly, and the
+// files found so are claimed in listing order, before any name is looked up by
+// folding. `hits` receives how many records there are.
+std::error_code exactpass(area_t& a, const listing_t& l, entries_t& out, std::size_t& hits,
+                          claims_t& claims) {
   bool above = false;
   std::string name;
   std::string_view word;
-  hits.reserve(l.lines.size());
+  hits = 0;
   for (std::size_t i = 0; i < l.lines.size(); ++i) {
     const std::string_view line = linetext(l, l.lines[i]);
     if (!named(line, above, word)) continue;
-    hit_t h;
-    h.line = static_cast<std::uint32_t>(i);
-    if (std::error_code ec = lookexact(a, line, word, h, name)) {
-      failed = name;
+    fl_t& e = out.at[hits++];
+    e = fl_t{};
+    e.line = static_cast<std::uint32_t>(i);
+    if (std::error_code ec = lookexact(a, line, word, e, name)) {
+      out.failed = name;
       return ec;
     }
-    hits.push_back(h);
   }
-  std::size_t slots = 16;
-  while (slots < 2 * hits.size()) slots *= 2;
-  claims.slots.assign(slots, 0);
-  claims.all.reserve(hits.size());
-  for (hit_t& h : hits) {
-    if (h.how == kNoWay) continue;
-    const std::string_view n = linetext(l, l.lines[h.line]).substr(h.nameat, h.namelen);
+  claims.entries = out.at.get();
+  claims.slots.assign(hits + hits / 2 + 16, 0);
+  for (std::size_t j = 0; j < hits; ++j) {
+    fl_t& e = out.at[j];
+    if (wayfound(e) == kNoWay) continue;
     std::size_t at = 0;
-    h.duplicate = claimed(a, claims, n, h.info, at);
-    if (!h.duplicate) claim(claims, at, n, h.info);
+    if (claimed(a, claims, e.diskname(), identityof(e), at)) {
+      e.found = static_cast<std::uint8_t>(e.found | 1 << 7);
+    } else {
+      claims.slots[at] = static_cast<std::uint32_t>(j + 1);
+    }
   }
   return {};
 }
@@ -309,25 +311,28 @@ std::error_code exactpass(area_t& a, const listing_t& l, std::vector<hit_t>& hit
 // What a line without an exact match comes to.
 enum class found { file, missing, duplicate, reserved };
 
-// Looks up by folding the ways of `h` that were not there exactly: the first file
+// Looks up by folding the ways of `e` that were not there exactly: the first file
 // of the area whose name differs only in the case of a-z, in byte order, that no
-// line has claimed. Only plain files count.
-// `way` is the way whose name the line's outcome is said with.
-std::error_code lookfolded(area_t& a, std::string_view line, const hit_t& h, claims_t& claims,
-                           fl_t& e, found& f, std::uint8_t& way, std::string& failed) {
-  f = h.stop == kNoWay ? found::missing : found::reserved;
-  way = h.stop == kNoWay ? kNoWay - 1 : h.stop;
+// line has claimed. Only plain files count. `disk` receives the file's name, and
+// `way` the way whose name the line's outcome is said with.
+std::error_code lookfolded(area_t& a, std::string_view line, fl_t& e, std::size_t j,
+                           claims_t& claims, found& f, std::uint8_t& way, std::string& disk,
+                           std::string& failed) {
+  const std::uint8_t stop = waystop(e);
+  f = stop == kNoWay ? found::missing : found::reserved;
+  way = stop == kNoWay ? kNoWay - 1 : stop;
   std::vector<const std::string*> twins;
   platform::fileinfo info;
-  for (std::uint8_t k = 0; k < h.stop; ++k) {
-    if (!(h.foldable >> k & 1)) continue;
-    e.name.assign(listedname(line, kWays[k]));
+  std::string name;
+  for (std::uint8_t k = 0; k < stop; ++k) {
+    if (!foldable(e, k)) continue;
+    name.assign(listedname(line, kWays[k]));
     // A directory that could not be read says nothing of which names it holds.
     if (std::error_code ec = names(a).error) {
       failed = a.held->path.empty() ? "." : "";
       return ec;
     }
-    alike(names(a), e.name, twins);
+    alike(names(a), name, twins);
     for (const std::string* n : twins) {
       const std::error_code ec = look(a, *n, info);
       if (ec && !absent(ec)) {
@@ -337,21 +342,90 @@ std::error_code lookfolded(area_t& a, std::string_view line, const hit_t& h, cla
       if (ec || !info.regular) continue;
       way = k;
       std::size_t at = 0;
-      const facts_t facts = factsof(info);
-      if (claimed(a, claims, *n, facts, at)) {
+      if (claimed(a, claims, *n, identity_t{info.volume, info.index}, at)) {
         f = found::duplicate;
         continue;
       }
-      claims.names.push_back(*n);
-      claim(claims, at, claims.names.back(), facts);
-      e.diskname = *n;
-      e.mtime = info.mtime;
-      e.bytes = info.length;
+      keepfacts(e, info);
+      disk = *n;
+      e.quoted = kWays[k] == naming::quoted;
+      claims.slots[at] = static_cast<std::uint32_t>(j + 1);
       f = found::file;
       return {};
     }
     if (f == found::duplicate) return {};
   }
+  return {};
+}
+
+// The lines from `from` on that are continuation lines of the line above: led by a
+// blank or TAB, with no name of their own (`hit`, the next line with a name).
+std::size_t moreend(const listing_t& l, std::size_t from, std::size_t hit) {
+  std::size_t k = from;
+  while (k < l.lines.size() && k != hit && iscontinuation(linetext(l, l.lines[k]))) ++k;
+  return k;
+}
+
+// Gives the entry of line `i` its texts: views into the listing's bytes where the
+// line and its continuation lines up to `end` stand there as the entry has them, or
+// else a block of its own in `pool`.
+void placetexts(const listing_t& l, std::size_t i, std::size_t end, std::string_view name,
+                std::string_view desc, bool madedesc, const std::string& disk, fl_t& e,
+                textpool& pool) {
+  bool asis = !madedesc && disk.empty();
+  for (std::size_t k = i; asis && k + 1 < end; ++k) asis = !lineendafter(l, k).empty();
+  if (asis) {
+    e.base = name.data() - e.quoted;
+    e.namelen = static_cast<std::uint32_t>(name.size());
+    e.descat = static_cast<std::uint32_t>(desc.data() - e.base);
+    e.desclen = static_cast<std::uint32_t>(desc.size());
+    e.eol = static_cast<std::uint8_t>(end > i + 1 ? lineendafter(l, i).size() : 0);
+    if (end > i + 1) {
+      const std::string_view last = linetext(l, l.lines[end - 1]);
+      e.morelen = static_cast<std::uint32_t>(last.data() + last.size() -
+                                             (desc.data() + desc.size()) - e.eol);
+    }
+    e.folded = false;
+    return;
+  }
+  std::string more;
+  for (std::size_t k = i + 1; k < end; ++k) {
+    if (k > i + 1) more.push_back('\n');
+    more.append(linetext(l, l.lines[k]));
+  }
+  settext(e, pool, name, desc, more, disk);
+}
+
+// Settles line `i`, whose record is entry `j`: an entry with its texts, or a line
+// dropped with a message. The line's continuation lines end at `end`.
+std::error_code settleline(area_t& a, const listing_t& l, const config_t& c, std::size_t i,
+                           std::size_t end, std::size_t j, claims_t& claims, entries_t& out) {
+  fl_t& e = out.at[j];
+  const std::string_view line = linetext(l, l.lines[i]);
+  found f = found::file;
+  std::uint8_t way = wayfound(e);
+  std::string disk;
+  if (way != kNoWay) {
+    if (duplicate(e)) f = found::duplicate;
+  } else if (std::error_code ec = lookfolded(a, line, e, j, claims, f, way, disk, out.failed)) {
+    return ec;
+  }
+  e.found = 0;
+  if (f != found::file) {
+    out.dropped.push_back(dropped_t{f == found::duplicate  ? dropped_t::why::duplicate
+                                    : f == found::reserved ? dropped_t::why::reserved
+                                                           : dropped_t::why::missing,
+                                    std::string(wholename(line))});
+    return {};
+  }
+  std::string_view name, desc;
+  std::string made;
+  std::int64_t n = 0;
+  parseentry(line, c, name, desc, made, n, kWays[way]);
+  placetexts(l, i, end, name, desc, desc.data() == made.data(), disk, e, out.pool);
+  e.recent = l.lines[i].recent;
+  e.dnld = n;
+  e.found = kKept;
   return {};
 }
 
@@ -362,58 +436,22 @@ void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entr
   area_t a;
   a.held = &d;
   a.handed = handed;
-  std::vector<hit_t> hits;
   claims_t claims;
-  if ((out.error = exactpass(a, l, hits, claims, out.failed))) return;
-  // Whom the lines led by a blank or TAB belong to: the entry above, a line dropped
-  // with its file, or no line with a name.
-  enum class owner { none, entry, dropped } above = owner::none;
-  std::size_t next = 0;  // the hit of the next line with a name
+  std::size_t hits = 0;
+  if ((out.error = exactpass(a, l, out, hits, claims))) return;
+  std::size_t next = 0;  // the record of the next line with a name
   for (std::size_t i = 0; i < l.lines.size(); ++i) {
-    const std::string_view line = linetext(l, l.lines[i]);
-    const bool hasname = next < hits.size() && hits[next].line == i;
-    if (!hasname && iscontinuation(line) && above != owner::none) {
-      // One more line of the entry above, kept whole, or gone with its line.
-      if (above == owner::entry) {
-        std::string& more = out.at[out.count - 1].more;
-        more.append(line);
-        if (more.back() != '\n') more.push_back('\n');
-      }
-      continue;
-    }
-    if (!hasname && iscontinuation(line) && line[0] == ' ') continue;
-    above = owner::none;
-    if (!hasname) continue;
-    const hit_t& h = hits[next++];
-    fl_t& e = out.at[out.count];
-    e.quoted = false;
-    e.more.clear();
-    std::int64_t n = 0;
-    found f = found::file;
-    std::uint8_t way = h.how;
-    if (h.how != kNoWay) {
-      e.diskname.assign(line.substr(h.nameat, h.namelen));
-      e.mtime = h.info.mtime;
-      e.bytes = h.info.length;
-      if (h.duplicate) f = found::duplicate;
-    } else if ((out.error = lookfolded(a, line, h, claims, e, f, way, out.failed))) {
-      break;
-    }
-    parseentry(line, c, e.name, e.desc, n, kWays[way]);
-    e.quoted = kWays[way] == naming::quoted;
-    if (f != found::file) {
-      out.dropped.push_back(dropped_t{f == found::duplicate  ? dropped_t::why::duplicate
-                                      : f == found::reserved ? dropped_t::why::reserved
-                                                             : dropped_t::why::missing,
-                                      std::string(wholename(line))});
-      above = owner::dropped;
-      continue;
-    }
-    e.recent = l.lines[i].recent;
-    e.line = static_cast<std::uint32_t>(i);
-    e.dnld = n;
-    ++out.count;
-    above = owner::entry;
+    const std::size_t hit = next < hits ? out.at[next].line : l.lines.size();
+    if (i != hit) continue;
+    // Its continuation lines are kept with it, or go with it when it is dropped.
+    const std::size_t end = moreend(l, i + 1, next + 1 < hits ? out.at[next + 1].line : SIZE_MAX);
+    if ((out.error = settleline(a, l, c, i, end, next, claims, out))) break;
+    ++next;
+    i = end - 1;
+  }
+  // The records of dropped lines go; the entries stay in listing order.
+  for (std::size_t j = 0; j < next; ++j) {
+    if (out.at[j].found == kKept) out.at[out.count++] = out.at[j];
   }
 }
 
@@ -436,14 +474,14 @@ readend_t readentries(std::string_view bytes, std::error_code readerror, bool wh
 void addstats(fbinfo_t& fb, const fl_t& e) {
   fb.files = satadd(fb.files, 1);
   fb.dnld = satadd(fb.dnld, e.dnld);
-  fb.size = satadd(fb.size, e.size);
+  fb.size = satadd(fb.size, e.size());
   fb.age = satadd(fb.age, e.daysold);
 }
 
 void takestats(fbinfo_t& fb, const fl_t& e) {
   fb.files = satsub(fb.files, 1);
   fb.dnld = satsub(fb.dnld, e.dnld);
-  fb.size = satsub(fb.size, e.size);
+  fb.size = satsub(fb.size, e.size());
   fb.age = satsub(fb.age, e.daysold);
 }
 
@@ -454,7 +492,6 @@ void ageentries(entries_t& es, const config_t& c, fbinfo_t& stats) {
     if (e.recent) stats.upld = satadd(stats.upld, 1);
     e.daysold = fileage(e.mtime);
     e.age = satsub(e.daysold, satmul(e.dnld, c.dfactor));
-    e.size = std::max<std::int64_t>(1, e.bytes / 1024);
     addstats(stats, e);
   }
 }

@@ -19,11 +19,13 @@ struct dropped_t {
   std::string name;  // as listed
 };
 
-// Look up: the accepted entries in listing order, with their files' facts.
+// Look up: the accepted entries in listing order, with their files' facts. They view
+// the listing they were read from, which outlives them.
 struct entries_t {
   std::unique_ptr<fl_t[]> at;
   std::size_t count = 0;
   std::size_t room = 0;            // entries `at` has room for
+  textpool pool;                   // the entries' texts that are not views of the listing
   std::vector<dropped_t> dropped;  // lines dropped with a message, in order
   std::error_code error;           // a look-up failed, not for want of the file
   std::string failed;              // the name whose look-up failed

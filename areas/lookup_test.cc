@@ -35,7 +35,9 @@ std::vector<std::string> lookedup(const std::vector<std::string>& files,
   config_t c;
   lookup(l, testing_board::heldopen(dir.path), c, es);
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < es.count; ++i) out.push_back(es.at[i].name + ">" + es.at[i].diskname);
+  for (std::size_t i = 0; i < es.count; ++i) {
+    out.push_back(std::string(es.at[i].name()) + ">" + std::string(es.at[i].diskname()));
+  }
   for (const dropped_t& d : es.dropped) out.push_back("-" + d.name);
   return out;
 }

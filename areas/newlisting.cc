@@ -1,28 +1,47 @@
-// The write phase: the new listing's bytes from the plan.
+// The write phase: the new listing's bytes from the plan, made a piece at a time.
 #include "areas/newlisting.h"
 
-std::string newlisting(const listing_t& l, const entries_t& es,
-                       const std::vector<std::uint32_t>& order, const fbinfo_t& stats,
-                       std::int64_t limitkb, bool deathrow) {
-  platform::textwriter out;
-  platform::writetomemory(out);
-  platform::put(out, l.head);
+namespace {
+
+// How much is made before it is handed on.
+constexpr std::size_t kPiece = 1 << 16;
+
+void handon(listingout& out) {
+  if (!out.sink) return;
+  if (!out.error && !out.buf.empty()) out.error = out.sink(out.buf);
+  out.buf.clear();
+}
+
+}  // namespace
+
+std::error_code writenewlisting(listingout& out, const listing_t& l, const entries_t& es,
+                                const std::vector<std::uint32_t>& order, const fbinfo_t& stats,
+                                std::int64_t limitkb, bool deathrow, platform::lineend style) {
+  const std::string_view eol = platform::endbytes(style);
+  appendtext(out.buf, l.head, eol);
   // The program's header stands on its own: below a head that ends in text, an empty
   // line first, which the head then keeps from run to run.
   const std::string& h = l.head;
   if (!h.empty() && h != "\n" && (h.size() < 2 || h.compare(h.size() - 2, 2, "\n\n") != 0)) {
-    platform::put(out, "\n");
+    out.buf.append(eol);
   }
-  writeheader(out, stats.files, stats.size, limitkb, avg(stats.age, stats.files), stats.dnld);
-  // Room for every line as written, each line end a CR more, so that the buffer is
-  // made once.
-  std::size_t room = out.buf.size() + 64;
+  appendtext(out.buf,
+             headerlines(stats.files, stats.size, limitkb, avg(stats.age, stats.files), stats.dnld),
+             eol);
   for (std::uint32_t i : order) {
     const fl_t& e = es.at[i];
-    room += 16 + e.name.size() + e.desc.size() + e.more.size() + platform::lineends(e.more);
+    appendentry(out.buf, e.name(), e.quoted, e.desc(), e.more(), eol);
+    if (out.buf.size() >= kPiece) handon(out);
   }
-  out.buf.reserve(room);
-  for (std::uint32_t i : order) writeentry(out, es.at[i]);
-  if (!deathrow) writeuploads(out);
+  if (!deathrow) appendtext(out.buf, uploadsline(), eol);
+  handon(out);
+  return out.error;
+}
+
+std::string newlisting(const listing_t& l, const entries_t& es,
+                       const std::vector<std::uint32_t>& order, const fbinfo_t& stats,
+                       std::int64_t limitkb, bool deathrow, platform::lineend style) {
+  listingout out;
+  writenewlisting(out, l, es, order, stats, limitkb, deathrow, style);
   return std::move(out.buf);
 }

@@ -104,7 +104,8 @@ void stampuploads(entries_t& es, const vfs::dirhandle& dir, const config_t& c) {
   for (std::size_t i = 0; i < es.count; ++i) {
     fl_t& e = es.at[i];
     if (!e.recent) continue;
-    if (!touchdate(dir, e.diskname) && !vfs::statat(dir, e.diskname, info)) {
+    const std::string name(e.diskname());
+    if (!touchdate(dir, name) && !vfs::statat(dir, name, info)) {
       e.mtime = info.mtime;
       e.bytes = info.length;
     }
@@ -128,15 +129,22 @@ place_t afterfailed(afterfail_t now) {
   return place_t::neither;
 }
 
-// Writes the new listing to the temporary file and puts it in place, or says why
-// the old one stays. Uploads the board software appended meanwhile go behind the new
-// uploads marker; a listing changed in any other way is left for the next run.
-bool putinplace(const area_t& a, const made_t& made, std::string bytes, std::string& seen,
+// Writes the new listing to the temporary file, a piece at a time in the line ends
+// `style`, and puts it in place, or says why the old one stays. Uploads the board
+// software appended meanwhile go behind the new uploads marker; a listing changed in
+// any other way is left for the next run.
+bool putinplace(const area_t& a, const made_t& made, std::string_view seen, platform::lineend style,
                 openfiles& files, teller_t& tell) {
+  listingout out;
+  out.sink = [&files](std::string_view piece) { return vfs::writebytes(files.temp, piece); };
+  const std::error_code written = writenewlisting(out, made.listing, made.entries, made.order,
+                                                  made.plan.stats, a.limitkb, a.deathrow, style);
   bool changed = false;
   std::string notowned;
+  late_t late;
   std::error_code ec =
-      writelisting(*files.dir, files.name, files.temp, bytes, seen, true, changed, notowned);
+      endlisting(*files.dir, files.name, files.temp, written, seen, true, late, changed, notowned);
+  const std::string_view now = late.seen.empty() ? seen : std::string_view(late.seen);
   vfs::closefile(files.listing);
   vfs::closefile(files.log.f);
   if (ec || changed) {
@@ -149,11 +157,15 @@ bool putinplace(const area_t& a, const made_t& made, std::string bytes, std::str
   if (!(ec = replacelisting(*files.dir, files.name))) {
     tell.placed(a, made, place_t::done, files.listpath, "");
     tell.noted(notowned);
-    tell.noted(carrylate(*files.dir, files.name, seen));
+    tell.noted(carrylate(*files.dir, files.name, now));
     return true;
   }
-  // Says what FILES.BBS holds now, made as good as it can be.
-  tell.placed(a, made, afterfailed(afterfailure(*files.dir, files.name, seen, bytes)),
+  // Says what FILES.BBS holds now, made as good as it can be; the new listing is made
+  // once more to tell it by.
+  const std::string fresh = newlisting(made.listing, made.entries, made.order, made.plan.stats,
+                                       a.limitkb, a.deathrow, style) +
+                            late.lines;
+  tell.placed(a, made, afterfailed(afterfailure(*files.dir, files.name, now, fresh)),
               files.listpath, ec.message());
   return false;
 }
@@ -194,6 +206,8 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fb
       break;
   }
   tell.lookedup(a, listing, es, *files.dir);
+  // The records of the lines read are done with: the entries view the bytes.
+  std::vector<line_t>().swap(listing.lines);
   stampuploads(es, *files.dir, c);
   fbinfo_t stats;
   ageentries(es, c, stats);
@@ -217,15 +231,9 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fb
   const std::vector<std::uint32_t> order = writeorder(es, plan, c);
   if (resort) tell.sorting(true);
 
-  // Write. The lines read are done with; they go before the new listing is made, to
-  // keep the pass's peak memory down. It is written in the listing's own line ends.
-  std::string().swap(listing.text);
-  std::vector<line_t>().swap(listing.lines);
-  const platform::lineend style = platform::fileends(bytes);
-  std::string out = platform::inlineends(
-      newlisting(listing, es, order, plan.stats, a.limitkb, a.deathrow), style);
-  const bool placed =
-      putinplace(a, made_t{listing, es, plan, order}, std::move(out), bytes, files, tell);
+  // Write, in the listing's own line ends.
+  const bool placed = putinplace(a, made_t{listing, es, plan, order}, bytes,
+                                 platform::fileends(bytes), files, tell);
   addtotals(totals, plan.stats, a.deathrow);
   return placed && std::find(done.begin(), done.end(), false) == done.end();
 }

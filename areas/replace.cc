@@ -222,23 +222,25 @@ listingstate_t listingnow(const vfs::dirhandle& d, const std::string& bbs, std::
   return state;
 }
 
-std::error_code writelisting(const vfs::dirhandle& d, const std::string& bbs, vfs::file& temp,
-                             std::string& bytes, std::string& seen, bool carry, bool& changed,
-                             std::string& notowned) {
+std::error_code endlisting(const vfs::dirhandle& d, const std::string& bbs, vfs::file& temp,
+                           std::error_code written, std::string_view seen, bool carry, late_t& late,
+                           bool& changed, std::string& notowned) {
   changed = false;
   notowned.clear();
-  std::error_code ec = vfs::writebytes(temp, bytes);
+  std::error_code ec = written;
   if (!ec) ec = vfs::syncfile(temp);
   listingstate_t state = listingstate_t::same;
   std::string extra;
   for (int round = 0; !ec && round < kChecks; ++round) {
-    state = listingnow(d, bbs, seen, extra);
+    const std::string_view now = late.seen.empty() ? seen : std::string_view(late.seen);
+    state = listingnow(d, bbs, now, extra);
     if (state != listingstate_t::appended || !carry) break;
-    const std::string lines = carried(extra, seen);
+    const std::string lines = carried(extra, now);
     ec = vfs::writebytes(temp, lines);
     if (!ec) ec = vfs::syncfile(temp);
-    bytes += lines;
-    seen += extra;
+    late.lines += lines;
+    if (late.seen.empty()) late.seen.assign(seen);
+    late.seen += extra;
   }
   changed = state != listingstate_t::same;
   {
@@ -262,9 +264,10 @@ std::error_code rewritelisting(const vfs::dirhandle& d, const std::string& bbs,
   vfs::file f;
   vfs::removein(d, kTempName);
   std::error_code ec = vfs::openin(d, kTempName, platform::openmode::create, f);
-  std::string out(bytes), read(seen);
+  late_t late;
   changed = false;
-  if (!ec) ec = writelisting(d, bbs, f, out, read, false, changed, notowned);
+  if (!ec)
+    ec = endlisting(d, bbs, f, vfs::writebytes(f, bytes), seen, false, late, changed, notowned);
   if (!ec && !changed) ec = replacelisting(d, bbs);
   if (ec || changed) {
     vfs::removein(d, kTempName);

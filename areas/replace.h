@@ -22,15 +22,22 @@ std::error_code copyfile(const vfs::dirhandle& fromdir, const std::string& from,
 // as the directory spells it), keeping the previous one as its backup (FILES.BAK,
 // spelt alike). The listing is never absent, whatever happens meanwhile.
 std::error_code replacelisting(const vfs::dirhandle& d, const std::string& bbs);
-// Writes the new listing `bytes` into `temp`, made as kTempName beside the listing
-// `bbs` of `d`, flushes it with the listing's permission bits and owner, and closes
-// it. With `carry`, lines the board software appends meanwhile behind the bytes
-// `seen` are carried behind it (`seen` and `bytes` growing with them); a listing
-// that changed otherwise, or at all without `carry`, is `changed`, and nothing more
-// is done. `notowned`: what to say of an owner that could not be kept.
-std::error_code writelisting(const vfs::dirhandle& d, const std::string& bbs, vfs::file& temp,
-                             std::string& bytes, std::string& seen, bool carry, bool& changed,
-                             std::string& notowned);
+// What the board software appended to a listing while its new one was written: the
+// old listing's bytes as last seen, where it appended any (else empty), and the
+// lines carried behind the new one.
+struct late_t {
+  std::string seen;
+  std::string lines;
+};
+// Ends the new listing written into `temp` (`written`: the error of that), made as
+// kTempName beside the listing `bbs` of `d`: flushes it with the listing's permission bits and
+// owner, and closes it. With `carry`, lines the board software appends meanwhile behind the bytes
+// `seen` are carried behind it (`late` says which); a listing that changed
+// otherwise, or at all without `carry`, is `changed`, and nothing more is done.
+// `notowned`: what to say of an owner that could not be kept.
+std::error_code endlisting(const vfs::dirhandle& d, const std::string& bbs, vfs::file& temp,
+                           std::error_code written, std::string_view seen, bool carry, late_t& late,
+                           bool& changed, std::string& notowned);
 // Puts `bytes` in place as the listing `bbs` of `d` as safely as a pass: written
 // beside it and flushed, with the listing's permission bits and owner, and only while
 // the listing still holds `seen` (`changed` is set when it holds something else by

@@ -189,7 +189,7 @@ std::error_code openappend(const vfs::dirhandle& d, const std::string& bbs, appe
 bool movefile(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
               appendlisting& log, teller_t& tell) {
   tell.moving(e, false);
-  const std::string& name = e.diskname;
+  const std::string name(e.diskname());
   std::error_code twinerror;
   if (const std::string twin = heldtwin(log, to, name, twinerror); !twin.empty()) {
     // An identical copy under the name itself, left by a move stopped half-way,
@@ -244,7 +244,7 @@ bool movefile(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& t
 moved_t bringback(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
                   appendlisting& log, teller_t& tell) {
   tell.moving(e, false);
-  const std::string& name = e.diskname;
+  const std::string name(e.diskname());
   // The lines go in first, so that the file is listed wherever it is stopped.
   std::int64_t before = 0;
   bool appended = false;
@@ -309,7 +309,7 @@ bool settleleft(const vfs::dirhandle& d, const vfs::dirhandle& deathrow, teller_
 
 bool killfile(const fl_t& e, const vfs::dirhandle& d, teller_t& tell) {
   tell.moving(e, true);
-  if (std::error_code ec = vfs::removein(d, e.diskname)) {
+  if (std::error_code ec = vfs::removein(d, std::string(e.diskname()))) {
     tell.moved(e, true, move_t::renamefailed, "", ec.message());
     return false;
   }

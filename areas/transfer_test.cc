@@ -17,10 +17,9 @@ using testing_board::readfile;
 using testing_board::writefile;
 
 fl_t entry(const std::string& name, const std::string& desc) {
+  static textpool pool;
   fl_t e;
-  e.name = name;
-  e.diskname = name;
-  e.desc = desc;
+  settext(e, pool, name, desc, {});
   return e;
 }
 

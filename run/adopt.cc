@@ -42,19 +42,19 @@ std::string withmarker(std::string_view text, std::size_t line, platform::lineen
 }  // namespace
 
 bool adoptat(std::string_view text, const vfs::dirhandle& d, const config_t& c, std::size_t& line,
-             std::string& name, std::error_code& error, entries_t* found) {
+             std::string& name, std::error_code& error, adoptfound_t* found) {
   error.clear();
-  listing_t all;
-  entries_t own;
-  entries_t& es = found != nullptr ? *found : own;
-  const readend_t end = readentries(text, {}, true, d, c, all, es);
+  adoptfound_t own;
+  adoptfound_t& read = found != nullptr ? *found : own;
+  entries_t& es = read.entries;
+  const readend_t end = readentries(text, {}, true, d, c, read.listing, es);
   if (end == readend_t::lookup) {
     error = es.error;
     name = d.path + es.failed;
   }
   if (end != readend_t::done || es.count == 0) return false;
   line = std::size_t{es.at[0].line} + 1;
-  name = es.at[0].name;
+  name = es.at[0].name();
   return true;
 }
 
@@ -83,7 +83,7 @@ std::string otherbraces(const entries_t& es, const config_t& c, const std::strin
   for (std::size_t i = 0; i < es.count; ++i) {
     // The text as the line gives it: behind the counter field the program puts in
     // front where the line has none of its own.
-    std::string_view text = es.at[i].desc;
+    std::string_view text = es.at[i].desc();
     if (!c.ibrace.empty() && text.substr(0, c.ibrace.size()) == c.ibrace) {
       text.remove_prefix(c.ibrace.size());
     }
@@ -129,12 +129,12 @@ bool adoptone(const area_t& a, const config_t& c, vfs::dirhandle& dir) {
   std::size_t line = 0;
   std::string name;
   std::error_code error;
-  entries_t found;
+  adoptfound_t found;
   if (!adoptat(listing.head, dir, c, line, name, error, &found)) {
     platform::say(error ? fillin(kLookError, name, error.message()) : fillin(kNoEntry, path));
     return !error;
   }
-  platform::say(otherbraces(found, c, path));
+  platform::say(otherbraces(found.entries, c, path));
   bool changed = false;
   std::string notowned;
   const platform::lineend style = platform::fileends(bytes);

@@ -15,9 +15,14 @@
 // directory `d` as a pass finds it (exactly, then with a-z folded; long and quoted
 // names). `name` is the name that line gives. False when no line names a file of
 // the area, or when a look-up failed (`error`, and `name` the path that failed).
-// `found`, where given, receives the entries found.
+// `found`, where given, receives the lines read and the entries found, which view
+// them and `text`.
+struct adoptfound_t {
+  listing_t listing;
+  entries_t entries;
+};
 bool adoptat(std::string_view text, const vfs::dirhandle& d, const config_t& c, std::size_t& line,
-             std::string& name, std::error_code& error, entries_t* found = nullptr);
+             std::string& name, std::error_code& error, adoptfound_t* found = nullptr);
 
 // What to say of the listing `path` when more than half of its lines naming a file
 // of the area (`es`) open their text with a download counter in other braces than

@@ -57,10 +57,10 @@ std::string column(std::int64_t v, std::size_t width) {
 // One row of the table of entries, the name as the transcript shows names, in a
 // column `width` wide; the last column counts its continuation lines.
 std::string previewrow(const fl_t& e, std::size_t width) {
-  std::string name = shown(e.name);
+  std::string name = shown(e.name());
   if (name.size() < width) name.append(width - name.size(), ' ');
-  const auto more = static_cast<std::int64_t>(platform::lineends(e.more));
-  return "   " + name + column(e.daysold, 11) + column(e.age, 11) + column(e.size, 9) + "Kb" +
+  const auto more = static_cast<std::int64_t>(e.morelines());
+  return "   " + name + column(e.daysold, 11) + column(e.age, 11) + column(e.size(), 9) + "Kb" +
          column(e.dnld, 11) + column(more, 11) + "\n";
 }
 
@@ -68,7 +68,7 @@ std::string previewrow(const fl_t& e, std::size_t width) {
 void printplan(const made_t& made, std::int64_t size) {
   const fl_t* at = made.entries.at.get();
   std::size_t width = kNameColumnWidth;
-  for (std::uint32_t i : made.order) width = std::max(width, shown(at[i].name).size() + 1);
+  for (std::uint32_t i : made.order) width = std::max(width, shown(at[i].name()).size() + 1);
   std::string header = kNameColumn;
   header.append(width - header.size(), ' ');
   platform::say("   " + header + kTableRest);
@@ -84,7 +84,7 @@ void unlisted(const vfs::dirhandle& d, const entries_t& es, std::int64_t& count,
   std::vector<std::string> names;
   vfs::listdir(d, names);
   std::vector<std::string> listed;
-  for (std::size_t i = 0; i < es.count; ++i) listed.push_back(es.at[i].diskname);
+  for (std::size_t i = 0; i < es.count; ++i) listed.emplace_back(es.at[i].diskname());
   std::sort(listed.begin(), listed.end());
   count = kb = 0;
   platform::fileinfo info;
@@ -150,10 +150,10 @@ void previewwords::lookedup(const area_t& a, const listing_t& l, const entries_t
     std::size_t line = 0;
     std::string name;
     std::error_code error;
-    entries_t found;
+    adoptfound_t found;
     if (adoptat(l.head, d, c_, line, name, error, &found)) {
       platform::say(fillin(kAdopt, std::to_string(line) + ": <" + name + " ...>"));
-      platform::say(otherbraces(found, c_, listpath_));
+      platform::say(otherbraces(found.entries, c_, listpath_));
     } else if (error) {
       platform::say(fillin(kLookError, name, error.message()));
     }
@@ -171,17 +171,17 @@ void previewwords::lookedup(const area_t& a, const listing_t& l, const entries_t
 void previewwords::moved(const fl_t& e, bool kill, move_t how, const std::string&,
                          const std::string& reason) {
   if (how == move_t::done) {
-    platform::say(fillin(kill ? kKill : kMove, e.name));
+    platform::say(fillin(kill ? kKill : kMove, e.name()));
     return;
   }
   // The run will fail here, every night until the sysop acts: a warning.
   warned_ = true;
   if (kill) {
-    platform::say(fillin(kKillError, e.name, reason));
+    platform::say(fillin(kKillError, e.name(), reason));
   } else if (how == move_t::nameheld || how == move_t::unreadable) {
-    platform::say(fillin(kMoveFails, e.name));
+    platform::say(fillin(kMoveFails, e.name()));
   } else {
-    platform::say(fillin(kMoveError, e.name, reason));
+    platform::say(fillin(kMoveError, e.name(), reason));
   }
 }
 

@@ -48,8 +48,8 @@ const fl_t* findentry(const entries_t& es, const std::string& name) {
   for (bool folded : {false, true}) {
     for (std::size_t i = 0; i < es.count; ++i) {
       const fl_t& e = es.at[i];
-      if (folded ? samefolded(e.name, name) || samefolded(e.diskname, name)
-                 : e.name == name || e.diskname == name) {
+      if (folded ? samefolded(e.name(), name) || samefolded(e.diskname(), name)
+                 : e.name() == name || e.diskname() == name) {
         return &e;
       }
     }
@@ -60,12 +60,12 @@ const fl_t* findentry(const entries_t& es, const std::string& name) {
 // Deathrow's listing without the entry's lines, in its own line ends `style`.
 std::string without(const listing_t& l, const fl_t& e, platform::lineend style) {
   const std::size_t from = e.line;
-  const std::size_t to = from + 1 + platform::lineends(e.more);
+  const std::size_t to = from + 1 + e.morelines();
   std::string text;
   for (std::size_t i = 0; i < l.lines.size(); ++i) {
     if (i >= from && i < to) continue;
     text += linetext(l, l.lines[i]);
-    if (text.back() != '\n') text.push_back('\n');
+    text.push_back('\n');
   }
   return platform::inlineends(platform::dostext(text), style);
 }
@@ -78,7 +78,7 @@ class forecastwords : public quietwords {
     analyzed = true;
     before = stats;
   }
-  void moving(const fl_t& e, bool) override { culled.push_back(e.diskname); }
+  void moving(const fl_t& e, bool) override { culled.emplace_back(e.diskname()); }
 
   bool analyzed = false;
   fbinfo_t before;
@@ -158,7 +158,7 @@ const fl_t* takeable(const config_t& c, const area_t& a, const std::string& name
     return nullptr;
   }
   for (const std::string& n : names) {
-    if (samefolded(n, e->diskname)) {
+    if (samefolded(n, e->diskname())) {
       platform::say(fillin(kThere, a.dir, n));
       return nullptr;
     }
@@ -201,7 +201,7 @@ int bringin(const config_t& c, const area_t& a, const fl_t& e, held_t& h) {
     return 1;
   }
   if (moved == moved_t::noted) return 1;
-  forecast(c, a, e.diskname);
+  forecast(c, a, std::string(e.diskname()));
   return 0;
 }
 

@@ -119,7 +119,7 @@ void runwords::lookedup(const area_t&, const listing_t&, const entries_t& es,
 void runwords::analyzing(const fbinfo_t&) { platform::say(kAnalyzing); }
 
 void runwords::moving(const fl_t& e, bool kill) {
-  platform::say(fillin(kill ? kKilling : kMoving, e.name));
+  platform::say(fillin(kill ? kKilling : kMoving, e.name()));
 }
 
 void runwords::moved(const fl_t&, bool kill, move_t how, const std::string& path,

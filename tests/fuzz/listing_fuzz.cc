@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::textwriter w;
   platform::writetomemory(w);
   std::string line, name, desc, again, desc2;
+  textpool pool;
   while (platform::readline(r, line)) {
     if (line.empty()) std::abort();
     ismarker(line);
@@ -37,17 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (name.empty()) continue;
       // What the program writes must read back as the same entry.
       fl_t e;
-      e.name = name;
-      e.desc = desc;
-      e.dnld = n;
       e.quoted = how == naming::quoted;
+      settext(e, pool, name, desc, {});
+      e.dnld = n;
       std::int64_t m = 0;
       parseentry(entrytext(e), c, again, desc2, m, how);
       const std::string whole = !desc.empty() && desc.back() == '\n' ? desc : desc + "\n";
       if (again != name || desc2 != whole || m != n) {
         std::abort();
       }
-      writeentry(w, e);
+      platform::put(w, entrytext(e));
     }
   }
   statsline(INT64_MAX, INT64_MIN, -1, INT64_MAX, static_cast<std::int64_t>(size));
