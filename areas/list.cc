@@ -65,23 +65,49 @@ void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s)
   std::reverse(seq.begin(), seq.end());
   if (s == sort_t::nil) return;
   const std::size_t n = seq.size();
-  std::vector<std::uint32_t> order(n);
-  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::vector<std::uint32_t> order;
   if (s == sort_t::name) {
     // Folded names compared as unsigned bytes, a prefix first: namecmp's order. The
-    // first eight bytes, packed high first, settle all but ties in them.
-    std::vector<std::uint64_t> keys(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::string_view name = entries[seq[i]].name();
+    // first eight bytes, packed high first, settle all but ties in them. They are
+    // made in the entries' own order, which reads them in turn, where the sequence
+    // is most of a run of entries.
+    std::uint32_t most = 0;
+    for (std::uint32_t i : seq) most = std::max(most, i);
+    const bool dense = std::size_t{most} < 2 * n + 64;
+    std::vector<std::uint64_t> keys(dense ? std::size_t{most} + 1 : n);
+    auto keyof = [](std::string_view name) {
+      std::uint64_t k = 0;
       const std::size_t m = std::min<std::size_t>(name.size(), 8);
       for (std::size_t j = 0; j < m; ++j) {
-        const std::uint64_t c = static_cast<unsigned char>(upcase(name[j]));
-        keys[i] |= c << (56 - 8 * j);
+        k |= static_cast<std::uint64_t>(static_cast<unsigned char>(upcase(name[j])))
+             << (56 - 8 * j);
+      }
+      return k;
+    };
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      keys[i] = keyof(entries[dense ? i : seq[i]].name());
+    }
+    // Every entry of a run, listed in name order (read back from a listing written
+    // so): that is the one sorted order.
+    if (dense && std::size_t{most} + 1 == n) {
+      bool rises = true;
+      for (std::size_t i = 1; rises && i < n; ++i) {
+        rises = keys[i - 1] != keys[i] ? keys[i - 1] < keys[i]
+                                       : namecmp(entries[i - 1].name(), entries[i].name()) < 0;
+      }
+      if (rises) {
+        for (std::size_t i = 0; i < n; ++i) seq[i] = static_cast<std::uint32_t>(i);
+        return;
       }
     }
+    order.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+    // The key of the entry at position `a` in `seq`.
+    auto key = [&](std::uint32_t a) { return keys[dense ? seq[a] : a]; };
     // Below 0 when `a` comes before `b` by name alone.
     auto cmp = [&](std::uint32_t a, std::uint32_t b) {
-      if (keys[a] != keys[b]) return keys[a] < keys[b] ? -1 : 1;
+      const std::uint64_t x = key(a), y = key(b);
+      if (x != y) return x < y ? -1 : 1;
       return namecmp(entries[seq[a]].name(), entries[seq[b]].name());
     };
     if (listedinorder(seq, order, cmp)) {
@@ -93,6 +119,8 @@ void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s)
       return c != 0 ? c < 0 : a < b;
     });
   } else {
+    order.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
     const bool up = s == sort_t::age;
     std::int64_t low = INT64_MAX, high = INT64_MIN;
     for (std::uint32_t i : seq) {

@@ -171,15 +171,17 @@ void keepfacts(fl_t& e, const platform::fileinfo& info) {
 
 // Files claimed by lines, found by their names folded: an open-addressed table of
 // entry numbers, at most two thirds full. A claim's name is its entry's name on disk.
+// A slot holds the high half of the name's hash above the entry's number plus one,
+// so that a probe reads only the entries whose hashes match; 0 is free.
 struct claims_t {
   const fl_t* entries = nullptr;
-  std::vector<std::uint32_t> slots;  // an entry's number plus one; 0 is free
+  std::vector<std::uint64_t> slots;
 };
 
-std::size_t foldhash(std::string_view name) {
+std::uint64_t foldhash(std::string_view name) {
   std::uint64_t h = 14695981039346656037u;
   for (char c : name) h = (h ^ static_cast<unsigned char>(upcase(c))) * 1099511628211u;
-  return static_cast<std::size_t>(h);
+  return h;
 }
 
 // Whether the area's directory holds `name` spelt so: a file system that folds case
@@ -209,10 +211,18 @@ bool samefile(area_t& a, const fl_t& c, std::string_view name, const identity_t&
 bool claimed(area_t& a, const claims_t& t, std::string_view name, const identity_t& id,
              std::size_t& at) {
   const std::size_t n = t.slots.size();
-  for (at = foldhash(name) % n; t.slots[at] != 0; at = at + 1 == n ? 0 : at + 1) {
-    if (samefile(a, t.entries[t.slots[at] - 1], name, id)) return true;
+  const std::uint64_t h = foldhash(name);
+  for (at = h % n; t.slots[at] != 0; at = at + 1 == n ? 0 : at + 1) {
+    const std::uint64_t slot = t.slots[at];
+    if (slot >> 32 != h >> 32) continue;
+    if (samefile(a, t.entries[(slot & UINT32_MAX) - 1], name, id)) return true;
   }
   return false;
+}
+
+// Claims the file found for entry `j` under `name` in the free slot `at`.
+void claim(claims_t& t, std::size_t at, std::string_view name, std::size_t j) {
+  t.slots[at] = (foldhash(name) >> 32 << 32) | (j + 1);
 }
 
 // How a message names a line's file: a quoted name without its quotes, or else the
@@ -302,7 +312,7 @@ std::error_code exactpass(area_t& a, const listing_t& l, entries_t& out, std::si
     if (claimed(a, claims, e.diskname(), identityof(e), at)) {
       e.found = static_cast<std::uint8_t>(e.found | 1 << 7);
     } else {
-      claims.slots[at] = static_cast<std::uint32_t>(j + 1);
+      claim(claims, at, e.diskname(), j);
     }
   }
   return {};
@@ -349,7 +359,7 @@ std::error_code lookfolded(area_t& a, std::string_view line, fl_t& e, std::size_
       keepfacts(e, info);
       disk = *n;
       e.quoted = kWays[k] == naming::quoted;
-      claims.slots[at] = static_cast<std::uint32_t>(j + 1);
+      claim(claims, at, *n, j);
       f = found::file;
       return {};
     }
