@@ -63,7 +63,7 @@ void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s)
   // reversed sequence sorted stably by the key alone. The sort runs on copies of
   // the keys, with the position as the tie-break, away from the entries.
   std::reverse(seq.begin(), seq.end());
-  if (s == sort_t::nil) return;
+  if (s == sort_t::nil || seq.empty()) return;
   const std::size_t n = seq.size();
   std::vector<std::uint32_t> order;
   if (s == sort_t::name) {

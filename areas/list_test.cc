@@ -145,6 +145,7 @@ TEST(List, NameOrderOfAListingReadInIt) {
     std::vector<std::uint32_t> seq;
     std::vector<std::uint32_t> want;
   } cases[] = {
+      {"none", {}, {}, {}},
       {"in order", {"A.ZIP", "b.zip", "C.ZIP", "D"}, {2, 0, 3, 1}, {0, 1, 2, 3}},
       {"some culled", {"A", "B", "C", "D", "E"}, {4, 1, 3}, {1, 3, 4}},
       {"one out of place", {"A", "C", "B"}, {0, 1, 2}, {0, 2, 1}},
