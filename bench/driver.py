@@ -169,7 +169,10 @@ def lookahead_bench(build, work, pairs, threads=8):
     subprocess.run([gen, one, "1", "200000", "1", "0", "steady"], check=True)
     measure(progs["areacull"], one)
     size = os.path.getsize(os.path.join(one, "AREA000", "FILES.BBS")) / (1 << 20)
-    solo = {p: [measure(progs[p], one) for _ in range(pairs)] for p in ("areacull", "floor")}
+    solo = {"areacull": [], "floor": []}
+    for _ in range(pairs):  # alternating, as the board's runs are
+        for p in solo:
+            solo[p].append(measure(progs[p], one))
     shutil.rmtree(one, ignore_errors=True)
     awall = statistics.median(m[0] for m in solo["areacull"])
     fwall = statistics.median(m[0] for m in solo["floor"])
