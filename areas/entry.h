@@ -24,17 +24,17 @@ struct fl_t {
   std::uint32_t descat = 0;
   std::uint32_t desclen = 0;
   std::uint32_t morelen = 0;
-  std::uint32_t line = 0;    // its line's number in the managed section, from 0
-  std::uint8_t eol : 2 = 0;  // the bytes between the text and the continuation lines
-  bool quoted : 1 = false;   // the listing gives the name in double quotes
-  bool recent : 1 = false;   // listed after the uploads marker: a new upload
-  bool folded : 1 = false;   // its file's name differs in case from the listed name
-  std::uint8_t found = 0;    // the look-up's own record of the line, while it runs
-  std::int64_t age = 0;      // credited age: days old less downloads times dfactor
-  std::int64_t daysold = 0;  // days old, before download credit (`age` has it)
-  std::int64_t dnld = 0;     // download count
-  std::int64_t mtime = 0;    // the file's last write
-  std::int64_t bytes = 0;    // the file's length
+  std::uint32_t line = 0;       // its line's number in the managed section, from 0
+  std::uint8_t eol : 2 = 0;     // the bytes between the text and the continuation lines
+  std::uint8_t quoted : 1 = 0;  // the listing gives the name in double quotes
+  std::uint8_t recent : 1 = 0;  // listed after the uploads marker: a new upload
+  std::uint8_t folded : 1 = 0;  // its file's name differs in case from the listed name
+  std::uint8_t found = 0;       // the look-up's own record of the line, while it runs
+  std::int64_t age = 0;         // credited age: days old less downloads times dfactor
+  std::int64_t daysold = 0;     // days old, before download credit (`age` has it)
+  std::int64_t dnld = 0;        // download count
+  std::int64_t mtime = 0;       // the file's last write
+  std::int64_t bytes = 0;       // the file's length
 
   // The name as the listing gives it, without quotes.
   std::string_view name() const { return {base + quoted, namelen}; }

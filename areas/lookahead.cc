@@ -13,26 +13,11 @@ namespace {
 // Pieces a listing is read in: a thread never holds more of it.
 constexpr std::size_t kPiece = 65536;
 
-// Looks up, in `d`, each name `line` gives its file, keeping the plain files in
-// `found`.
-void lookupline(const vfs::dirhandle& d, std::string_view line, handed_t& found) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  platform::fileinfo info;
-  std::string_view last;  // the ways often give one name: it is looked up once
-  for (naming how : {naming::quoted, naming::whole, naming::cut}) {
-    const std::string_view name = listedname(line, how);
-    if (name.empty() || name == last || unsafename(name) || isreserved(name)) continue;
-    last = name;
-    std::string key(name);
-    if (!vfs::statat(d, key, info) && info.regular) found.found.emplace_back(std::move(key), info);
-  }
-}
-
 }  // namespace
 
 lookahead::lookahead(vfs::filesystem& fs, std::vector<std::string> dirs, std::size_t threads,
-                     std::size_t ahead)
-    : fs_(fs), dirs_(std::move(dirs)), ahead_(ahead) {
+                     std::size_t ahead, std::size_t held)
+    : fs_(fs), dirs_(std::move(dirs)), ahead_(ahead), most_(held) {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;
   for (const std::string& dir : dirs_) {
     platform::fileinfo info;
@@ -82,14 +67,24 @@ void lookahead::reached(std::size_t n) {
     return std::all_of(busy_.begin(), busy_.end(),
                        [n](std::size_t k) { return k == kIdle || k > n; });
   });
+  // What was found in the directories passed, which their passes did not take (one
+  // that ended early), makes room for the next.
+  for (std::size_t k = 0; k < n && k < found_.size(); ++k) drop(k);
+}
+
+void lookahead::drop(std::size_t k) {
+  held_ -= found_[k].found.size();
+  found_[k] = handed_t();
 }
 
 handed_t lookahead::take(std::size_t n) {
   std::lock_guard<std::mutex> hold(lock_);
   if (n >= found_.size()) return {};
   // No thread is in the directory by now: what it found there is the pass's.
-  handed_t out = complete_[n] ? std::move(found_[n]) : handed_t();
-  found_[n] = handed_t();
+  handed_t out;
+  if (complete_[n]) out.found.swap(found_[n].found);
+  held_ -= out.found.size();
+  drop(n);
   return out;
 }
 
@@ -125,6 +120,7 @@ void lookahead::warm(std::size_t k) {
   vfs::file f;
   if (passed(k) || vfs::openin(d, name, platform::openmode::readplain, f)) return;
   handed_t& found = found_[k];
+  bool keep = true;
   std::string piece(kPiece, '\0'), line;
   std::int64_t at = 0;
   for (;;) {
@@ -137,7 +133,7 @@ void lookahead::warm(std::size_t k) {
     for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;) {
       if (stopping_ || passed(k)) return;
       line.append(rest.substr(0, nl));
-      lookupline(d, line, found);
+      lookupline(d, line, found, keep);
       line.clear();
       rest.remove_prefix(nl + 1);
     }
@@ -145,7 +141,8 @@ void lookahead::warm(std::size_t k) {
     if (line.size() < kPiece) line.append(rest);
   }
   if (stopping_ || passed(k)) return;
-  lookupline(d, line, found);
+  lookupline(d, line, found, keep);
+  if (!keep) return;
   // Sorted by name for the pass, each name once.
   std::sort(found.found.begin(), found.found.end(),
             [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -155,4 +152,26 @@ void lookahead::warm(std::size_t k) {
   found.found.shrink_to_fit();
   std::lock_guard<std::mutex> hold(lock_);
   complete_[k] = true;
+}
+
+void lookahead::lookupline(const vfs::dirhandle& d, std::string_view line, handed_t& found,
+                           bool& keep) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  platform::fileinfo info;
+  std::string_view last;  // the ways often give one name: it is looked up once
+  for (naming how : {naming::quoted, naming::whole, naming::cut}) {
+    const std::string_view name = listedname(line, how);
+    if (name.empty() || name == last || unsafename(name) || isreserved(name)) continue;
+    last = name;
+    std::string key(name);
+    if (vfs::statat(d, key, info) || !info.regular || !keep) continue;
+    // Past the room for look-ups the area is only warmed, and hands the pass nothing.
+    if (held_++ >= most_) {
+      held_ -= found.found.size() + 1;
+      found = handed_t();
+      keep = false;
+      continue;
+    }
+    found.found.emplace_back(std::move(key), info);
+  }
 }

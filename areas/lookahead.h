@@ -21,14 +21,18 @@
 // whatever the cores; and how many areas beyond the pass's it may warm.
 inline constexpr std::size_t kLookaheadThreads = 8;
 inline constexpr std::size_t kLookaheadAreas = 8;
+// How many look-ups it holds for the passes to come, all areas together: beyond
+// that an area is only warmed, so that big areas ahead cost no more memory than
+// small ones.
+inline constexpr std::size_t kLookaheadHeld = 1 << 15;
 
 class lookahead {
  public:
   // Warms the directories `dirs` of `fs` in order, never more than `ahead` beyond the
-  // one the pass is in, with `threads` threads. `fs` is read from several threads
-  // at once: the disk's is.
+  // one the pass is in, with `threads` threads, holding at most `held` look-ups.
+  // `fs` is read from several threads at once: the disk's is.
   lookahead(vfs::filesystem& fs, std::vector<std::string> dirs, std::size_t threads,
-            std::size_t ahead);
+            std::size_t ahead, std::size_t held = kLookaheadHeld);
   // Stops the threads, giving up what is being warmed, and waits for them.
   ~lookahead();
   lookahead(const lookahead&) = delete;
@@ -49,11 +53,18 @@ class lookahead {
   // Reads the listing of directory `k` a piece at a time and looks up each name its
   // lines give, until the pass reaches it.
   void warm(std::size_t k);
+  // Looks up the names `line` gives in `d`, keeping the plain files in `found` while
+  // `keep` and there is room.
+  void lookupline(const vfs::dirhandle& d, std::string_view line, handed_t& found, bool& keep);
+  // Gives up the look-ups of directory `k`.
+  void drop(std::size_t k);
   bool passed(std::size_t k) const { return reached_ >= k && started_; }
 
   vfs::filesystem& fs_;
   const std::vector<std::string> dirs_;
   const std::size_t ahead_;
+  const std::size_t most_;            // look-ups held at most
+  std::atomic<std::size_t> held_{0};  // look-ups held, not yet taken
   std::mutex lock_;
   std::condition_variable wake_;
   std::condition_variable idle_;

@@ -40,8 +40,10 @@ std::string heldin(const std::string& root, std::int64_t since) {
 }
 
 // Runs every pass over the board in `root` in this process, with a look-ahead of
-// `threads` threads (none: 0), and returns what the passes said.
-std::string runpasses(const std::string& root, std::size_t threads) {
+// `threads` threads (none: 0) holding at most `held` look-ups, and returns what the
+// passes said.
+std::string runpasses(const std::string& root, std::size_t threads,
+                      std::size_t held = kLookaheadHeld) {
   const std::string config = readfile(root + "CONFIG.AC");
   platform::textreader r;
   platform::readfrom(r, config);
@@ -58,7 +60,7 @@ std::string runpasses(const std::string& root, std::size_t threads) {
   {
     testing_board::capture out(aside.path);
     {
-      lookahead ahead(disk, aheadof(settings), threads, kLookaheadAreas);
+      lookahead ahead(disk, aheadof(settings), threads, kLookaheadAreas, held);
       if (threads > 0) board.ahead = &ahead;
       fbinfo_t totals;
       runareas(settings, board, totals);
@@ -91,7 +93,10 @@ TEST(Lookahead, ChangesNothingButTheTime) {
       const std::int64_t since = platform::now();
       const std::int64_t minute = since / 60;
       const std::string one = runpasses(alone.path, 0);
-      const std::string many = runpasses(ahead.path, kLookaheadThreads);
+      // Every other board with room for only a few look-ups: most areas are only
+      // warmed.
+      const std::string many =
+          runpasses(ahead.path, kLookaheadThreads, n % 2 == 0 ? kLookaheadHeld : 3);
       if (platform::now() / 60 != minute) continue;
       EXPECT_EQ(one, many) << "board " << n;
       EXPECT_EQ(heldin(alone.path, since), heldin(ahead.path, since)) << "board " << n;
