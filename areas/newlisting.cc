@@ -4,7 +4,7 @@
 namespace {
 
 // How much is made before it is handed on.
-constexpr std::size_t kPiece = 1 << 18;
+constexpr std::size_t kPiece = 1 << 16;
 
 void handon(listingout& out) {
   if (!out.sink) return;

@@ -192,15 +192,15 @@ listingstate_t compared(const vfs::dirhandle& d, const std::string& bbs, std::st
     return listingstate_t::changed;
   }
   // Compared a piece at a time, so that the listing is not held twice.
-  std::string piece(std::size_t{1} << 18, '\0');
+  char piece[16384];
   std::size_t at = 0;
   for (;;) {
     std::size_t got = 0;
-    if (vfs::readat(f, static_cast<std::int64_t>(at), piece.data(), piece.size(), got)) {
+    if (vfs::readat(f, static_cast<std::int64_t>(at), piece, sizeof piece, got)) {
       return listingstate_t::changed;
     }
     if (got == 0) break;
-    const std::string_view now(piece.data(), got);
+    const std::string_view now(piece, got);
     const std::size_t same = at < seen.size() ? std::min(got, seen.size() - at) : 0;
     if (now.substr(0, same) != seen.substr(std::min(at, seen.size()), same)) {
       return listingstate_t::changed;
