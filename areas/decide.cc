@@ -17,8 +17,12 @@ void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t limitkb, st
   plan.stats = stats;
   plan.kept.resize(es.count);
   for (std::size_t i = 0; i < es.count; ++i) plan.kept[i] = static_cast<std::uint32_t>(i);
+  // An area within its limit culls nothing: its list is sorted only as it is written.
+  if (limitkb <= 0 || plan.stats.size <= limitkb) {
+    plan.sorted = plan.queue;
+    return;
+  }
   if (!plan.queue) sortindices(es.at.get(), plan.kept, plan.readsort);
-  if (limitkb <= 0 || plan.stats.size <= limitkb) return;
   std::size_t culled = 0;
   while (plan.stats.size > limitkb && static_cast<std::int64_t>(culled) < maxkill &&
          culled < plan.kept.size()) {
@@ -60,6 +64,15 @@ bool resorts(const plan_t& plan, const config_t& c) {
 
 std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan, const config_t& c) {
   std::vector<std::uint32_t> order = plan.kept;
+  if (!plan.sorted) {
+    // Every entry, in listing order: a listing read in name order and written so needs
+    // no sorting at all.
+    if (resorts(plan, c) && c.sortby == sort_t::name && order.size() == es.count &&
+        listedbyname(es.at.get(), es.count)) {
+      return order;
+    }
+    sortindices(es.at.get(), order, plan.readsort);
+  }
   if (resorts(plan, c)) sortindices(es.at.get(), order, c.sortby);
   return order;
 }

@@ -9,7 +9,10 @@
 
 // Decide: which entries leave, in the order they are handed over.
 struct plan_t {
-  std::vector<std::uint32_t> kept;     // the area's list, front first
+  // The area's list, front first; in listing order where nothing is culled
+  // (`sorted` false), until writeorder sorts it as it is written.
+  std::vector<std::uint32_t> kept;
+  bool sorted = true;
   std::vector<std::uint32_t> leaving;  // culled, in the order of their transfers
   fbinfo_t stats;                      // of the kept entries, then the transfers
   sort_t readsort = sort_t::rage;      // the list order while reading and culling

@@ -108,6 +108,53 @@ TEST(Decide, CullPlan) {
   }
 }
 
+TEST(Decide, OrderWhenNothingIsCulled) {
+  // Within its limit an area's list is sorted only as it is written: the same order
+  // as sorted first by credited age.
+  static const struct {
+    const char* name;
+    std::vector<item> items;
+    sort_t sortby;
+    std::vector<std::string> written;
+  } cases[] = {
+      {"oldest first",
+       {{"B", 20, 0, 4}, {"A", 30, 0, 4}, {"C", 10, 0, 4}},
+       sort_t::rage,
+       {"A", "B", "C"}},
+      {"youngest first",
+       {{"B", 20, 0, 4}, {"A", 30, 0, 4}, {"C", 10, 0, 4}},
+       sort_t::age,
+       {"C", "B", "A"}},
+      {"nil: the reading order",
+       {{"B", 20, 0, 4}, {"A", 30, 0, 4}, {"C", 10, 0, 4}},
+       sort_t::nil,
+       {"A", "B", "C"}},
+      {"by name",
+       {{"B", 20, 0, 4}, {"A", 30, 0, 4}, {"C", 10, 0, 4}},
+       sort_t::name,
+       {"A", "B", "C"}},
+      {"by name, listed so",
+       {{"A", 20, 0, 4}, {"B", 30, 0, 4}, {"C", 10, 0, 4}},
+       sort_t::name,
+       {"A", "B", "C"}},
+      // Two names alike but for case tie: the younger first, as sorting the list
+      // oldest first, then by name, puts them.
+      {"by name, a tie",
+       {{"a", 10, 0, 4}, {"A", 30, 0, 4}, {"B", 20, 0, 4}},
+       sort_t::name,
+       {"a", "A", "B"}},
+  };
+  for (const auto& c : cases) {
+    fbinfo_t stats;
+    const entries_t es = entriesof(c.items, 1, stats);
+    plan_t plan;
+    decide(es, stats, 100, 5, false, plan);
+    config_t cfg;
+    cfg.sortby = c.sortby;
+    EXPECT_EQ(names(es, writeorder(es, plan, cfg)), c.written) << c.name;
+  }
+}
+
 TEST(Decide, OutcomesAndOrder) {
   // In deathrow, a failed deletion keeps its line where it stood, and no configured
   // order re-sorts its listing.

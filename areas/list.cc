@@ -67,12 +67,18 @@ void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s)
   const std::size_t n = seq.size();
   std::vector<std::uint32_t> order;
   if (s == sort_t::name) {
+    std::uint32_t most = 0;
+    for (std::uint32_t i : seq) most = std::max(most, i);
+    // Every entry of a run, listed in name order (read back from a listing written
+    // so): that is the one sorted order.
+    if (std::size_t{most} + 1 == n && listedbyname(entries, n)) {
+      for (std::size_t i = 0; i < n; ++i) seq[i] = static_cast<std::uint32_t>(i);
+      return;
+    }
     // Folded names compared as unsigned bytes, a prefix first: namecmp's order. The
     // first eight bytes, packed high first, settle all but ties in them. They are
     // made in the entries' own order, which reads them in turn, where the sequence
     // is most of a run of entries.
-    std::uint32_t most = 0;
-    for (std::uint32_t i : seq) most = std::max(most, i);
     const bool dense = std::size_t{most} < 2 * n + 64;
     std::vector<std::uint64_t> keys(dense ? std::size_t{most} + 1 : n);
     auto keyof = [](std::string_view name) {
@@ -86,19 +92,6 @@ void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s)
     };
     for (std::size_t i = 0; i < keys.size(); ++i) {
       keys[i] = keyof(entries[dense ? i : seq[i]].name());
-    }
-    // Every entry of a run, listed in name order (read back from a listing written
-    // so): that is the one sorted order.
-    if (dense && std::size_t{most} + 1 == n) {
-      bool rises = true;
-      for (std::size_t i = 1; rises && i < n; ++i) {
-        rises = keys[i - 1] != keys[i] ? keys[i - 1] < keys[i]
-                                       : namecmp(entries[i - 1].name(), entries[i].name()) < 0;
-      }
-      if (rises) {
-        for (std::size_t i = 0; i < n; ++i) seq[i] = static_cast<std::uint32_t>(i);
-        return;
-      }
     }
     order.resize(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
@@ -153,6 +146,13 @@ void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s)
   std::vector<std::uint32_t> sorted(n);
   for (std::size_t i = 0; i < n; ++i) sorted[i] = seq[order[i]];
   seq.swap(sorted);
+}
+
+bool listedbyname(const fl_t* entries, std::size_t n) {
+  for (std::size_t i = 1; i < n; ++i) {
+    if (namecmp(entries[i - 1].name(), entries[i].name()) >= 0) return false;
+  }
+  return true;
 }
 
 void insindex(const fl_t* entries, std::vector<std::uint32_t>& order, std::uint32_t i, sort_t s) {

@@ -16,5 +16,8 @@ int namecmp(std::string_view a, std::string_view b);
 // becomes what inserting its entries in turn with insnode would make of them, in
 // n log n steps instead of n squared.
 void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s);
+// Whether entries 0 to n-1 rise strictly by name: in that order, with no ties, the
+// one order sorting by name can give them, whatever order they come in.
+bool listedbyname(const fl_t* entries, std::size_t n);
 // Inserts index `i` where insnode would insert its entry.
 void insindex(const fl_t* entries, std::vector<std::uint32_t>& order, std::uint32_t i, sort_t s);
