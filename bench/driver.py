@@ -170,7 +170,9 @@ def lookahead_bench(build, work, pairs, threads=8):
     measure(progs["areacull"], one)
     size = os.path.getsize(os.path.join(one, "AREA000", "FILES.BBS")) / (1 << 20)
     solo = {"areacull": [], "floor": []}
-    for _ in range(pairs):  # alternating, as the board's runs are
+    # Alternating, as the board's runs are, and three times as many: each run is short,
+    # and a shared machine's noise is large beside it.
+    for _ in range(3 * pairs):
         for p in solo:
             solo[p].append(measure(progs[p], one))
     shutil.rmtree(one, ignore_errors=True)
