@@ -283,6 +283,25 @@ std::error_code lookexact(area_t& a, std::string_view line, std::string_view wor
   return {};
 }
 
+// Whether no claim can meet another: the files found exactly have names that rise
+// strictly by name in listing order (a listing written in name order), so no two
+// fold alike, and no line is left to look up by folding.
+bool nofoldedtwins(const entries_t& out, std::size_t hits) {
+  std::string_view last;
+  bool first = true;
+  for (std::size_t j = 0; j < hits; ++j) {
+    const fl_t& e = out.at[j];
+    if (wayfound(e) == kNoWay) {
+      if (foldable(e, 0) || foldable(e, 1) || foldable(e, 2)) return false;
+      continue;
+    }
+    if (!first && namecmp(last, e.diskname()) >= 0) return false;
+    last = e.diskname();
+    first = false;
+  }
+  return true;
+}
+
 // The first step: every line with a name gets a record, looked up exactly, and the
 // files found so are claimed in listing order, before any name is looked up by
 // folding. `hits` receives how many records there are.
@@ -304,6 +323,8 @@ std::error_code exactpass(area_t& a, const listing_t& l, entries_t& out, std::si
     }
   }
   claims.entries = out.at.get();
+  // Then no claim is ever looked for: the table stays empty.
+  if (nofoldedtwins(out, hits)) return {};
   claims.slots.assign(hits + hits / 2 + 16, 0);
   for (std::size_t j = 0; j < hits; ++j) {
     fl_t& e = out.at[j];
