@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 
 #include "areas/entry.h"
 #include "areas/listing.h"
@@ -26,32 +25,26 @@ std::string pick(const std::vector<std::string>& names, std::vector<std::string>
 // 256 spellings of FILES.BBS costs less than reading every name of the directory.
 constexpr std::int64_t kAskFrom = 1 << 20;
 
-// The names in `d` that fold to FILES.BBS, found by asking for each spelling: false
-// where that cannot tell them (a small area, a file system that folds case or gives
-// no identities, two names of one file, an error), and the directory is read instead.
+// The one name in `d` that folds to FILES.BBS, found by asking for each spelling:
+// FILES.BBS itself is there and no other spelling is, which a file system that folds
+// case never says. False where that cannot tell (a small area, a second spelling,
+// an error), and the directory is read instead.
 bool askspellings(const vfs::dirhandle& d, std::vector<std::string>& alike) {
   platform::fileinfo info;
   if (vfs::statat(d, kListingName, info) || !info.regular || info.length < kAskFrom) {
     return false;
   }
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;
   const std::string upper = kListingName;
-  for (unsigned mask = 0; mask < 256; ++mask) {
+  for (unsigned mask = 1; mask < 256; ++mask) {
     std::string name = upper;
     unsigned bit = 0;
     for (char& c : name) {
       if (c < 'A' || c > 'Z') continue;
       if (mask >> bit++ & 1) c = static_cast<char>(c - 'A' + 'a');
     }
-    const std::error_code ec = vfs::statat(d, name, info);
-    if (ec == std::errc::no_such_file_or_directory) continue;
-    if (ec || (info.volume | info.index) == 0) return false;
-    const std::pair<std::uint64_t, std::uint64_t> id{info.volume, info.index};
-    if (std::find(seen.begin(), seen.end(), id) != seen.end()) return false;
-    seen.push_back(id);
-    alike.push_back(name);
+    if (vfs::statat(d, name, info) != std::errc::no_such_file_or_directory) return false;
   }
-  std::sort(alike.begin(), alike.end());
+  alike.assign(1, upper);
   return true;
 }
 
@@ -61,11 +54,7 @@ std::string listingname(const vfs::dirhandle& d, std::vector<std::string>& alike
                         std::error_code& error) {
   alike.clear();
   error.clear();
-  if (askspellings(d, alike)) {
-    if (alike.size() == 1) return alike.front();
-    return alike.empty() ? kListingName : "";
-  }
-  alike.clear();
+  if (askspellings(d, alike)) return alike.front();
   // Where the file system folds case (Windows, FAT) only one name can fold so.
   std::vector<std::string> names;
   if ((error = vfs::listdir(d, names))) return kListingName;
