@@ -188,11 +188,6 @@ std::string headerlines(std::int64_t files, std::int64_t size, std::int64_t limi
   return kMarkerLine + statsline(files, size, limit, avgage, dnld) + kRuleLine;
 }
 
-void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size, std::int64_t limit,
-                 std::int64_t avgage, std::int64_t dnld) {
-  platform::put(w, headerlines(files, size, limit, avgage, dnld));
-}
-
 void appendtext(std::string& out, std::string_view text, std::string_view eol) {
   appendlines(out, text, eol);
 }
@@ -202,5 +197,3 @@ std::string entrytext(const fl_t& e) {
   appendentry(text, e.name(), e.quoted, e.desc(), e.more(), "\n");
   return text;
 }
-
-void writeuploads(platform::textwriter& w) { platform::put(w, kUploadsLine); }

@@ -67,6 +67,3 @@ std::string headerlines(std::int64_t files, std::int64_t size, std::int64_t limi
 // Appends `text` with each line end (LF, or CR LF) as `eol`, and a line end where
 // its last line lacks one.
 void appendtext(std::string& out, std::string_view text, std::string_view eol);
-void writeheader(platform::textwriter& w, std::int64_t files, std::int64_t size, std::int64_t limit,
-                 std::int64_t avgage, std::int64_t dnld);
-void writeuploads(platform::textwriter& w);

@@ -112,7 +112,7 @@ TEST(Listing, WrittenLines) {
   ASSERT_FALSE(platform::openfile(path, platform::openmode::create, f));
   platform::textwriter w;
   platform::writeto(w, f);
-  writeheader(w, 3, 120, -5, 41, 17);
+  platform::put(w, headerlines(3, 120, -5, 41, 17));
   textpool pool;
   fl_t a;
   settext(a, pool, "TOOL.ZIP", "[ 3] A tool\n", {});
@@ -120,7 +120,7 @@ TEST(Listing, WrittenLines) {
   fl_t b;
   settext(b, pool, "AVERYLONGNAME", "no line end", {});
   platform::put(w, entrytext(b));
-  writeuploads(w);
+  platform::put(w, uploadsline());
   ASSERT_FALSE(platform::flush(w));
   ASSERT_FALSE(platform::closefile(f));
   EXPECT_EQ(testing_board::readfile(path),

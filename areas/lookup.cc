@@ -121,9 +121,10 @@ std::uint8_t wayfound(const fl_t& e) { return e.found & 3; }
 std::uint8_t waystop(const fl_t& e) { return e.found >> 2 & 3; }
 bool foldable(const fl_t& e, std::uint8_t k) { return e.found >> (4 + k) & 1; }
 bool duplicate(const fl_t& e) { return e.found >> 7 & 1; }
-std::uint8_t record(std::uint8_t how, std::uint8_t stop, std::uint8_t folds, bool dup) {
-  return static_cast<std::uint8_t>(how | stop << 2 | folds << 4 | (dup ? 1 << 7 : 0));
+std::uint8_t record(std::uint8_t how, std::uint8_t stop, std::uint8_t folds) {
+  return static_cast<std::uint8_t>(how | stop << 2 | folds << 4);
 }
+void markduplicate(fl_t& e) { e.found = static_cast<std::uint8_t>(e.found | 1 << 7); }
 
 // The area as the look-up sees it: its held directory and its names.
 struct area_t {
@@ -262,7 +263,7 @@ std::error_code lookexact(area_t& a, std::string_view line, std::string_view wor
     if (way.empty()) continue;
     name.assign(way);
     if (isreserved(name)) {
-      e.found = record(kNoWay, k, folds, false);
+      e.found = record(kNoWay, k, folds);
       return {};
     }
     if (unsafename(name)) continue;
@@ -273,13 +274,13 @@ std::error_code lookexact(area_t& a, std::string_view line, std::string_view wor
       e.quoted = kWays[k] == naming::quoted;
       e.base = way.data() - e.quoted;
       e.namelen = static_cast<std::uint32_t>(way.size());
-      e.found = record(k, kNoWay, folds, false);
+      e.found = record(k, kNoWay, folds);
       return {};
     }
     if (ec && !absent(ec)) return ec;
     if (ec) folds = static_cast<std::uint8_t>(folds | 1u << k);
   }
-  e.found = record(kNoWay, kNoWay, folds, false);
+  e.found = record(kNoWay, kNoWay, folds);
   return {};
 }
 
@@ -331,7 +332,7 @@ std::error_code exactpass(area_t& a, const listing_t& l, entries_t& out, std::si
     if (wayfound(e) == kNoWay) continue;
     std::size_t at = 0;
     if (claimed(a, claims, e.diskname(), identityof(e), at)) {
-      e.found = static_cast<std::uint8_t>(e.found | 1 << 7);
+      markduplicate(e);
     } else {
       claim(claims, at, e.diskname(), j);
     }
@@ -470,15 +471,13 @@ void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entr
   claims_t claims;
   std::size_t hits = 0;
   if ((out.error = exactpass(a, l, out, hits, claims))) return;
-  std::size_t next = 0;  // the record of the next line with a name
-  for (std::size_t i = 0; i < l.lines.size(); ++i) {
-    const std::size_t hit = next < hits ? out.at[next].line : l.lines.size();
-    if (i != hit) continue;
-    // Its continuation lines are kept with it, or go with it when it is dropped.
+  // Each line with a name in turn; its continuation lines are kept with it, or go
+  // with it when it is dropped.
+  std::size_t next = 0;
+  for (; next < hits; ++next) {
+    const std::size_t i = out.at[next].line;
     const std::size_t end = moreend(l, i + 1, next + 1 < hits ? out.at[next + 1].line : SIZE_MAX);
     if ((out.error = settleline(a, l, c, i, end, next, claims, out))) break;
-    ++next;
-    i = end - 1;
   }
   // The records of dropped lines go; the entries stay in listing order.
   for (std::size_t j = 0; j < next; ++j) {
