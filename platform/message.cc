@@ -1,6 +1,10 @@
 // The transcript's messages filled in, with control bytes shown in caret notation.
 #include "platform/message.h"
 
+#include <new>
+
+#include "platform/platform.h"
+
 std::string fillin(std::string_view format, std::string_view a, std::string_view b) {
   std::string s(format);
   std::size_t at = s.find("%s");
@@ -26,3 +30,24 @@ std::string shown(std::string_view text) {
   }
   return out;
 }
+
+namespace platform {
+namespace {
+heldtext* held = nullptr;
+}  // namespace
+
+void holdsay(heldtext* into) { held = into; }
+
+bool heldaside(std::string_view text) {
+  if (held == nullptr) return false;
+  if (!held->keep || held->lost) return true;
+  // Words that do not fit are lost, not the pass that says them: it may be telling
+  // that memory ran out.
+  try {
+    held->text.append(text);
+  } catch (const std::bad_alloc&) {
+    held->lost = true;
+  }
+  return true;
+}
+}  // namespace platform

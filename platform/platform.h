@@ -202,6 +202,18 @@ int localseconds(std::int64_t t);
 void say(std::string_view text);
 // Writes to standard error, failures ignored likewise.
 void complain(std::string_view text);
+// What say() writes while it is held: kept to be written later, or dropped. `lost`
+// when memory ran out keeping it: what was kept is whole up to there.
+struct heldtext {
+  bool keep = true;
+  bool lost = false;
+  std::string text;
+};
+// Holds what say() writes in `into` from now on; nullptr writes again. The preview
+// holds its passes' words to print its summary of them first.
+void holdsay(heldtext* into);
+// Takes `text` into the held text, if say() is held; false when it is not.
+bool heldaside(std::string_view text);
 // Process set-up before anything else runs.
 void startup();
 // Ends the process at once with `status`.

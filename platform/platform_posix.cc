@@ -688,7 +688,9 @@ void writeall(int fd, std::string_view text) {
 
 }  // namespace
 
-void say(std::string_view text) { writeall(STDOUT_FILENO, text); }
+void say(std::string_view text) {
+  if (!heldaside(text)) writeall(STDOUT_FILENO, text);
+}
 
 void complain(std::string_view text) { writeall(STDERR_FILENO, text); }
 

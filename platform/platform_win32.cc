@@ -543,7 +543,9 @@ void writeall(DWORD which, std::string_view text) {
 
 }  // namespace
 
-void say(std::string_view text) { writeall(STD_OUTPUT_HANDLE, text); }
+void say(std::string_view text) {
+  if (!heldaside(text)) writeall(STD_OUTPUT_HANDLE, text);
+}
 
 void complain(std::string_view text) { writeall(STD_ERROR_HANDLE, text); }
 
