@@ -20,6 +20,7 @@
 #include "run/previewwords.h"
 #include "tests/board.h"
 #include "tests/runs.h"
+#include "tests/summarycheck.h"
 #include "vfs/foreseen.h"
 
 namespace {
@@ -40,11 +41,7 @@ TEST_P(GoldenPreview, ForeseesTheListings) {
   const auto foreseen = foresee(board.path);
   // Every listing the run writes is foreseen; one the preview foresees nothing of
   // stays as it was.
-  platform::textreader r;
-  const std::string config = readfile(board.path + "CONFIG.AC");
-  platform::readfrom(r, config);
-  config_t settings;
-  loadconfig(r, settings);
+  const config_t settings = settingsof(board.path);
   std::vector<std::pair<std::string, std::string>> before;
   for (const area_t& a : areasof(settings)) {
     const std::string path = a.dir + kListingName;
@@ -159,20 +156,27 @@ TEST(Preview, AgreesWithTheRunOnRandomBoards) {
     testing_board::scratch board(".");
     randomboard(board.path, n);
     std::string preview;
-    const auto foreseen = foresee(board.path, &preview);
+    std::vector<arearow_t> rows;
+    const auto foreseen = foresee(board.path, &preview, &rows);
+    const auto kb = testing_summary::kbof(board.path);
     int status = -1;
     const std::string run = runonce(board.path, status);
+    // The summary's figures are the run's.
+    const std::string summary = summarytext(rows);
+    const std::string why = testing_summary::disagreement(summary, board.path,
+                                                          areasof(settingsof(board.path)), kb, run);
     bool same =
         named(preview, "   would move <", "to deathrow") ==
             named(run, "   moving file <", "- done") &&
         named(preview, "   would keep <", "deathrow already") ==
             named(run, "   moving file <", "deathrow already holds") &&
-        named(preview, "   would delete <", "") == named(run, "   killing file <", "-done.");
+        named(preview, "   would delete <", "") == named(run, "   killing file <", "-done.") &&
+        why.empty();
     for (const auto& [path, bytes] : foreseen) same = same && readfile(board.path + path) == bytes;
     if (same) {
       ++agreed;
     } else {
-      ADD_FAILURE() << "board " << n << "\n" << preview << run;
+      ADD_FAILURE() << "board " << n << "\n" << why << "\n" << summary << preview << run;
     }
   }
   EXPECT_EQ(agreed, static_cast<int>(kBoards));
@@ -260,6 +264,120 @@ TEST(Preview, WarnsOfLikelyMistakes) {
       EXPECT_NE(out.find(c.note), std::string::npos) << c.name << "\n" << out;
     }
     EXPECT_NE(out.find("\n   *** CONFIGURATION ***\n   counters  "), std::string::npos) << c.name;
+  }
+}
+
+TEST(Preview, SummaryHoldsTheRunsFigures) {
+  // An area's directory, limit, listing (none where null) and files: name, Kb, days.
+  struct area {
+    std::string dir;
+    int limit;
+    std::string listing;  // "<none>": the area has none
+    std::vector<std::tuple<const char*, int, int>> files;
+  };
+  const std::string marked = kMarker;
+  const std::string none = "<none>";
+  const std::string longdir = "FILES-OF-THE-BOARD-" + std::string(60, 'L') + "/";
+  const struct {
+    const char* name;
+    int maxkill;
+    std::vector<area> areas;  // deathrow's first
+    const char* shows;        // in the summary
+    bool posixonly = false;
+  } cases[] = {
+      {"nothing moves",
+       3,
+       {{"DR/", 0, "", {}},
+        {"A/",
+         100,
+         (marked + "OLD.ZIP [ ] x\r\nNEW.ZIP [1] y\r\n"),
+         {{"OLD.ZIP", 10, 300}, {"NEW.ZIP", 5, 10}}}},
+       "  [##........]     0       0        15\n"},
+      {"an area over its limit",
+       3,
+       {{"DR/", 0, "", {}},
+        {"A/",
+         12,
+         (marked + "OLD.ZIP [ ] x\r\nMID.ZIP [ ] y\r\nNEW.ZIP [ ] z\r\n"),
+         {{"OLD.ZIP", 10, 300}, {"MID.ZIP", 4, 100}, {"NEW.ZIP", 5, 10}}}},
+       "  [#####-]----     1      10         9\n"},
+      {"maxkill stops the cull",
+       1,
+       {{"DR/", 0, "", {}},
+        {"A/",
+         5,
+         (marked + "OLD.ZIP [ ] x\r\nMID.ZIP [ ] y\r\nNEW.ZIP [ ] z\r\n"),
+         {{"OLD.ZIP", 4, 300}, {"MID.ZIP", 4, 100}, {"NEW.ZIP", 4, 10}}}},
+       "]###---!"},
+      {"deathrow over its limit",
+       3,
+       {{"DR/", 6, (marked + "WAITED.ZIP [ ] w\r\n"), {{"WAITED.ZIP", 4, 50}}},
+        {"A/",
+         3,
+         (marked + "OLD.ZIP [ ] x\r\nNEW.ZIP [ ] y\r\n"),
+         {{"OLD.ZIP", 3, 300}, {"NEW.ZIP", 2, 10}}}},
+       "     1       4         3  D\n"},
+      {"an area without a listing",
+       3,
+       {{"DR/", 0, "", {}}, {"B/", 10, none, {{"LOOSE.ZIP", 2, 5}}}},
+       "   B/          -        10                   -       -         -  M\n"},
+      {"a listing without its marker line",
+       3,
+       {{"DR/", 0, "", {}}, {"A/", 1, "OLD.ZIP [ ] x\r\n", {{"OLD.ZIP", 9, 300}}}},
+       "   A/          0         1  [..........]     0       0         0  U\n"},
+      {"a long directory name",
+       3,
+       {{"DR/", 0, "", {}}, {longdir, 0, (marked + "OLD.ZIP [ ] x\r\n"), {{"OLD.ZIP", 3, 30}}}},
+       "   FILES...LLLL/  "},
+      {"a control byte in the directory's name",
+       3,
+       {{"DR/", 0, "", {}}, {"C\x01/", 2, (marked + "OLD.ZIP [ ] x\r\n"), {{"OLD.ZIP", 3, 30}}}},
+       "   C^A/",
+       true},
+  };
+  for (const auto& c : cases) {
+#ifdef _WIN32
+    if (c.posixonly) continue;
+#endif
+    testing_board::scratch board(".");
+    std::string config = "0\r\n[ ]\r\nNAME\r\n0\r\n" + std::to_string(c.maxkill) + "\r\nr.txt\r\n";
+    for (const area& a : c.areas) {
+      config += a.dir + " " + std::to_string(a.limit) + "\r\n";
+      testing_board::makedir(board.path + a.dir);
+      if (a.listing != none) writefile(board.path + a.dir + "FILES.BBS", a.listing);
+      for (const auto& [name, kb, days] : a.files) {
+        writefile(board.path + a.dir + name, std::string(static_cast<std::size_t>(kb) * 1024, 'k'));
+        testing_board::setage(board.path + a.dir + name, days);
+      }
+    }
+    writefile(board.path + "CONFIG.AC", config);
+    const std::string before = snapshot(board.path);
+    const auto kb = testing_summary::kbof(board.path);
+    std::string alone, whole;
+    const int status =
+        testing_board::runin(board.path, testing_board::quote(kPreview) + " --summary", alone);
+    EXPECT_EQ(snapshot(board.path), before) << c.name;
+    EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kPreview), whole), status)
+        << c.name;
+    // --summary prints the banners and the summary, and no settings or details.
+    EXPECT_EQ(testing_summary::summaryblock(alone), testing_summary::summaryblock(whole))
+        << c.name << "\n"
+        << alone << whole;
+    for (const char* detail : {"*** CONFIGURATION ***", "DAYS OLD", "*** REPORT TOTALS ***"}) {
+      EXPECT_EQ(alone.find(detail), std::string::npos) << c.name << ": " << detail << "\n" << alone;
+      EXPECT_NE(whole.find(detail), std::string::npos) << c.name << ": " << detail;
+    }
+    EXPECT_NE(alone.find("End Preview."), std::string::npos) << c.name;
+    EXPECT_NE(alone.find(c.shows), std::string::npos) << c.name << "\n" << alone;
+    // A shortened name is whole in the details.
+    EXPECT_NE(whole.find("*** " + shown(c.areas.back().dir) + " ***"), std::string::npos) << c.name;
+    std::string run;
+    testing_board::runin(board.path, testing_board::quote(kExe), run);
+    std::vector<area_t> areas;
+    for (const area_t& a : areasof(settingsof(board.path))) areas.push_back(a);
+    EXPECT_EQ(testing_summary::disagreement(alone, board.path, areas, kb, run), "")
+        << c.name << "\n"
+        << alone << run;
   }
 }
 

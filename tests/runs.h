@@ -22,6 +22,7 @@
 #include "areas/listingname.h"
 #include "areas/pass.h"
 #include "run/previewwords.h"
+#include "run/summary.h"
 #include "tests/board.h"
 #include "vfs/foreseen.h"
 
@@ -247,21 +248,29 @@ inline std::string entryblock(const std::string& listing) {
   return listing.substr(start + rule.size(), end - start - rule.size());
 }
 
-// Goes through the board in `root` as areacull-preview does, in this process, and
-// returns every listing as the run would leave it: (listing path, bytes).
-inline std::vector<std::pair<std::string, std::string>> foresee(const std::string& root,
-                                                                std::string* said = nullptr) {
+// The settings of the board in `root`, read as a run reads them.
+inline config_t settingsof(const std::string& root) {
   platform::textreader r;
   const std::string config = readfile(root + "CONFIG.AC");
   platform::readfrom(r, config);
   config_t settings;
   loadconfig(r, settings);
+  return settings;
+}
+
+// Goes through the board in `root` as areacull-preview does, in this process, and
+// returns every listing as the run would leave it: (listing path, bytes).
+// Also the summary's rows, where `rows` is given.
+inline std::vector<std::pair<std::string, std::string>> foresee(
+    const std::string& root, std::string* said = nullptr, std::vector<arearow_t>* rows = nullptr) {
+  const config_t settings = settingsof(root);
   std::error_code ec;
   const fs::path back = fs::current_path(ec);
   fs::current_path(root, ec);
   foreseenfs foreseen;
   previewwords words(settings);
-  board_t board(foreseen, words);
+  summarywords summary(words);
+  board_t board(foreseen, summary);
   testing_board::scratch aside;
   {
     testing_board::capture quiet(aside.path);
@@ -270,6 +279,7 @@ inline std::vector<std::pair<std::string, std::string>> foresee(const std::strin
     const std::string out = quiet.done();
     if (said) *said = out;
   }
+  if (rows) *rows = summary.rows();
   std::vector<std::pair<std::string, std::string>> last;
   for (const area_t& a : areasof(settings)) {
     vfs::dirhandle d;
