@@ -381,6 +381,37 @@ TEST(Preview, SummaryHoldsTheRunsFigures) {
   }
 }
 
+TEST(Preview, DocumentsShowTheDemoSummary) {
+  // The sample board dated as scripts/demo dates it.
+  testing_board::scratch board(".");
+  copytree(std::string(AREACULL_EXAMPLES) + "/board", board.path);
+  std::istringstream ages(readfile(std::string(AREACULL_EXAMPLES) + "/board-ages"));
+  std::string line;
+  while (std::getline(ages, line)) {
+    std::istringstream words(line);
+    std::string path;
+    int days = 0;
+    if (line.empty() || line[0] == '#' || !(words >> path >> days)) continue;
+    testing_board::setage(board.path + path, days);
+  }
+  std::string out;
+  testing_board::runin(board.path, testing_board::quote(kPreview) + " --summary", out);
+  const std::size_t at = out.find("   *** SUMMARY ***\n");
+  const std::size_t end = out.find("\n\nAreaCull Version", at);
+  ASSERT_NE(end, std::string::npos) << out;
+  const std::string summary = out.substr(at, end + 1 - at);
+  const std::string top = std::string(AREACULL_EXAMPLES) + "/../";
+  EXPECT_NE(readfile(top + "README.md").find("```\n" + summary + "```\n"), std::string::npos)
+      << summary;
+  // The manual shows the table, without its heading and key.
+  const std::string manual = readfile(top + "docs/areacull.1");
+  std::istringstream lines(summary);
+  std::getline(lines, line);
+  while (std::getline(lines, line) && line.rfind("   FILL:", 0) != 0) {
+    EXPECT_NE(manual.find("\n" + line + "\n"), std::string::npos) << line;
+  }
+}
+
 TEST(Preview, MissingConfiguration) {
   testing_board::scratch board(".");
   std::string out;

@@ -165,6 +165,8 @@ def planted(exe, preview):
         ("rescue: the area's listing a link", ["A/FILES.BBS"], exe, ["--rescue", "D.ZIP", "A/"],
          1, "not a plain file"),
         ("preview: both listings links", ["A/FILES.BBS", "DR/FILES.BBS"], preview, [], 1, ""),
+        ("preview --summary: both listings links", ["A/FILES.BBS", "DR/FILES.BBS"], preview,
+         ["--summary"], 1, "*** SUMMARY ***"),
     ]
     fails = []
     for what, names, prog, args, want, said in cases:
@@ -234,7 +236,8 @@ def refusals(exe, preview):
             make(b)
             said = said.format(root=b.root)
             before = b.snapshot()
-            for prog, args in ((exe, []), (exe, ["--adopt"]), (preview, [])):
+            for prog, args in ((exe, []), (exe, ["--adopt"]), (preview, []),
+                               (preview, ["--summary"])):
                 status, out = b.run(prog, args)
                 if status != 3 or said not in out:
                     fails.append(f"{what}: {os.path.basename(prog)} {args} exited {status}\n{out}")
