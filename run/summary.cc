@@ -37,8 +37,18 @@ constexpr std::size_t kGap = 2;  // blanks between columns
 constexpr std::size_t kNameMin = 12;
 constexpr std::size_t kDigitsMin = 4;
 // The columns of a line, and which of them hold figures.
-enum column_t : std::size_t { name, now, limit, bar, out, outkb, after, flags, columns };
-constexpr column_t kFigures[] = {now, limit, out, outkb, after};
+enum column_t : std::size_t {
+  colname,
+  colnow,
+  collimit,
+  colbar,
+  colout,
+  coloutkb,
+  colafter,
+  colflags,
+  columns
+};
+constexpr column_t kFigures[] = {colnow, collimit, colout, coloutkb, colafter};
 
 // A figure in at most `digits` columns: exact where it fits, else in units of
 // 1024 (kilobytes) or 1000 (files) with the unit's letter.
@@ -129,7 +139,7 @@ std::string fillbar(std::int64_t now, std::int64_t after, std::int64_t limit) {
   stays = std::min(stays, full);
   // Whatever leaves shows, were it a single kilobyte.
   if (now > after && stays == full) {
-    if (full < kCells) {
+    if (full < (now < limit ? kCells - 1 : kCells)) {
       ++full;
     } else if (stays > (after > 0 ? 1 : 0)) {
       --stays;
@@ -191,28 +201,28 @@ std::vector<std::string> cellsofrow(const arearow_t& r, const std::string& name,
                                     const std::string& marks,
                                     const std::vector<std::size_t>& digits) {
   std::vector<std::string> c(columns);
-  c[column_t::name] = name;
-  c[flags] = marks;
-  c[limit] = r.limitkb > 0 ? figure(r.limitkb, digits[limit], true) : kNoLimit;
+  c[colname] = name;
+  c[colflags] = marks;
+  c[collimit] = r.limitkb > 0 ? figure(r.limitkb, digits[collimit], true) : kNoLimit;
   if (!r.counted) {
-    c[now] = c[out] = c[outkb] = c[after] = kUnknown;
+    c[colnow] = c[colout] = c[coloutkb] = c[colafter] = kUnknown;
     return c;
   }
   const std::int64_t left = r.written ? r.afterkb : satsub(r.nowkb, r.outkb);
-  c[now] = figure(r.nowkb, digits[now], true);
-  if (r.limitkb > 0) c[bar] = fillbar(r.nowkb, left, r.limitkb);
-  c[out] = figure(r.out, digits[out], false);
-  c[outkb] = figure(r.outkb, digits[outkb], true);
-  c[after] = r.written ? figure(r.afterkb, digits[after], true) : kUnknown;
+  c[colnow] = figure(r.nowkb, digits[colnow], true);
+  if (r.limitkb > 0) c[colbar] = fillbar(r.nowkb, left, r.limitkb);
+  c[colout] = figure(r.out, digits[colout], false);
+  c[coloutkb] = figure(r.outkb, digits[coloutkb], true);
+  c[colafter] = r.written ? figure(r.afterkb, digits[colafter], true) : kUnknown;
   return c;
 }
 
 // One line of the table, its cells in columns `w` wide, without trailing blanks.
 std::string tableline(const std::vector<std::string>& c, const std::vector<std::size_t>& w) {
   const std::string gap(kGap, ' ');
-  std::string line = kIndent + leftin(c[column_t::name], w[column_t::name]);
-  for (std::size_t i = now; i < columns; ++i) {
-    const bool left = i == bar || i == flags;
+  std::string line = kIndent + leftin(c[colname], w[colname]);
+  for (std::size_t i = colnow; i < columns; ++i) {
+    const bool left = i == colbar || i == colflags;
     line += gap + (left ? leftin(c[i], w[i]) : rightin(c[i], w[i]));
   }
   line.erase(line.find_last_not_of(' ') + 1);
@@ -238,7 +248,7 @@ std::vector<std::size_t> widthsof(const std::vector<std::vector<std::string>>& t
   for (const auto& row : table) {
     for (std::size_t i = 0; i < columns; ++i) w[i] = std::max(w[i], columnsof(row[i]));
   }
-  w[bar] = kBarWidth;
+  w[colbar] = kBarWidth;
   return w;
 }
 
@@ -306,9 +316,9 @@ std::string summarytext(const std::vector<arearow_t>& rows) {
     table = tableof(rows, digits);
     w = widthsof(table);
     std::size_t rest = std::string_view(kIndent).size() + (columns - 1) * kGap;
-    for (std::size_t i = now; i < columns; ++i) rest += w[i];
+    for (std::size_t i = colnow; i < columns; ++i) rest += w[i];
     room = rest < kLineWidth ? kLineWidth - rest : 0;
-    if (room >= std::min(kNameMin, w[column_t::name])) break;
+    if (room >= std::min(kNameMin, w[colname])) break;
     // Figures so wide that names would not be told apart: the widest that can
     // still shrink does.
     column_t widest = columns;
@@ -318,10 +328,10 @@ std::string summarytext(const std::vector<arearow_t>& rows) {
     if (widest == columns) break;
     digits[widest] = std::max(kDigitsMin, std::min(digits[widest], w[widest]) - 1);
   }
-  w[column_t::name] = std::min(w[column_t::name], room);
+  w[colname] = std::min(w[colname], room);
   std::string text = kHeading;
   for (auto& row : table) {
-    row[column_t::name] = shortened(row[column_t::name], w[column_t::name]);
+    row[colname] = shortened(row[colname], w[colname]);
     text += tableline(row, w);
   }
   return text + kKey;

@@ -66,6 +66,8 @@ TEST(Summary, OneAreaLine) {
        "   A/        150    100  [######-]---     3      60        90\n"},
       {"over it, maxkill stops the cull", counted("A/", 100, 150, 1, 20),
        "   A/        150    100  [#######]##-!    1      20       130\n"},
+      {"just under it, and some leaves", counted("A/", 100, 99, 1, 4),
+       "   A/         99    100  [########-.]     1       4        95\n"},
       {"one kilobyte leaves a full area", counted("A/", 1000, 1000, 1, 1),
        "   A/       1000   1000  [#########-]     1       1       999\n"},
       {"all of it leaves", counted("A/", 10, 30, 2, 30),
