@@ -396,13 +396,14 @@ TEST(Preview, DocumentsShowTheDemoSummary) {
   }
   std::string out;
   testing_board::runin(board.path, testing_board::quote(kPreview) + " --summary", out);
-  const std::size_t at = out.find("   *** SUMMARY ***\n");
-  const std::size_t end = out.find("\n\nAreaCull Version", at);
-  ASSERT_NE(end, std::string::npos) << out;
-  const std::string summary = out.substr(at, end + 1 - at);
+  // All of it as printed, but for the banner's leading empty lines.
+  const std::size_t begin = out.find("AreaCull Version");
+  ASSERT_NE(begin, std::string::npos) << out;
   const std::string top = std::string(AREACULL_EXAMPLES) + "/../";
-  EXPECT_NE(readfile(top + "README.md").find("```\n" + summary + "```\n"), std::string::npos)
-      << summary;
+  EXPECT_NE(readfile(top + "README.md").find("```\n" + out.substr(begin) + "```\n"),
+            std::string::npos)
+      << out;
+  const std::string summary = out.substr(out.find("   *** SUMMARY ***\n"));
   // The manual shows the table, without its heading and key.
   const std::string manual = readfile(top + "docs/areacull.1");
   std::istringstream lines(summary);
