@@ -31,7 +31,8 @@ constexpr std::size_t kLineWidth = 79;
 constexpr int kCells = 10;  // the bar: a cell for each tenth
 // The bar, its brackets and the sign after it.
 constexpr std::size_t kBarWidth = kCells + 3;
-constexpr std::size_t kGap = 2;  // blanks between columns
+// Blanks between columns, down to one where the figures are wide.
+constexpr std::size_t kGap = 2;
 // The name column keeps at least this much of a line: figures too wide to leave it
 // that are shown in bigger units, the widest first.
 constexpr std::size_t kNameMin = 12;
@@ -217,9 +218,11 @@ std::vector<std::string> cellsofrow(const arearow_t& r, const std::string& name,
   return c;
 }
 
-// One line of the table, its cells in columns `w` wide, without trailing blanks.
-std::string tableline(const std::vector<std::string>& c, const std::vector<std::size_t>& w) {
-  const std::string gap(kGap, ' ');
+// One line of the table, its cells in columns `w` wide `blanks` apart, without
+// trailing blanks.
+std::string tableline(const std::vector<std::string>& c, const std::vector<std::size_t>& w,
+                      std::size_t blanks) {
+  const std::string gap(blanks, ' ');
   std::string line = kIndent + leftin(c[colname], w[colname]);
   for (std::size_t i = colnow; i < columns; ++i) {
     const bool left = i == colbar || i == colflags;
@@ -311,16 +314,20 @@ std::string summarytext(const std::vector<arearow_t>& rows) {
   std::vector<std::size_t> digits(columns, 20);
   std::vector<std::vector<std::string>> table;
   std::vector<std::size_t> w;
-  std::size_t room = 0;
+  std::size_t room = 0, gap = kGap;
   for (;;) {
     table = tableof(rows, digits);
     w = widthsof(table);
-    std::size_t rest = std::string_view(kIndent).size() + (columns - 1) * kGap;
+    std::size_t rest = std::string_view(kIndent).size() + (columns - 1) * gap;
     for (std::size_t i = colnow; i < columns; ++i) rest += w[i];
     room = rest < kLineWidth ? kLineWidth - rest : 0;
     if (room >= std::min(kNameMin, w[colname])) break;
-    // Figures so wide that names would not be told apart: the widest that can
-    // still shrink does.
+    // Figures so wide that names would not be told apart: the columns close up,
+    // then the widest figures that can still shrink do.
+    if (gap > 1) {
+      gap = 1;
+      continue;
+    }
     column_t widest = columns;
     for (column_t i : kFigures) {
       if (digits[i] > kDigitsMin && (widest == columns || w[i] > w[widest])) widest = i;
@@ -332,7 +339,7 @@ std::string summarytext(const std::vector<arearow_t>& rows) {
   std::string text = kHeading;
   for (auto& row : table) {
     row[colname] = shortened(row[colname], w[colname]);
-    text += tableline(row, w);
+    text += tableline(row, w, gap);
   }
   return text + kKey;
 }

@@ -123,6 +123,19 @@ std::size_t columns(const std::string& line) {
   return n;
 }
 
+TEST(Summary, WideFiguresCloseUpBeforeTheyShrink) {
+  // A board of some hundred gigabytes: exact figures, one blank apart.
+  arearow_t deathrow = counted("DEATHROW/", 0, 150000000, 3, 2000000);
+  deathrow.deathrow = true;
+  const std::string text =
+      summarytext({counted("/srv/bbs/files/cdrom/", 0, 512000000, 40, 1500000), deathrow});
+  EXPECT_NE(
+      text.find("   AREA               KB NOW    LIMIT FILL          OUT  KB OUT  KB AFTER FLAGS\n"
+                "   /srv/b...cdrom/ 512000000 no limit                40 1500000 510500000\n"),
+      std::string::npos)
+      << text;
+}
+
 TEST(Summary, StaysWithin79Columns) {
   constexpr std::int64_t kHuge = INT64_MAX;
   const std::string longname = "/srv/bbs/files/" + std::string(80, 'x') + "/games/";
@@ -143,7 +156,7 @@ TEST(Summary, StaysWithin79Columns) {
        nullptr},
       {"a long name and huge figures",
        {counted(longname.c_str(), kHuge - 1, kHuge - 1, 123456789, kHuge / 3)},
-       "   /srv...ames/  "},
+       "   /srv...ames/ "},
   };
   for (const auto& c : cases) {
     const std::string text = summarytext(c.rows);
