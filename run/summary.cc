@@ -99,7 +99,8 @@ std::size_t columnsof(std::string_view s) {
 std::string shortened(const std::string& s, std::size_t width) {
   if (columnsof(s) <= width) return s;
   const auto chars = characters(s);
-  const std::size_t room = width - std::string_view(kCut).size();
+  const std::size_t room =
+      width > std::string_view(kCut).size() ? width - std::string_view(kCut).size() : 0;
   const std::size_t headroom = room / 2;
   std::size_t head = 0, used = 0;
   while (head < chars.size() && used + chars[head].second <= headroom) used += chars[head++].second;
