@@ -70,8 +70,7 @@ std::vector<std::pair<std::size_t, std::size_t>> characters(std::string_view s) 
   std::vector<std::pair<std::size_t, std::size_t>> out;  // (offset, columns)
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 1;
-    if (b >= 0xF5) n = 1;
+    std::size_t n = b >= 0xF5 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
     std::uint32_t cp = n == 1 ? b : b & (0x7F >> n);
     for (std::size_t k = 1; k < n; ++k) {
       const auto c = i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0;

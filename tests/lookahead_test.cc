@@ -44,11 +44,7 @@ std::string heldin(const std::string& root, std::int64_t since) {
 // passes said.
 std::string runpasses(const std::string& root, std::size_t threads,
                       std::size_t held = kLookaheadHeld) {
-  const std::string config = readfile(root + "CONFIG.AC");
-  platform::textreader r;
-  platform::readfrom(r, config);
-  config_t settings;
-  loadconfig(r, settings);
+  const config_t settings = settingsof(root);
   std::error_code ec;
   const fs::path back = fs::current_path(ec);
   fs::current_path(root, ec);

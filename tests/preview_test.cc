@@ -373,9 +373,9 @@ TEST(Preview, SummaryHoldsTheRunsFigures) {
     EXPECT_NE(whole.find("*** " + shown(c.areas.back().dir) + " ***"), std::string::npos) << c.name;
     std::string run;
     testing_board::runin(board.path, testing_board::quote(kExe), run);
-    std::vector<area_t> areas;
-    for (const area_t& a : areasof(settingsof(board.path))) areas.push_back(a);
-    EXPECT_EQ(testing_summary::disagreement(alone, board.path, areas, kb, run), "")
+    EXPECT_EQ(
+        testing_summary::disagreement(alone, board.path, areasof(settingsof(board.path)), kb, run),
+        "")
         << c.name << "\n"
         << alone << run;
   }
