@@ -15,15 +15,11 @@ std::string entryblock(const fl_t& e, platform::lineend style) {
   return block;
 }
 
-bool listsname(std::string_view bytes, const std::string& name) {
-  platform::textreader r;
-  platform::readfrom(r, bytes);
-  std::string line;
-  while (platform::readline(r, line)) {
-    if (iscontinuation(line)) continue;
-    for (naming how : {naming::cut, naming::whole, naming::quoted}) {
-      if (listedname(line, how) == name) return true;
-    }
+bool holdsblock(std::string_view text, std::string_view block) {
+  if (block.empty()) return false;
+  for (std::size_t at = text.find(block); at != std::string_view::npos;
+       at = text.find(block, at + 1)) {
+    if (at == 0 || text[at - 1] == block.back()) return true;
   }
   return false;
 }

@@ -13,6 +13,6 @@ bool endswithblock(std::string_view text, std::string_view block);
 // The bytes a move appends for `e` to the listing it goes into, in that listing's
 // line ends `style`.
 std::string entryblock(const fl_t& e, platform::lineend style);
-// Whether a listing has a line naming `name`, exactly, in any of the ways a line
-// names its file.
-bool listsname(std::string_view bytes, const std::string& name);
+// Whether `text` holds, starting a line, exactly `block`: the lines a move appends,
+// continuation lines and line ends included.
+bool holdsblock(std::string_view text, std::string_view block);

@@ -68,12 +68,12 @@ std::error_code appendline(appendlisting& log, const fl_t& e, std::int64_t& befo
   return {};
 }
 
-// Whether deathrow's listing, up to `length`, already has a line for `name`.
-bool listedbefore(const appendlisting& log, std::int64_t length, const std::string& name) {
+// Whether deathrow's listing, up to `length`, already holds the very lines `block`.
+bool holdsbefore(const appendlisting& log, std::int64_t length, const std::string& block) {
   std::string bytes;
   if (vfs::readall(log.f, bytes)) return false;
   bytes.resize(std::min(bytes.size(), static_cast<std::size_t>(length)));
-  return listsname(bytes, name);
+  return holdsblock(std::string_view(bytes).substr(0, platform::textend(bytes)), block);
 }
 
 // Moves a file to another file system: a flushed copy under a temporary name, put
@@ -216,13 +216,17 @@ bool movefile(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& t
   std::error_code ec = vfs::renamein(from, name, to, name, false);
   std::int64_t drift = 0;
   if (ec == std::errc::cross_device_link) ec = moveacross(from, to, name, drift);
-  // An earlier run that was stopped half-way may have left the whole copy in place;
-  // its line, if deathrow's listing has one already, is not added twice.
+  // An earlier run that was stopped half-way may have left the whole copy in place,
+  // its line appended first: only where deathrow's listing holds that very line is
+  // the copy this file's. The same upload culled from another area is a name taken.
   if (ec == std::errc::file_exists && identical(from, name, to, name)) {
-    // A listing that cannot be cut back lists it twice, and its pass drops the second.
-    if (appended && listedbefore(log, before, name)) vfs::truncatefile(log.f, before);
-    vfs::syncdir(to);
-    ec = vfs::removein(from, name);
+    const std::string block = entryblock(e, log.style);
+    if (!appended || holdsbefore(log, before, block)) {
+      // A listing that cannot be cut back lists it twice, and its pass drops the second.
+      if (appended) vfs::truncatefile(log.f, before);
+      vfs::syncdir(to);
+      ec = vfs::removein(from, name);
+    }
   }
   if (ec) {
     vfs::truncatefile(log.f, before);

@@ -106,10 +106,17 @@ TEST(Transfer, NameAlreadyInDeathrow) {
       // The whole copy of a move across file systems that was stopped before the
       // original could be removed: the move is finished, and its line, already
       // there, is not added twice.
-      {"identical copy, listed", "new", 5, "dr/", "TOOL.ZIP     [ 1] old\r\n", true,
+      {"identical copy, its line last", "new", 5, "dr/", "OTHER.ZIP x\r\nTOOL.ZIP     [ 3] new\r\n",
+       true, "OTHER.ZIP x\r\nTOOL.ZIP     [ 3] new\r\n"},
+      {"identical copy, its line earlier", "new", 5, "dr/",
+       "TOOL.ZIP     [ 3] new\r\nOTHER.ZIP x\r\n", true,
+       "TOOL.ZIP     [ 3] new\r\nOTHER.ZIP x\r\n"},
+      // The same upload culled from another area: its file and line stay.
+      {"identical copy, another line", "new", 5, "dr/", "TOOL.ZIP     [ 1] old\r\n", false,
        "TOOL.ZIP     [ 1] old\r\n"},
-      {"identical copy, not listed", "new", 5, "dr/", "OTHER.ZIP x\r\n", true,
-       "OTHER.ZIP x\r\nTOOL.ZIP     [ 3] new\r\n"},
+      {"identical copy, not listed", "new", 5, "dr/", "OTHER.ZIP x\r\n", false, "OTHER.ZIP x\r\n"},
+      {"identical copy, its line inside another", "new", 5, "dr/", "XTOOL.ZIP     [ 3] new\r\n",
+       false, "XTOOL.ZIP     [ 3] new\r\n"},
       {"the same file named two ways", nullptr, 5, "./area/", "TOOL.ZIP     [ 1] old\r\n", false,
        "TOOL.ZIP     [ 1] old\r\n"},
   };
