@@ -40,10 +40,11 @@ void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t limitkb, st
   plan.kept.erase(plan.kept.begin(), plan.kept.begin() + static_cast<std::ptrdiff_t>(culled));
 }
 
-void settle(const entries_t& es, const std::vector<bool>& done, bool deathrow, plan_t& plan) {
-  for (std::size_t k = 0; k < plan.leaving.size() && k < done.size(); ++k) {
+void settle(const entries_t& es, const std::vector<left_t>& how, bool deathrow, plan_t& plan) {
+  for (std::size_t k = 0; k < plan.leaving.size() && k < how.size(); ++k) {
     const std::uint32_t i = plan.leaving[k];
-    if (done[k]) {
+    if (how[k] == left_t::gone) continue;
+    if (how[k] == left_t::left) {
       std::int64_t& count = deathrow ? plan.stats.kills : plan.stats.moves;
       count = satadd(count, 1);
       continue;

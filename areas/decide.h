@@ -22,9 +22,13 @@ struct plan_t {
 };
 void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t limitkb, std::int64_t maxkill,
             bool deathrow, plan_t& plan);
-// Takes the outcomes of the transfers (one per leaving entry): a failed one keeps
-// its line; a done one counts as moved or, in deathrow, killed.
-void settle(const entries_t& es, const std::vector<bool>& done, bool deathrow, plan_t& plan);
+// What became of a culled entry: its file left (moved, or deleted from deathrow),
+// stayed where it was, or was gone by the time it was to leave.
+enum class left_t { left, stayed, gone };
+// Takes the outcomes of the transfers (one per leaving entry): one that stayed keeps
+// its line; one that left counts as moved or, in deathrow, killed; a gone one's line
+// goes, as a missing file's does.
+void settle(const entries_t& es, const std::vector<left_t>& how, bool deathrow, plan_t& plan);
 // Whether the list is re-sorted into the configured order before it is written.
 bool resorts(const plan_t& plan, const config_t& c);
 // The order the new listing lists the kept entries in.

@@ -158,35 +158,32 @@ TEST(Decide, OrderWhenNothingIsCulled) {
 TEST(Decide, OutcomesAndOrder) {
   // In deathrow, a failed deletion keeps its line where it stood, and no configured
   // order re-sorts its listing.
+  constexpr left_t L = left_t::left, S = left_t::stayed, G = left_t::gone;
   static const struct {
     const char* name;
     bool deathrow;
-    std::vector<bool> done;  // for the leaving B, then A
+    std::vector<left_t> done;  // for the leaving B, then A
     sort_t sortby;
     std::vector<std::string> written;
     std::int64_t files;
     std::int64_t gone;  // moved, or in deathrow deleted
   } cases[] = {
-      {"both moved", false, {true, true}, sort_t::name, {"C"}, 1, 2},
-      {"a failed move keeps its line in its place",
-       false,
-       {false, true},
-       sort_t::rage,
+      {"both moved", false, {L, L}, sort_t::name, {"C"}, 1, 2},
+      {"a failed move keeps its line in its place", false, {S, L}, sort_t::rage, {"B", "C"}, 2, 1},
+      {"both failed, re-sorted by name", false, {S, S}, sort_t::name, {"A", "B", "C"}, 3, 0},
+      {"youngest first", false, {S, S}, sort_t::age, {"C", "B", "A"}, 3, 0},
+      {"nil keeps the reading order", false, {S, S}, sort_t::nil, {"A", "B", "C"}, 3, 0},
+      {"both deleted", true, {L, L}, sort_t::name, {"C"}, 1, 2},
+      {"a failed deletion stays in its place", true, {S, L}, sort_t::name, {"B", "C"}, 2, 1},
+      {"a file gone before its move loses its line", false, {G, L}, sort_t::name, {"C"}, 1, 1},
+      {"a file gone before its deletion loses its line",
+       true,
+       {S, G},
+       sort_t::name,
        {"B", "C"},
        2,
-       1},
-      {"both failed, re-sorted by name",
-       false,
-       {false, false},
-       sort_t::name,
-       {"A", "B", "C"},
-       3,
        0},
-      {"youngest first", false, {false, false}, sort_t::age, {"C", "B", "A"}, 3, 0},
-      {"nil keeps the reading order", false, {false, false}, sort_t::nil, {"A", "B", "C"}, 3, 0},
-      {"both deleted", true, {true, true}, sort_t::name, {"C"}, 1, 2},
-      {"a failed deletion stays in its place", true, {false, true}, sort_t::name, {"B", "C"}, 2, 1},
-      {"deathrow never re-sorted", true, {false, false}, sort_t::rage, {"B", "A", "C"}, 3, 0},
+      {"deathrow never re-sorted", true, {S, S}, sort_t::rage, {"B", "A", "C"}, 3, 0},
   };
   for (const auto& c : cases) {
     fbinfo_t stats;

@@ -35,6 +35,7 @@ struct fl_t {
   std::int64_t dnld = 0;        // download count
   std::int64_t mtime = 0;       // the file's last write
   std::int64_t bytes = 0;       // the file's length
+  std::uint64_t fileid = 0;     // the file's number on its file system, as looked up
 
   // The name as the listing gives it, without quotes.
   std::string_view name() const { return {base + quoted, namelen}; }

@@ -154,20 +154,20 @@ std::error_code look(area_t& a, const std::string& name, platform::fileinfo& inf
 }
 
 // A found file's identity on its file system. While the look-up runs, an entry
-// keeps it where its ages go once its file is found (ageentries sets them).
+// keeps its volume where its age goes once its file is found (ageentries sets it).
 struct identity_t {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
 };
 identity_t identityof(const fl_t& e) {
-  return identity_t{static_cast<std::uint64_t>(e.age), static_cast<std::uint64_t>(e.daysold)};
+  return identity_t{static_cast<std::uint64_t>(e.age), e.fileid};
 }
 // Records what the look-up keeps of a plain file it found: its size, date and identity.
 void keepfacts(fl_t& e, const platform::fileinfo& info) {
   e.mtime = info.mtime;
   e.bytes = info.length;
   e.age = static_cast<std::int64_t>(info.volume);
-  e.daysold = static_cast<std::int64_t>(info.index);
+  e.fileid = info.index;
 }
 
 // Files claimed by lines, found by their names folded: an open-addressed table of
@@ -499,6 +499,16 @@ readend_t readentries(std::string_view bytes, std::error_code readerror, bool wh
   if (!makeroom(l, es)) return readend_t::memory;
   lookup(l, d, c, es, handed);
   return es.error ? readend_t::lookup : readend_t::done;
+}
+
+stillthere_t recheck(const vfs::dirhandle& d, const fl_t& e, platform::fileinfo& now) {
+  now = platform::fileinfo{};
+  if (const std::error_code ec = vfs::statat(d, std::string(e.diskname()), now)) {
+    return absent(ec) ? stillthere_t::gone : stillthere_t::other;
+  }
+  const bool same =
+      now.regular && now.index == e.fileid && now.length == e.bytes && now.mtime == e.mtime;
+  return same ? stillthere_t::same : stillthere_t::other;
 }
 
 void addstats(fbinfo_t& fb, const fl_t& e) {

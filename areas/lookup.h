@@ -68,6 +68,11 @@ enum class readend_t { done, unreadable, memory, lookup };
 readend_t readentries(std::string_view bytes, std::error_code readerror, bool whole,
                       const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es,
                       const handed_t* handed = nullptr);
+// What the name of `e` in `d` is by now, against what the look-up found: still that
+// plain file (its identity, size and date, not a link), gone, or something else.
+// `now` receives what is there.
+enum class stillthere_t { same, gone, other };
+stillthere_t recheck(const vfs::dirhandle& d, const fl_t& e, platform::fileinfo& now);
 // Age: days old, credited age and size of each entry, and the area's statistics.
 void ageentries(entries_t& es, const config_t& c, fbinfo_t& stats);
 // Adds the entry to the statistics, or takes it off.

@@ -98,12 +98,14 @@ bool openall(const area_t& a, board_t& b, openfiles& files) {
 }
 
 // New uploads get the current date; a stamp that does not take leaves the old one.
+// Only the file looked up is stamped, and only while it has no other name: a second
+// name may be another user's file.
 void stampuploads(entries_t& es, const vfs::dirhandle& dir, const config_t& c) {
   if (c.touchdate != 1) return;
   platform::fileinfo info;
   for (std::size_t i = 0; i < es.count; ++i) {
     fl_t& e = es.at[i];
-    if (!e.recent) continue;
+    if (!e.recent || recheck(dir, e, info) != stillthere_t::same || info.links > 1) continue;
     const std::string name(e.diskname());
     if (!touchdate(dir, name) && !vfs::statat(dir, name, info)) {
       e.mtime = info.mtime;
@@ -216,10 +218,15 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fb
   tell.analyzing(stats);
   plan_t plan;
   decide(es, stats, a.limitkb, c.maxkill, a.deathrow, plan);
-  std::vector<bool> done;
+  std::vector<left_t> done;
+  bool failed = false;
   for (std::uint32_t i : plan.leaving) {
-    done.push_back(a.deathrow ? killfile(es.at[i], b.deathrow, tell)
-                              : movefile(es.at[i], *files.dir, b.deathrow, files.log, tell));
+    const move_t how = a.deathrow ? killfile(es.at[i], b.deathrow, tell)
+                                  : movefile(es.at[i], *files.dir, b.deathrow, files.log, tell);
+    done.push_back(how == move_t::done   ? left_t::left
+                   : how == move_t::gone ? left_t::gone
+                                         : left_t::stayed);
+    failed = failed || movefailed(how);
   }
   // A cull stopped by maxkill, not by the limit: said once, after the transfers.
   if (a.limitkb > 0 && plan.stats.size > a.limitkb) {
@@ -235,7 +242,7 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fb
   const bool placed = putinplace(a, made_t{listing, es, plan, order}, bytes,
                                  platform::fileends(bytes), files, tell);
   addtotals(totals, plan.stats, a.deathrow);
-  return placed && std::find(done.begin(), done.end(), false) == done.end();
+  return placed && !failed;
 }
 
 }  // namespace

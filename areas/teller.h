@@ -35,8 +35,14 @@ enum class openfail_t {
 enum class failure_t { unreadable, lookup, memory };
 // How a transfer ended: the file moved (or deleted); deathrow holds its name already
 // in some case; deathrow could not be read; its line could not be appended; the
-// file could not be moved; moved but for the last rename, the whole copy noted.
-enum class move_t { done, nameheld, unreadable, appendfailed, renamefailed, noted };
+// file could not be moved; moved but for the last rename, the whole copy noted. Or,
+// before it began: the name was gone by then, or held something else than the file
+// looked up (the board's user or software changed it meanwhile).
+enum class move_t { done, nameheld, unreadable, appendfailed, renamefailed, noted, gone, other };
+// Whether a transfer that ended so is a failure the run's status tells.
+inline bool movefailed(move_t how) {
+  return how != move_t::done && how != move_t::gone && how != move_t::other;
+}
 // How putting the new listing in place ended: in place; not written; the listing
 // changed meanwhile; not replaced, and it holds the old listing, the new one, the
 // old one brought back, another one put there meanwhile, or neither.
@@ -72,7 +78,8 @@ class teller_t {
   // The entries as aged, before any leaves.
   virtual void analyzing(const fbinfo_t& stats) = 0;
   // A transfer of `e` begins, and ends as `how` says; `path` and `reason` as it names
-  // them (the name held, the directory unread, the listing, the copy left).
+  // them (the name held, the directory unread, the listing, the copy left). One that
+  // ends before it begins (gone, other) is told by moved() alone.
   virtual void moving(const fl_t& e, bool kill) = 0;
   virtual void moved(const fl_t& e, bool kill, move_t how, const std::string& path,
                      const std::string& reason) = 0;

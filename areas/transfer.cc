@@ -154,6 +154,24 @@ std::string heldtwin(appendlisting& log, const vfs::dirhandle& dir, const std::s
   return "";
 }
 
+// Checks, right before a transfer, that the entry's name in `d` holds still the
+// plain file the look-up found: done when it does; otherwise what it holds now, said.
+// Nothing is moved or deleted on an old answer.
+move_t stillthere(const fl_t& e, const vfs::dirhandle& d, bool kill, teller_t& tell) {
+  platform::fileinfo now;
+  switch (recheck(d, e, now)) {
+    case stillthere_t::same:
+      return move_t::done;
+    case stillthere_t::gone:
+      tell.moved(e, kill, move_t::gone, "", "");
+      return move_t::gone;
+    case stillthere_t::other:
+      break;
+  }
+  tell.moved(e, kill, move_t::other, d.path + std::string(e.diskname()), "");
+  return move_t::other;
+}
+
 }  // namespace
 
 std::error_code openappend(const vfs::dirhandle& d, const std::string& bbs, appendlisting& log,
@@ -186,8 +204,9 @@ std::error_code openappend(const vfs::dirhandle& d, const std::string& bbs, appe
   return vfs::openin(d, bbs, platform::openmode::append, log.f);
 }
 
-bool movefile(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
-              appendlisting& log, teller_t& tell) {
+move_t movefile(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
+                appendlisting& log, teller_t& tell) {
+  if (const move_t how = stillthere(e, from, false, tell); how != move_t::done) return how;
   tell.moving(e, false);
   const std::string name(e.diskname());
   std::error_code twinerror;
@@ -198,12 +217,12 @@ bool movefile(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& t
                         identical(from, name, to, name);
     if (!copied) {
       tell.moved(e, false, move_t::nameheld, twin, "");
-      return false;
+      return move_t::nameheld;
     }
   }
   if (twinerror) {
     tell.moved(e, false, move_t::unreadable, to.path, twinerror.message());
-    return false;
+    return move_t::unreadable;
   }
   // The line goes in first, so that a run killed at any point never leaves a moved
   // file listed nowhere; it is taken back when the file cannot be moved.
@@ -211,7 +230,7 @@ bool movefile(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& t
   bool appended = false;
   if (std::error_code ec = appendline(log, e, before, appended)) {
     tell.moved(e, false, move_t::appendfailed, log.path, ec.message());
-    return false;
+    return move_t::appendfailed;
   }
   std::error_code ec = vfs::renamein(from, name, to, name, false);
   std::int64_t drift = 0;
@@ -230,19 +249,17 @@ bool movefile(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& t
   }
   if (ec) {
     vfs::truncatefile(log.f, before);
-    if (ec == std::errc::file_exists) {
-      tell.moved(e, false, move_t::nameheld, name, "");
-    } else {
-      tell.moved(e, false, move_t::renamefailed, "", ec.message());
-    }
-    return false;
+    const move_t how = ec == std::errc::file_exists ? move_t::nameheld : move_t::renamefailed;
+    tell.moved(e, false, how, how == move_t::nameheld ? name : "",
+               how == move_t::nameheld ? "" : ec.message());
+    return how;
   }
   vfs::syncdir(to);
   vfs::syncdir(from);
   log.held.push_back(name);
   tell.moved(e, false, move_t::done, "", "");
   if (drift != 0) tell.drifted(to.path + name, drift);
-  return true;
+  return move_t::done;
 }
 
 moved_t bringback(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
@@ -311,12 +328,13 @@ bool settleleft(const vfs::dirhandle& d, const vfs::dirhandle& deathrow, teller_
   return false;
 }
 
-bool killfile(const fl_t& e, const vfs::dirhandle& d, teller_t& tell) {
+move_t killfile(const fl_t& e, const vfs::dirhandle& d, teller_t& tell) {
+  if (const move_t how = stillthere(e, d, true, tell); how != move_t::done) return how;
   tell.moving(e, true);
   if (std::error_code ec = vfs::removein(d, std::string(e.diskname()))) {
     tell.moved(e, true, move_t::renamefailed, "", ec.message());
-    return false;
+    return move_t::renamefailed;
   }
   tell.moved(e, true, move_t::done, "", "");
-  return true;
+  return move_t::done;
 }

@@ -29,10 +29,10 @@ struct appendlisting {
 std::error_code openappend(const vfs::dirhandle& d, const std::string& bbs, appendlisting& log,
                            bool create);
 // Moves the entry's file from the area `from` into deathrow `to` and appends its
-// lines to `log` first. False, with everything as it was, when the move cannot be
-// made.
-bool movefile(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
-              appendlisting& log, teller_t& tell);
+// lines to `log` first, once its name is checked to hold still the file looked up.
+// Anything but done leaves everything as it was.
+move_t movefile(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
+                appendlisting& log, teller_t& tell);
 // How a rescue's move ended: not made (everything as it was), made, or made but for
 // the last rename, the whole copy left noted for the area's next pass.
 enum class moved_t { no, done, noted };
@@ -46,6 +46,6 @@ moved_t bringback(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandl
 // when the area is to be left as it is. `changed` is set when it changed a name there.
 bool settleleft(const vfs::dirhandle& d, const vfs::dirhandle& deathrow, teller_t& tell,
                 bool& changed);
-// Deletes the entry's file from deathrow's directory `d`; false when it could not
-// be deleted.
-bool killfile(const fl_t& e, const vfs::dirhandle& d, teller_t& tell);
+// Deletes the entry's file from deathrow's directory `d`, once its name is checked to
+// hold still the file looked up.
+move_t killfile(const fl_t& e, const vfs::dirhandle& d, teller_t& tell);

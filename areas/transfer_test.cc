@@ -16,10 +16,17 @@ using testing_board::exists;
 using testing_board::readfile;
 using testing_board::writefile;
 
-fl_t entry(const std::string& name, const std::string& desc) {
+// The entry of `name` with the facts a look-up in `dir` finds, where its file is.
+fl_t entry(const std::string& name, const std::string& desc, const std::string& dir = "") {
   static textpool pool;
   fl_t e;
   settext(e, pool, name, desc, {});
+  platform::fileinfo info;
+  if (!dir.empty() && !platform::statpath(dir + name, info)) {
+    e.mtime = info.mtime;
+    e.bytes = info.length;
+    e.fileid = info.index;
+  }
   return e;
 }
 
@@ -72,8 +79,9 @@ TEST(Transfer, MoveAppendsTheLine) {
     ASSERT_FALSE(openappend(heldopen(dir.path + "dr/"), "FILES.BBS", log, true)) << c.name;
     capture out(dir.path);
     runwords words;
-    bool moved = movefile(entry("TOOL.ZIP", "[ 3] A tool\n"), heldopen(dir.path + "area/"),
-                          heldopen(dir.path + "dr/"), log, words);
+    bool moved = movefile(entry("TOOL.ZIP", "[ 3] A tool\n", dir.path + "area/"),
+                          heldopen(dir.path + "area/"), heldopen(dir.path + "dr/"), log,
+                          words) == move_t::done;
     EXPECT_EQ(out.done(), "   moving file <TOOL.ZIP> - done\n") << c.name;
     EXPECT_TRUE(moved) << c.name;
     EXPECT_FALSE(exists(dir.path + "area/TOOL.ZIP")) << c.name;
@@ -138,8 +146,9 @@ TEST(Transfer, NameAlreadyInDeathrow) {
         openappend(heldopen(listing.substr(0, listing.size() - 9)), "FILES.BBS", log, true));
     capture out(dir.path);
     runwords words;
-    bool moved = movefile(entry("TOOL.ZIP", "[ 3] new\n"), heldopen(dir.path + "area/"),
-                          heldopen(dir.path + c.newdir), log, words);
+    bool moved =
+        movefile(entry("TOOL.ZIP", "[ 3] new\n", dir.path + "area/"), heldopen(dir.path + "area/"),
+                 heldopen(dir.path + c.newdir), log, words) == move_t::done;
     const std::string said = out.done();
     EXPECT_EQ(moved, c.moved) << c.name;
     EXPECT_EQ(readfile(listing), c.after) << c.name;
@@ -172,8 +181,8 @@ TEST(Transfer, MoveAcrossFileSystems) {
   ASSERT_FALSE(openappend(heldopen(there.path), "FILES.BBS", log, true));
   capture out(here.path);
   runwords words;
-  bool moved = movefile(entry("BIG.ZIP", "[  ] big\n"), heldopen(here.path), heldopen(there.path),
-                        log, words);
+  bool moved = movefile(entry("BIG.ZIP", "[  ] big\n", here.path), heldopen(here.path),
+                        heldopen(there.path), log, words) == move_t::done;
   EXPECT_EQ(out.done(), "   moving file <BIG.ZIP> - done\n");
   EXPECT_TRUE(moved);
   EXPECT_FALSE(exists(here.path + "BIG.ZIP"));
@@ -185,24 +194,99 @@ TEST(Transfer, MoveAcrossFileSystems) {
 }
 
 TEST(Transfer, Kill) {
+  testing_board::scratch dir;
+  writefile(dir.path + "OLD.ZIP", "x");
+  capture out(dir.path);
+  runwords words;
+  EXPECT_EQ(killfile(entry("OLD.ZIP", "[  ]\n", dir.path), heldopen(dir.path), words),
+            move_t::done);
+  EXPECT_EQ(out.done(), "   killing file <OLD.ZIP> -done.\n");
+  EXPECT_FALSE(exists(dir.path + "OLD.ZIP"));
+}
+
+// What the board's user or software may put at a name between its look-up and its
+// move or deletion: nothing is moved or deleted on the old answer.
+TEST(Transfer, ActsOnlyOnTheFileLookedUp) {
+  enum swap_t { removed, fresh, longer, link, pipe, directory };
   static const struct {
     const char* name;
-    bool present;
-    const char* said;
+    swap_t swap;
+    move_t how;
+    bool listed;  // the swapped name must still be there afterwards
   } cases[] = {
-      {"present", true, "   killing file <OLD.ZIP> -done.\n"},
-      {"already gone", false,
-       "   killing file <OLD.ZIP> -error killing file: No such file or directory.\n"},
+      {"removed", removed, move_t::gone, false},
+      {"a fresh upload of the name", fresh, move_t::other, true},
+      {"the same file grown", longer, move_t::other, true},
+#ifndef _WIN32
+      {"a link to another file", link, move_t::other, true},
+      {"a pipe", pipe, move_t::other, true},
+#endif
+      {"a directory", directory, move_t::other, true},
   };
   for (const auto& c : cases) {
-    testing_board::scratch dir;
-    if (c.present) writefile(dir.path + "OLD.ZIP", "x");
-    capture out(dir.path);
-    runwords words;
-    bool killed = killfile(entry("OLD.ZIP", "[  ]\n"), heldopen(dir.path), words);
-    EXPECT_EQ(out.done(), c.said) << c.name;
-    EXPECT_EQ(killed, c.present) << c.name;
-    EXPECT_FALSE(exists(dir.path + "OLD.ZIP")) << c.name;
+    for (const bool kill : {false, true}) {
+      const std::string what = std::string(c.name) + (kill ? ", deleted" : ", moved");
+      testing_board::scratch dir;
+      testing_board::makedir(dir.path + "area");
+      testing_board::makedir(dir.path + "dr");
+      const std::string area = dir.path + (kill ? "dr/" : "area/");
+      writefile(area + "OLD.ZIP", "old bytes");
+      testing_board::setage(area + "OLD.ZIP", 400);
+      writefile(dir.path + "OUTSIDE", "not the board's");
+      const fl_t e = entry("OLD.ZIP", "[  ] old\n", area);
+      const std::string p = area + "OLD.ZIP";
+      std::string said;
+      switch (c.swap) {
+        case removed:
+          platform::removefile(p);
+          break;
+        case fresh:
+          platform::removefile(p);
+          writefile(p, "new bytes");
+          break;
+        case longer:
+          writefile(p, "old bytes and more");
+          testing_board::setage(p, 400);
+          break;
+        case link:
+        case pipe:
+          platform::removefile(p);
+          ASSERT_EQ(
+              testing_board::runin(
+                  dir.path,
+                  (c.swap == link ? "ln -s " + testing_board::quote(dir.path + "OUTSIDE") + " "
+                                  : std::string("mkfifo ")) +
+                      testing_board::quote(p),
+                  said),
+              0)
+              << what << said;
+          break;
+        case directory:
+          platform::removefile(p);
+          testing_board::makedir(p);
+          break;
+      }
+      appendlisting log;
+      ASSERT_FALSE(openappend(heldopen(dir.path + "dr/"), "FILES.BBS", log, true)) << what;
+      capture out(dir.path);
+      runwords words;
+      const move_t how =
+          kill ? killfile(e, heldopen(dir.path + "dr/"), words)
+               : movefile(e, heldopen(dir.path + "area/"), heldopen(dir.path + "dr/"), log, words);
+      EXPECT_EQ(how, c.how) << what;
+      EXPECT_EQ(out.done(),
+                c.how == move_t::gone
+                    ? "   missing <OLD.ZIP> - line skipped\n"
+                    : "   <" + p + "> changed since it was looked up - left where it is\n")
+          << what;
+      platform::fileinfo info;
+      EXPECT_EQ(platform::statpath(p, info).value() == 0, c.listed) << what;
+      if (!kill) {
+        EXPECT_FALSE(exists(dir.path + "dr/OLD.ZIP")) << what;
+        EXPECT_EQ(readfile(dir.path + "dr/FILES.BBS"), platform::dostext(markerline())) << what;
+      }
+      EXPECT_EQ(readfile(dir.path + "OUTSIDE"), "not the board's") << what;
+    }
   }
 }
 

@@ -85,6 +85,10 @@ struct fileinfo {
   std::uint32_t mode = 0;   // permission bits, where the system has them
   std::int64_t owner = -1;  // its user and group, where the system has them
   std::int64_t group = -1;
+  std::uint64_t links = 1;  // the names it has, where the system tells
+  // When its bytes or attributes last changed, in the system's finest unit; a
+  // rewrite in place changes it even where the size and date stay.
+  std::int64_t changed = 0;
 };
 
 // A date on the local calendar.

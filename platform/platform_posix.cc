@@ -46,6 +46,8 @@ void fillinfo(const struct stat& st, fileinfo& info) {
   info.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
   info.owner = static_cast<std::int64_t>(st.st_uid);
   info.group = static_cast<std::int64_t>(st.st_gid);
+  info.links = static_cast<std::uint64_t>(st.st_nlink);
+  info.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
 }
 
 // The two times for futimens and utimensat: the access time left alone, the

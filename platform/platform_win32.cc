@@ -98,9 +98,14 @@ bool devicename(const std::string& path) {
          base[3] >= '0' && base[3] <= '9';
 }
 
+// A file time's 100-nanosecond ticks.
+std::int64_t ticksof(const FILETIME& ft) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) |
+                                   ft.dwLowDateTime);
+}
+
 std::int64_t fromfiletime(const FILETIME& ft) {
-  const std::int64_t ticks = static_cast<std::int64_t>(
-      (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+  const std::int64_t ticks = ticksof(ft);
   // Floor division, so an instant before 1970 keeps its second.
   std::int64_t s = ticks / kTicks;
   if (ticks % kTicks < 0) --s;
@@ -138,6 +143,8 @@ void fillinfo(const BY_HANDLE_FILE_INFORMATION& bh, DWORD type, fileinfo& info) 
   info.mtime = fromfiletime(bh.ftLastWriteTime);
   info.volume = bh.dwVolumeSerialNumber;
   info.index = (static_cast<std::uint64_t>(bh.nFileIndexHigh) << 32) | bh.nFileIndexLow;
+  info.links = bh.nNumberOfLinks;
+  info.changed = ticksof(bh.ftLastWriteTime);
 }
 
 class notplaincategory : public std::error_category {
@@ -254,6 +261,7 @@ std::error_code statpath(const std::string& path, fileinfo& info) {
   info.mtime = fromfiletime(d.ftLastWriteTime);
   info.volume = 0;
   info.index = 0;
+  info.changed = ticksof(d.ftLastWriteTime);
   return ok();
 }
 

@@ -42,6 +42,8 @@ constexpr char kCannotCreate[] = "   <%s> cannot be created: %s - the run would 
 constexpr char kNotPutBack[] =
     "   <%s> cannot be put in place from <AREACULL.MV$>: %s - the run would leave it as it "
     "was\n";
+constexpr char kChangedSince[] =
+    "   <%s> changed since it was looked up - the run would leave it where it is\n";
 constexpr char kMoveError[] = "   would fail to move <%s>: %s\n";
 constexpr char kKillError[] = "   would fail to delete <%s>: %s\n";
 constexpr char kPlaceError[] = "   <%s> would not be replaced: %s\n";
@@ -168,10 +170,15 @@ void previewwords::lookedup(const area_t& a, const listing_t& l, const entries_t
   saydropped(es, {kMissing, kDuplicate, kReserved});
 }
 
-void previewwords::moved(const fl_t& e, bool kill, move_t how, const std::string&,
+void previewwords::moved(const fl_t& e, bool kill, move_t how, const std::string& path,
                          const std::string& reason) {
   if (how == move_t::done) {
     platform::say(fillin(kill ? kKill : kMove, e.name()));
+    return;
+  }
+  // Not the run's failures: the board changed under the preview.
+  if (how == move_t::gone || how == move_t::other) {
+    platform::say(how == move_t::gone ? fillin(kMissing, e.name()) : fillin(kChangedSince, path));
     return;
   }
   // The run will fail here, every night until the sysop acts: a warning.

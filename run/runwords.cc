@@ -35,6 +35,7 @@ constexpr char kHeldUnread[] = "error reading <%s>: %s!\n";
 constexpr char kAppendError[] = "error writing <%s>: %s!\n";
 constexpr char kCopyLeft[] =
     "error renaming: %s! <%s> is the whole file: the next run puts it in place\n";
+constexpr char kChangedSince[] = "   <%s> changed since it was looked up - left where it is\n";
 constexpr char kDrift[] =
     "   <%s> is dated %s seconds off its original: its file system keeps no finer date\n";
 constexpr char kKilling[] = "   killing file <%s> -";
@@ -122,8 +123,17 @@ void runwords::moving(const fl_t& e, bool kill) {
   platform::say(fillin(kill ? kKilling : kMoving, e.name()));
 }
 
-void runwords::moved(const fl_t&, bool kill, move_t how, const std::string& path,
+void runwords::moved(const fl_t& e, bool kill, move_t how, const std::string& path,
                      const std::string& reason) {
+  // Told before the transfer began: lines of their own.
+  if (how == move_t::gone) {
+    platform::say(fillin(kMissing, e.name()));
+    return;
+  }
+  if (how == move_t::other) {
+    platform::say(fillin(kChangedSince, path));
+    return;
+  }
   if (kill) {
     platform::say(how == move_t::done ? std::string(kKillDone) : fillin(kKillError, reason));
     return;
@@ -146,6 +156,9 @@ void runwords::moved(const fl_t&, bool kill, move_t how, const std::string& path
       break;
     case move_t::noted:
       platform::say(fillin(kCopyLeft, reason, path));
+      break;
+    case move_t::gone:
+    case move_t::other:
       break;
   }
 }

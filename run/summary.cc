@@ -292,7 +292,7 @@ void summarywords::moved(const fl_t& e, bool kill, move_t how, const std::string
     if (how == move_t::done) {
       r.out = satadd(r.out, 1);
       r.outkb = satadd(r.outkb, e.size());
-    } else {
+    } else if (movefailed(how)) {
       r.failedout = true;
     }
   }
