@@ -38,6 +38,10 @@ constexpr char kUnmarked[] =
     "   <CONFIG.AC> LINE 7: <%s> LOOKS LIKE AN AREA'S LISTING (NO MARKER LINE ON TOP): A LINE "
     "MISSING? IF IT IS DEATHROW'S, PUT A LINE \" --- AreaCull\" ON TOP OF IT. NOTHING WAS "
     "CHANGED!!!\n";
+constexpr char kUnread[] =
+    "   <CONFIG.AC> LINE 7: <%s> CANNOT BE READ TO TELL WHETHER IT IS DEATHROW'S (%s): NOTHING "
+    "WAS CHANGED!!!\n";
+constexpr char kOutOfMemory[] = "OUT OF MEMORY";
 constexpr char kNotThere[] = "NOT THERE";
 constexpr char kNotDirectory[] = "NOT A DIRECTORY";
 constexpr char kUploadsSign[] = "AN UPLOADS MARKER ON LINE %s";
@@ -109,14 +113,22 @@ std::string placesign(const config_t& c) {
 // A listing the program made for deathrow begins with its marker line (blank lines
 // aside) and has no uploads marker; anything else shows an area's listing, which
 // deathrow's pass would cull by deleting. An empty one is a deathrow's yet to fill.
+// What cannot be read cannot be told: refused, as an area's listing is.
 std::string listingsign(const config_t& c) {
   std::vector<std::string> alike;
   std::error_code unread;
   const std::string name = listingname(c.deathrowdir, alike, unread);
+  if (unread) return fillin(kUnread, c.deathrowdir, upper(unread.message()));
   if (name.empty()) return "";  // its pass says which names there fold alike
   const std::string path = c.deathrowdir + name;
   std::string bytes;
-  if (platform::readall(path, bytes)) return "";  // its pass says what is wrong
+  // Not there: a deathrow yet to fill; no plain file: its pass opens none.
+  if (const std::error_code ec = platform::readall(path, bytes);
+      ec && ec != std::errc::no_such_file_or_directory && ec != platform::notplain()) {
+    return fillin(kUnread, path, upper(ec.message()));
+  } else if (ec) {
+    return "";
+  }
   platform::textreader r;
   platform::readfrom(r, bytes);
   std::string line;
@@ -144,12 +156,10 @@ std::string refusal(const config_t& c) {
   if (sign.empty()) sign = numbersign(c);
   if (sign.empty()) sign = shiftsign(c);
   if (sign.empty()) sign = placesign(c);
-  // A deathrow listing too large to read here is too large for deathrow's pass as
-  // well, which says so and deletes nothing.
   try {
     if (sign.empty()) sign = listingsign(c);
   } catch (const std::bad_alloc&) {
-    return "";
+    return fillin(kUnread, c.deathrowdir, kOutOfMemory);
   }
   return sign;
 }

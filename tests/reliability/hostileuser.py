@@ -248,6 +248,81 @@ def refusals(exe, preview):
     return len(cases), fails
 
 
+def failclosed(exe, preview):
+    """With line 7 left out the first area stands for deathrow; its listing, not the
+    program's, is refused. A read error while telling must refuse it too: status 3,
+    nothing touched, whichever read of it fails."""
+    if shutil.which("strace") is None:
+        return 0, []
+    fails = []
+    tried = 0
+    for prog, args in ((exe, []), (exe, ["--adopt"]), (preview, [])):
+        for nth in (1, 2):
+            b = Board()
+            try:
+                b.write("CONFIG.AC", b"7\r\n[ ]\r\nNAME\r\n0\r\n3\r\nR/REPORT.TXT\r\nA/ 4\r\n",
+                        owner=0)
+                b.write("A/FILES.BBS", b"OLD.ZIP [ ] the oldest\r\nNEW.ZIP [ ] new\r\n")
+                before = b.snapshot()
+                r = subprocess.run(["strace", "-f", "-o", "/dev/null", "-P",
+                                    b.path("A/FILES.BBS"), "-e", "trace=read,pread64",
+                                    "-e", f"inject=read,pread64:error=EIO:when={nth}",
+                                    prog] + args, cwd=b.root, stdin=subprocess.DEVNULL,
+                                   capture_output=True, timeout=60)
+                out = r.stdout.decode("latin-1")
+                tried += 1
+                what = f"an EIO on read {nth} of the refused listing, {os.path.basename(prog)} {args}"
+                if r.returncode != 3 or "NOTHING WAS CHANGED" not in out:
+                    fails.append(f"{what}: exited {r.returncode}\n{out}")
+                if b.snapshot() != before:
+                    fails.append(f"{what}: the board changed")
+            finally:
+                b.remove()
+    return tried, fails
+
+
+def namesandtwins(exe, preview):
+    """Names with C1 controls reach no terminal as they are; the same upload in two
+    areas, both culled, keeps the second area's file and line."""
+    fails = []
+    b = Board()
+    try:
+        listing = MARKER + b"OLD.ZIP [ ] the oldest\r\nGONE\xc2\x9b31m.ZIP x\r\nGONE\x9b2J.ZIP y\r\n" + UPLOADS
+        b.write("A/FILES.BBS", listing)
+        # The preview first: the run drops the lines of the missing files.
+        for prog in (preview, exe):
+            status, out = b.run(prog, [])
+            raw = out.encode("latin-1")
+            if b"\x9b" in raw:
+                fails.append(f"{os.path.basename(prog)}: a C1 control reached the transcript\n{out}")
+            if "GONEM-^[31m.ZIP" not in out or "GONEM-^[2J.ZIP" not in out:
+                fails.append(f"{os.path.basename(prog)}: the names are not shown escaped\n{out}")
+    finally:
+        b.remove()
+    far = "/dev/shm" if os.path.isdir("/dev/shm") else None
+    for where in (None, far) if far else (None,):
+        b = Board(where)
+        try:
+            os.mkdir(b.path("B/"))
+            os.chown(b.path("B/"), USER, USER)
+            with open(b.path("CONFIG.AC"), "ab") as f:
+                f.write(b"B/ 1\r\n")
+            b.write("B/FILES.BBS", MARKER + b"OLD.ZIP [ 3] the same upload, as B has it\r\n" +
+                    UPLOADS)
+            b.write("B/OLD.ZIP", b"o" * 4096, age=300)
+            os.utime(b.path("B/OLD.ZIP"), ns=(os.stat(b.path("A/OLD.ZIP")).st_mtime_ns,) * 2)
+            status, out = b.run(exe, [])
+            what = "the same upload in two areas" + (" (deathrow far)" if where else "")
+            bbs = open(b.path("B/FILES.BBS"), "rb").read()
+            if not os.path.exists(b.path("B/OLD.ZIP")) or b"as B has it" not in bbs:
+                fails.append(f"{what}: B's file or line is gone\n{out}")
+            if "deathrow already holds <OLD.ZIP>" not in out or status != 1:
+                fails.append(f"{what}: exited {status} without saying the name is taken\n{out}")
+        finally:
+            b.remove()
+    return 2, fails
+
+
 def races(exe, rounds):
     """A loop of the user's that keeps re-creating a name as a link while the run
     makes it: deathrow on another file system (the move's copy), and the rescue's
@@ -296,7 +371,11 @@ def main():
     print(f"  refused boards: {n2} cases, {len(f2)} failures")
     n3, f3 = races(exe, rounds)
     print(f"  races: {n3} runs, {len(f3)} failures")
-    fails = f1 + f2 + f3
+    n4, f4 = failclosed(exe, preview)
+    print(f"  read errors while refusing: {n4} runs, {len(f4)} failures")
+    n5, f5 = namesandtwins(exe, preview)
+    print(f"  control names and twin uploads: {n5} boards, {len(f5)} failures")
+    fails = f1 + f2 + f3 + f4 + f5
     for f in fails:
         print("FAIL " + f)
     print("all hostile-user checks passed" if not fails else f"{len(fails)} failures")
