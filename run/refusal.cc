@@ -41,7 +41,6 @@ constexpr char kUnmarked[] =
 constexpr char kUnread[] =
     "   <CONFIG.AC> LINE 7: <%s> CANNOT BE READ TO TELL WHETHER IT IS DEATHROW'S (%s): NOTHING "
     "WAS CHANGED!!!\n";
-constexpr char kOutOfMemory[] = "OUT OF MEMORY";
 constexpr char kNotThere[] = "NOT THERE";
 constexpr char kNotDirectory[] = "NOT A DIRECTORY";
 constexpr char kUploadsSign[] = "AN UPLOADS MARKER ON LINE %s";
@@ -156,10 +155,12 @@ std::string refusal(const config_t& c) {
   if (sign.empty()) sign = numbersign(c);
   if (sign.empty()) sign = shiftsign(c);
   if (sign.empty()) sign = placesign(c);
+  // A deathrow listing too large to read here is too large for deathrow's pass as
+  // well, which says so and deletes nothing.
   try {
     if (sign.empty()) sign = listingsign(c);
   } catch (const std::bad_alloc&) {
-    return fillin(kUnread, c.deathrowdir, kOutOfMemory);
+    return "";
   }
   return sign;
 }
