@@ -159,7 +159,7 @@ bool putinplace(const area_t& a, const made_t& made, std::string_view seen, plat
   if (!(ec = replacelisting(*files.dir, files.name))) {
     tell.placed(a, made, place_t::done, files.listpath, "");
     tell.noted(notowned);
-    tell.noted(carrylate(*files.dir, files.name, now));
+    tell.noted(carrylate(*files.dir, files.name, now, late.was));
     return true;
   }
   // Says what FILES.BBS holds now, made as good as it can be; the new listing is made
@@ -186,7 +186,9 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fb
   if (!openall(a, b, files)) return false;
   // Read, look up, stamp and age: the area's entries with their files' facts.
   std::string bytes;
-  const std::error_code readerror = vfs::readall(files.listing, bytes);
+  // The listing as it stands whole: one the board software rewrites meanwhile is
+  // read again, never taken half-read.
+  const std::error_code readerror = vfs::readsettled(files.listing, bytes);
   listing_t listing;
   entries_t& es = b.entries;
   // The look-ahead's look-ups of this area, made before the pass began on it; none

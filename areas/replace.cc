@@ -54,6 +54,24 @@ std::string withcrlf(std::string_view extra, bool cronly) {
   return out;
 }
 
+// Whether `extra`, found behind the bytes `seen`, can be what the board software
+// appends: whole lines behind a whole last line, none the program's own. A listing
+// read while it was being rewritten ends mid-line, or lacks lines the rest of the
+// rewrite holds (the uploads marker among them): taken for appended uploads, its
+// entries would come back as new ones.
+bool appendedonly(std::string_view seen, std::string_view extra) {
+  const std::string_view text = seen.substr(0, platform::textend(seen));
+  if (!text.empty() && text.back() != '\n' && text.back() != '\r') return false;
+  for (std::size_t at = 0; at < extra.size();) {
+    std::size_t end = extra.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = extra.size();
+    const std::string_view line = extra.substr(at, end - at);
+    if (ismarker(line) || isuploads(line)) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string carried(std::string_view extra, std::string_view seen) {
@@ -62,18 +80,26 @@ std::string carried(std::string_view extra, std::string_view seen) {
   return platform::inlineends(withcrlf(extra, cr), platform::lineendof(text));
 }
 
-std::string carrylate(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen) {
+std::string carrylate(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen,
+                      const platform::fileinfo& was) {
   // The old listing is the backup now, under a second name; what the board software
   // appended to it after the pass's last look stands behind what the pass read.
-  // Read only when it has grown: most nights nothing is there.
+  // Read only when it has grown (most nights nothing is there), and only when it is
+  // the very file that was the listing: anything put at its name since is no one's
+  // uploads.
   platform::fileinfo info;
   std::string bak;
+  vfs::file old;
   if (vfs::statat(d, backupname(bbs), info) ||
       info.length <= static_cast<std::int64_t>(seen.size()) ||
-      vfs::readall(d, backupname(bbs), bak) || bak.size() <= seen.size() ||
-      std::string_view(bak).substr(0, seen.size()) != seen) {
+      vfs::openin(d, backupname(bbs), platform::openmode::readplain, old) ||
+      vfs::statfile(old, info) || info.volume != was.volume || info.index != was.index ||
+      vfs::readsettled(old, bak) || bak.size() <= seen.size() ||
+      std::string_view(bak).substr(0, seen.size()) != seen ||
+      !appendedonly(seen, std::string_view(bak).substr(seen.size()))) {
     return "";
   }
+  vfs::closefile(old);
   const std::string lines = carried(std::string_view(bak).substr(seen.size()), seen);
   vfs::file f;
   std::int64_t end = 0;
@@ -217,7 +243,10 @@ listingstate_t compared(const vfs::dirhandle& d, const std::string& bbs, std::st
 listingstate_t listingnow(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen,
                           std::string& extra) {
   extra.clear();
-  const listingstate_t state = compared(d, bbs, seen, extra);
+  listingstate_t state = compared(d, bbs, seen, extra);
+  if (state == listingstate_t::appended && !appendedonly(seen, extra)) {
+    state = listingstate_t::changed;
+  }
   if (state == listingstate_t::changed) extra.clear();
   return state;
 }
@@ -251,6 +280,7 @@ std::error_code endlisting(const vfs::dirhandle& d, const std::string& bbs, vfs:
     std::error_code oec = vfs::openin(d, bbs, platform::openmode::readplain, old);
     if (!oec) oec = vfs::statfile(old, was);
     if (oec == std::errc::no_such_file_or_directory) changed = true;
+    if (!oec) late.was = was;
     if (!ec && !changed) ec = oec ? oec : keepowners(temp, was, d.path + bbs, notowned);
   }
   const std::error_code closed = vfs::closefile(temp);
@@ -274,6 +304,6 @@ std::error_code rewritelisting(const vfs::dirhandle& d, const std::string& bbs,
     notowned.clear();
     return ec;
   }
-  notowned += carrylate(d, bbs, seen);
+  notowned += carrylate(d, bbs, seen, late.was);
   return ec;
 }

@@ -28,6 +28,7 @@ std::error_code replacelisting(const vfs::dirhandle& d, const std::string& bbs);
 struct late_t {
   std::string seen;
   std::string lines;
+  platform::fileinfo was;  // the listing as last looked at, before it became the backup
 };
 // Ends the new listing written into `temp` (`written`: the error of that), made as
 // kTempName beside the listing `bbs` of `d`: flushes it with the listing's permission bits and
@@ -53,7 +54,9 @@ std::string carried(std::string_view extra, std::string_view seen);
 // After the listing `bbs` of `d` was put in place: appends to it what the board
 // software appended to the old one (its backup now) behind the bytes `seen` that the
 // pass read, and returns what to say of that; empty when nothing was.
-std::string carrylate(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen);
+// Only a backup that is still the file `was` describes is read.
+std::string carrylate(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen,
+                      const platform::fileinfo& was);
 // Gives the new listing `f` the permission bits, owner and group of the listing
 // `was` describes, so that the board software may still append to it. The error of
 // a mode that could not be set; `said`, what to say when the owner cannot be kept.
@@ -66,7 +69,8 @@ enum class afterfail_t { old, fresh, restored, other, neither };
 afterfail_t afterfailure(const vfs::dirhandle& d, const std::string& bbs, std::string_view oldbytes,
                          std::string_view newbytes);
 // Whether a listing still holds the bytes `seen`, or only more behind them (`extra`:
-// the board software appended uploads), or changed otherwise.
+// the board software appended uploads: whole lines behind a whole last line, no
+// marker line nor uploads marker among them), or changed otherwise.
 enum class listingstate_t { same, appended, changed };
 listingstate_t listingnow(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen,
                           std::string& extra);

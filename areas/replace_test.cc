@@ -60,6 +60,16 @@ TEST(Replace, ListingChangedSinceRead) {
       {"long, changed far in", big, bigchanged + "NEW.ZIP n\r\n", listingstate_t::changed, ""},
       {"long, shortened", big, big.substr(0, 80000), listingstate_t::changed, ""},
       {"long, appended a lot", "A\r\n", "A\r\n" + big, listingstate_t::appended, big},
+      // Read while the board software rewrote it in place: the rest is no upload.
+      {"read cut mid-line", "A\r\nB", "A\r\nB [1]\r\n", listingstate_t::changed, ""},
+      {"read cut above the uploads marker", " --- AreaCull\r\nA\r\n",
+       " --- AreaCull\r\nA\r\nB\r\n\r\n *** Today's Uploads ***\r\nNEW.ZIP n\r\n",
+       listingstate_t::changed, ""},
+      {"read cut above the marker line", "HEAD\r\n", "HEAD\r\n --- AreaCull\r\nA\r\n",
+       listingstate_t::changed, ""},
+      {"an upload behind a Ctrl-Z", "A\r\n\x1a", "A\r\n\x1aNEW.ZIP n\r\n", listingstate_t::appended,
+       "NEW.ZIP n\r\n"},
+      {"an upload in LF alone", "A\n", "A\nNEW.ZIP n\n", listingstate_t::appended, "NEW.ZIP n\n"},
   };
   for (const auto& c : cases) {
     testing_board::scratch dir;

@@ -101,11 +101,44 @@ std::error_code readall(const file& f, std::string& bytes) {
       bytes);
 }
 
+namespace {
+
+// How often a file that changes while it is read is read again.
+constexpr int kReadTries = 5;
+
+class unsettledcategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "areacull.read"; }
+  std::string message(int) const override { return "it kept changing while it was read"; }
+};
+
+}  // namespace
+
+std::error_code unsettled() {
+  static const unsettledcategory category;
+  return std::error_code(1, category);
+}
+
+std::error_code readsettled(const file& f, std::string& bytes) {
+  for (int tries = 0; tries < kReadTries; ++tries) {
+    platform::fileinfo before, after;
+    if (std::error_code ec = statfile(f, before)) return ec;
+    if (std::error_code ec = readall(f, bytes)) return ec;
+    if (std::error_code ec = statfile(f, after)) return ec;
+    if (before.changed == after.changed && before.length == after.length &&
+        after.length == static_cast<std::int64_t>(bytes.size())) {
+      return {};
+    }
+  }
+  bytes.clear();
+  return unsettled();
+}
+
 std::error_code readall(const dirhandle& d, const std::string& name, std::string& bytes) {
   bytes.clear();
   file f;
   if (std::error_code ec = openin(d, name, platform::openmode::readplain, f)) return ec;
-  return readall(f, bytes);
+  return readsettled(f, bytes);
 }
 
 }  // namespace vfs

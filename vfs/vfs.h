@@ -136,7 +136,15 @@ bool coarsedates(const file& f);
 
 // A file's bytes from its start to its end, whatever its position.
 std::error_code readall(const file& f, std::string& bytes);
-// The bytes of the plain file `name` in `d`, never read through a symbolic link.
+// The error of a file that kept changing while it was read; its message says so.
+std::error_code unsettled();
+// readall, known to have read a file that did not change meanwhile: its size and
+// change time the same before and after, and as many bytes read as it has. A file
+// rewritten while it is read is read again, a few times, and then fails with
+// unsettled(): a half-read listing is never taken for the listing.
+std::error_code readsettled(const file& f, std::string& bytes);
+// The bytes of the plain file `name` in `d`, never read through a symbolic link, as
+// readsettled reads them.
 std::error_code readall(const dirhandle& d, const std::string& name, std::string& bytes);
 
 }  // namespace vfs
