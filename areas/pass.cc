@@ -2,7 +2,9 @@
 #include "areas/pass.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
+#include <thread>
 
 #include "areas/listingname.h"
 #include "areas/newlisting.h"
@@ -20,8 +22,9 @@ struct openfiles {
   std::string listpath;                 // the listing's path as the pass found it
   vfs::file listing;
   vfs::file temp;
-  bool temped = false;   // the temporary file was made, beside the listing
-  bool settled = false;  // what a rescue left was settled: a name changed
+  bool temped = false;      // the temporary file was made, beside the listing
+  bool settled = false;     // what a rescue left was settled: a name changed
+  platform::fileinfo read;  // the listing as it was read
   appendlisting log;
 };
 
@@ -97,6 +100,28 @@ bool openall(const area_t& a, board_t& b, openfiles& files) {
   return false;
 }
 
+// How often a listing whose text stops mid-line is read again, a moment apart.
+constexpr int kCutTries = 3;
+
+// Whether a listing's text stops inside a line: what one caught half rewritten by
+// the board software looks like (a sysop's editor may leave it so too).
+bool cutmidline(std::string_view bytes) {
+  const std::string_view text = bytes.substr(0, platform::textend(bytes));
+  return !text.empty() && text.back() != '\n' && text.back() != '\r';
+}
+
+// The listing as it stands whole: one the board software rewrites meanwhile is read
+// again, never taken half-read; one that stops mid-line, again after a moment, in
+// case the board software paused half-way.
+std::error_code readlisting(const vfs::file& f, std::string& bytes, platform::fileinfo& info) {
+  std::error_code ec = vfs::readsettled(f, bytes, &info);
+  for (int k = 1; !ec && k <= kCutTries && cutmidline(bytes); ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 * k));
+    ec = vfs::readsettled(f, bytes, &info);
+  }
+  return ec;
+}
+
 // New uploads get the current date; a stamp that does not take leaves the old one.
 // Only the file looked up is stamped, and only while it has no other name: a second
 // name may be another user's file.
@@ -144,6 +169,7 @@ bool putinplace(const area_t& a, const made_t& made, std::string_view seen, plat
   bool changed = false;
   std::string notowned;
   late_t late;
+  late.read = files.read;
   std::error_code ec =
       endlisting(*files.dir, files.name, files.temp, written, seen, true, late, changed, notowned);
   const std::string_view now = late.seen.empty() ? seen : std::string_view(late.seen);
@@ -186,9 +212,7 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fb
   if (!openall(a, b, files)) return false;
   // Read, look up, stamp and age: the area's entries with their files' facts.
   std::string bytes;
-  // The listing as it stands whole: one the board software rewrites meanwhile is
-  // read again, never taken half-read.
-  const std::error_code readerror = vfs::readsettled(files.listing, bytes);
+  const std::error_code readerror = readlisting(files.listing, bytes, files.read);
   listing_t listing;
   entries_t& es = b.entries;
   // The look-ahead's look-ups of this area, made before the pass began on it; none

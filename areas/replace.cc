@@ -212,9 +212,10 @@ afterfail_t afterfailure(const vfs::dirhandle& d, const std::string& bbs, std::s
 namespace {
 
 listingstate_t compared(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen,
-                        std::string& extra) {
+                        std::string& extra, platform::fileinfo& info) {
   vfs::file f;
-  if (vfs::openin(d, bbs, platform::openmode::readplain, f)) {
+  platform::fileinfo before;
+  if (vfs::openin(d, bbs, platform::openmode::readplain, f) || vfs::statfile(f, before)) {
     return listingstate_t::changed;
   }
   // Compared a piece at a time, so that the listing is not held twice.
@@ -235,18 +236,30 @@ listingstate_t compared(const vfs::dirhandle& d, const std::string& bbs, std::st
     at += got;
   }
   if (at < seen.size()) return listingstate_t::changed;
+  // A listing written to while it was compared is not the one compared.
+  if (vfs::statfile(f, info) || info.changed != before.changed || info.length != before.length) {
+    return listingstate_t::changed;
+  }
   return extra.empty() ? listingstate_t::same : listingstate_t::appended;
 }
 
 }  // namespace
 
 listingstate_t listingnow(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen,
-                          std::string& extra) {
+                          std::string& extra, const platform::fileinfo& read,
+                          platform::fileinfo* now) {
   extra.clear();
-  listingstate_t state = compared(d, bbs, seen, extra);
+  platform::fileinfo info;
+  listingstate_t state = compared(d, bbs, seen, extra, info);
   if (state == listingstate_t::appended && !appendedonly(seen, extra)) {
     state = listingstate_t::changed;
   }
+  // The same bytes written again since they were read (the board software rewriting
+  // the listing in place, maybe caught half-way once more) are a rewrite.
+  if (state == listingstate_t::same && read.changed != 0 && info.changed != read.changed) {
+    state = listingstate_t::changed;
+  }
+  if (now != nullptr) *now = info;
   if (state == listingstate_t::changed) extra.clear();
   return state;
 }
@@ -262,7 +275,10 @@ std::error_code endlisting(const vfs::dirhandle& d, const std::string& bbs, vfs:
   std::string extra;
   for (int round = 0; !ec && round < kChecks; ++round) {
     const std::string_view now = late.seen.empty() ? seen : std::string_view(late.seen);
-    state = listingnow(d, bbs, now, extra);
+    platform::fileinfo found;
+    state = listingnow(d, bbs, now, extra, late.read, &found);
+    // What the next look and the replacement hold it to.
+    if (late.read.changed != 0) late.read = found;
     if (state != listingstate_t::appended || !carry) break;
     const std::string lines = carried(extra, now);
     ec = vfs::writebytes(temp, lines);
@@ -280,6 +296,7 @@ std::error_code endlisting(const vfs::dirhandle& d, const std::string& bbs, vfs:
     std::error_code oec = vfs::openin(d, bbs, platform::openmode::readplain, old);
     if (!oec) oec = vfs::statfile(old, was);
     if (oec == std::errc::no_such_file_or_directory) changed = true;
+    if (!oec && late.read.changed != 0 && was.changed != late.read.changed) changed = true;
     if (!oec) late.was = was;
     if (!ec && !changed) ec = oec ? oec : keepowners(temp, was, d.path + bbs, notowned);
   }

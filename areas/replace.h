@@ -29,6 +29,9 @@ struct late_t {
   std::string seen;
   std::string lines;
   platform::fileinfo was;  // the listing as last looked at, before it became the backup
+  // The listing as the pass read it, then as last compared: its change time, where
+  // known, tells a rewrite of the same bytes.
+  platform::fileinfo read;
 };
 // Ends the new listing written into `temp` (`written`: the error of that), made as
 // kTempName beside the listing `bbs` of `d`: flushes it with the listing's permission bits and
@@ -72,5 +75,8 @@ afterfail_t afterfailure(const vfs::dirhandle& d, const std::string& bbs, std::s
 // the board software appended uploads: whole lines behind a whole last line, no
 // marker line nor uploads marker among them), or changed otherwise.
 enum class listingstate_t { same, appended, changed };
+// `read`, where its change time is known, is the listing as `seen` was read: the same
+// bytes written since are a change. `now` receives the listing as compared.
 listingstate_t listingnow(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen,
-                          std::string& extra);
+                          std::string& extra, const platform::fileinfo& read = {},
+                          platform::fileinfo* now = nullptr);

@@ -119,7 +119,7 @@ std::error_code unsettled() {
   return std::error_code(1, category);
 }
 
-std::error_code readsettled(const file& f, std::string& bytes) {
+std::error_code readsettled(const file& f, std::string& bytes, platform::fileinfo* info) {
   for (int tries = 0; tries < kReadTries; ++tries) {
     platform::fileinfo before, after;
     if (std::error_code ec = statfile(f, before)) return ec;
@@ -127,6 +127,7 @@ std::error_code readsettled(const file& f, std::string& bytes) {
     if (std::error_code ec = statfile(f, after)) return ec;
     if (before.changed == after.changed && before.length == after.length &&
         after.length == static_cast<std::int64_t>(bytes.size())) {
+      if (info != nullptr) *info = after;
       return {};
     }
   }

@@ -142,7 +142,8 @@ std::error_code unsettled();
 // change time the same before and after, and as many bytes read as it has. A file
 // rewritten while it is read is read again, a few times, and then fails with
 // unsettled(): a half-read listing is never taken for the listing.
-std::error_code readsettled(const file& f, std::string& bytes);
+// `info`, where given, receives the file as it was read.
+std::error_code readsettled(const file& f, std::string& bytes, platform::fileinfo* info = nullptr);
 // The bytes of the plain file `name` in `d`, never read through a symbolic link, as
 // readsettled reads them.
 std::error_code readall(const dirhandle& d, const std::string& name, std::string& bytes);

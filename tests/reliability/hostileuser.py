@@ -323,6 +323,115 @@ def namesandtwins(exe, preview):
     return 2, fails
 
 
+ENTRIES = [(f"F{i:02d}.ZIP", 20 if i % 2 else 31) for i in range(12)]
+
+
+def busyboard(far=None):
+    """A board whose area A lists twelve files 20 and 31 days old, over its limit by
+    OLD.ZIP, with touchdate on: an entry taken for an upload loses its age."""
+    b = Board(far, limit=30)
+    b.write("CONFIG.AC", b"7\r\n[ ]\r\nNAME\r\n1\r\n3\r\nR/REPORT.TXT\r\nDR/ 0\r\nA/ 30\r\n",
+            owner=0)
+    lines = b"".join(f"{n} [ ] the file {n}, kept\r\n".encode() for n, _ in ENTRIES)
+    b.write("A/FILES.BBS", MARKER + b"OLD.ZIP [ ] the oldest\r\n" + lines + UPLOADS)
+    for n, days in ENTRIES:
+        b.write("A/" + n, b"f" * 2048, age=days)
+    b.dates = {n: os.stat(b.path("A/" + n)).st_mtime_ns for n, _ in ENTRIES}
+    return b
+
+
+def busylost(b):
+    """What a busy board lost: a line, a file, a date, an entry taken for an upload."""
+    errs = []
+    listings = open(b.path("A/FILES.BBS"), "rb").read() + open(b.dr + "FILES.BBS", "rb").read()
+    for n, _ in ENTRIES:
+        if f"the file {n}, kept".encode() not in listings:
+            errs.append(f"the line of {n} is lost")
+        if not os.path.exists(b.path("A/" + n)):
+            errs.append(f"{n} is gone")
+        elif os.stat(b.path("A/" + n)).st_mtime_ns != b.dates[n]:
+            errs.append(f"{n} lost its date")
+    if b"the oldest" not in listings:
+        errs.append("the line of OLD.ZIP is lost")
+    area = open(b.path("A/FILES.BBS"), "rb").read()
+    tail = area[area.rfind(b"*** Today's Uploads ***"):]
+    if any(n.encode() in tail for n, _ in ENTRIES):
+        errs.append("entries stand behind the uploads marker")
+    return errs
+
+
+# The board software's rewrite in place, with a counter changed; what it means to
+# write is kept first beside it (`.want`), so that one killed half-way can finish.
+REWRITE = ("import os,sys,time\np=sys.argv[1]\nw=os.path.join(os.path.dirname(p),'.want')\n"
+           "def put(d, pause):\n"
+           " with open(p,'r+b') as f:\n"
+           "  f.truncate(0); f.write(d[:len(d)//2]); f.flush(); time.sleep(pause); f.write(d[len(d)//2:])\n"
+           "def once(n):\n"
+           " d=open(p,'rb').read()\n"
+           " d=d.replace(b'[ ] the file F03',b'[%d] the file F03'%(n%9+1)).replace(b'[%d] the file F03'%(n%9),b'[%d] the file F03'%(n%9+1))\n"
+           " open(w+'.new','wb').write(d); os.rename(w+'.new',w)\n"
+           " put(d, float(sys.argv[2]))\n"
+           "def finish():\n"
+           " if os.path.exists(w): put(open(w,'rb').read(), 0)\n")
+
+
+def rewrites(exe, rounds):
+    """The board software rewriting A's listing in place (a counter updated): once
+    while strace holds the pass's read of it, and in a free race of `rounds` runs. No
+    line, file or date may be lost, and no entry taken for an upload."""
+    if shutil.which("strace") is None:
+        return 0, []
+    fails = []
+    tried = 0
+    # Held: the listing stands half rewritten when the pass reads it, and is whole
+    # while the pass is held just after.
+    b = busyboard()
+    try:
+        whole = open(b.path("A/FILES.BBS"), "rb").read()
+        with open(b.path("A/FILES.BBS"), "r+b") as f:
+            f.truncate(0)
+            f.write(whole[:len(whole) // 2])
+        p = subprocess.Popen(["strace", "-f", "-o", "/dev/null", "-P", b.path("A/FILES.BBS"),
+                              "-e", "trace=read,pread64", "-e",
+                              "inject=read,pread64:delay_exit=1000000", exe], cwd=b.root,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+        time.sleep(0.5)
+        with open(b.path("A/FILES.BBS"), "r+b") as f:
+            f.seek(len(whole) // 2)
+            f.write(whole[len(whole) // 2:])
+        out = p.communicate(timeout=120)[0].decode("latin-1")
+        status2, out2 = b.run(exe, [])
+        tried += 1
+        fails += [f"rewritten while held: {e}\n{out}\n{out2}" for e in busylost(b) + b.check(out)]
+    finally:
+        b.remove()
+    for _ in range(rounds):
+        b = busyboard()
+        try:
+            loop = REWRITE + "n=0\nwhile True:\n n+=1\n once(n)\n time.sleep(0.002)\n"
+            w = subprocess.Popen(as_user(["python3", "-c", loop, b.path("A/FILES.BBS"), "0.003"]),
+                                 stdin=subprocess.DEVNULL)
+            time.sleep(0.05)
+            try:
+                status, out = b.run(exe, [])
+            finally:
+                w.kill()
+                w.wait()
+            # The rewriter may have been stopped half-way: it finishes as the board
+            # software would, and a clean run follows.
+            subprocess.run(as_user(["python3", "-c", REWRITE + "finish()\n",
+                                    b.path("A/FILES.BBS"), "0"]), check=False)
+            status2, out2 = b.run(exe, [])
+            tried += 1
+            errs = busylost(b) + b.check(out)
+            if status not in (0, 1) or status2 != 0:
+                errs.append(f"exited {status}, then {status2}")
+            fails += [f"rewritten in a free race: {e}\n{out}\n{out2}" for e in errs]
+        finally:
+            b.remove()
+    return tried, fails
+
+
 def races(exe, rounds):
     """A loop of the user's that keeps re-creating a name as a link while the run
     makes it: deathrow on another file system (the move's copy), and the rescue's
@@ -375,7 +484,9 @@ def main():
     print(f"  read errors while refusing: {n4} runs, {len(f4)} failures")
     n5, f5 = namesandtwins(exe, preview)
     print(f"  control names and twin uploads: {n5} boards, {len(f5)} failures")
-    fails = f1 + f2 + f3 + f4 + f5
+    n6, f6 = rewrites(exe, rounds)
+    print(f"  listings rewritten in place: {n6} runs, {len(f6)} failures")
+    fails = f1 + f2 + f3 + f4 + f5 + f6
     for f in fails:
         print("FAIL " + f)
     print("all hostile-user checks passed" if not fails else f"{len(fails)} failures")
