@@ -187,6 +187,8 @@ def same_as_clean(b, clean):
 
 FAILURE = re.compile(r"error|cannot be opened|cannot be created|cannot be looked at|file not found|"
                      r"changed while the pass ran|deathrow already holds")
+# A board the run cannot tell deathrow of is refused whole, nothing touched.
+REFUSED = "NOTHING WAS CHANGED!!!"
 
 
 def settled(status, transcript):
@@ -198,8 +200,9 @@ def settled(status, transcript):
 
 
 def wrongstatus(status, transcript):
-    """The exit status is 1 exactly when the transcript reports a failure."""
-    want = 1 if FAILURE.search(transcript) else 0
+    """The exit status is 1 exactly when the transcript reports a failure, and 3 when
+    it refuses the board."""
+    want = 3 if REFUSED in transcript else 1 if FAILURE.search(transcript) else 0
     return [] if status == want else [f"exited {status}, but {want} fits the transcript"]
 
 
@@ -247,7 +250,8 @@ def tryerror(clean, far, point, errno):
         # Failures that are ignored by design: a stamp that does not take, the
         # transcript, and a temporary file left for the next run.
         quiet = name == "utimensat" or args.startswith("1<") or cleanup
-        if not quiet and not FAILURE.search(transcript.replace(B.TWIN, "")) and not same_as_clean(b, clean):
+        said = FAILURE.search(transcript.replace(B.TWIN, "")) or REFUSED in transcript
+        if not quiet and not said and not same_as_clean(b, clean):
             errs.append("the failure changed the outcome without a message")
         return errs + settle(b, clean, strict=False)
     finally:
