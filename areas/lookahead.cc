@@ -121,6 +121,16 @@ void lookahead::warm(std::size_t k) {
   if (passed(k) || vfs::openin(d, name, platform::openmode::readplain, f)) return;
   handed_t& found = found_[k];
   bool keep = true;
+  // Only the names the pass looks up: none in the head above the marker line, which
+  // may name any path at all.
+  bool marked = false;
+  const auto take = [&](std::string_view text) {
+    if (!marked) {
+      marked = ismarker(text);
+      return;
+    }
+    lookupline(d, text, found, keep);
+  };
   std::string piece(kPiece, '\0'), line;
   std::int64_t at = 0;
   for (;;) {
@@ -133,7 +143,7 @@ void lookahead::warm(std::size_t k) {
     for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;) {
       if (stopping_ || passed(k)) return;
       line.append(rest.substr(0, nl));
-      lookupline(d, line, found, keep);
+      take(line);
       line.clear();
       rest.remove_prefix(nl + 1);
     }
@@ -141,7 +151,7 @@ void lookahead::warm(std::size_t k) {
     if (line.size() < kPiece) line.append(rest);
   }
   if (stopping_ || passed(k)) return;
-  lookupline(d, line, found, keep);
+  take(line);
   if (!keep) return;
   // Sorted by name for the pass, each name once.
   std::sort(found.found.begin(), found.found.end(),

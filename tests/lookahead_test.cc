@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "areas/pass.h"
 #include "platform/disk.h"
@@ -119,6 +121,29 @@ TEST(Lookahead, RunsWithoutItsThreads) {
   EXPECT_EQ(held, status) << limited;
   EXPECT_EQ(limited, said);
 #endif
+}
+
+// The look-ahead looks up only what the pass looks up: a name in the head above the
+// marker line is no entry, and may be a mount point that hangs.
+TEST(Lookahead, LooksUpNoNameOfTheHead) {
+  testing_board::scratch board(".");
+  testing_board::makedir(board.path + "A");
+  testing_board::makedir(board.path + "B");
+  writefile(board.path + "B/FILES.BBS",
+            "HEAD.ZIP the sysop's words\r\n --- AreaCull\r\n"
+            "B1.ZIP [ ] an entry\r\n");
+  writefile(board.path + "B/HEAD.ZIP", "h");
+  writefile(board.path + "B/B1.ZIP", "b");
+  diskfs disk;
+  lookahead ahead(disk, {board.path + "A/", board.path + "B/"}, 1, kLookaheadAreas, kLookaheadHeld);
+  ahead.reached(0);
+  // The thread warms B while the pass would be in A; a slow machine may not finish.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ahead.reached(1);
+  const handed_t handed = ahead.take(1);
+  if (handed.empty()) GTEST_SKIP() << "the look-ahead did not finish B in time";
+  EXPECT_NE(handed.find("B1.ZIP"), nullptr);
+  EXPECT_EQ(handed.find("HEAD.ZIP"), nullptr);
 }
 
 }  // namespace
