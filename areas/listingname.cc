@@ -69,6 +69,28 @@ std::string listingname(const std::string& dir, std::vector<std::string>& alike,
   return pick(names, alike);
 }
 
+std::error_code onename(const vfs::dirhandle& d, const std::string& bbs, const vfs::file& f) {
+  platform::fileinfo info, bak;
+  if (std::error_code ec = vfs::statfile(f, info)) return ec;
+  if (info.links <= 1) return {};
+  // Told by the open files' identities, which every system gives.
+  vfs::file b;
+  const bool backup =
+      info.links == 2 && !vfs::openin(d, backupname(bbs), platform::openmode::readplain, b) &&
+      !vfs::statfile(b, bak) && bak.volume == info.volume && bak.index == info.index;
+  return backup ? std::error_code() : vfs::secondname();
+}
+
+std::error_code readlistingfile(const vfs::dirhandle& d, const std::string& bbs,
+                                std::string& bytes) {
+  bytes.clear();
+  vfs::file f;
+  std::error_code ec = vfs::openin(d, bbs, platform::openmode::readplain, f);
+  if (!ec) ec = onename(d, bbs, f);
+  if (!ec) ec = vfs::readsettled(f, bytes);
+  return ec;
+}
+
 std::string backupname(std::string_view listing) {
   std::string bak(listing);
   if (bak.size() < 3) return kBackupName;

@@ -21,5 +21,13 @@ std::string listingname(const std::string& dir, std::vector<std::string>& alike,
 // The backup's name beside the listing `listing`: each letter's case kept, BBS
 // becoming BAK (files.bak beside files.bbs).
 std::string backupname(std::string_view listing);
+// Whether the open listing `f`, named `bbs` in `d`, has that name alone: secondname()
+// where it has another too, but for its backup beside it (the program's own link
+// while a listing is replaced).
+std::error_code onename(const vfs::dirhandle& d, const std::string& bbs, const vfs::file& f);
+// The bytes of the listing `bbs` in `d`, read as vfs::readsettled reads them, from a
+// plain file with no other name (onename).
+std::error_code readlistingfile(const vfs::dirhandle& d, const std::string& bbs,
+                                std::string& bytes);
 // The names, each in angle brackets, for a message.
 std::string saidnames(const std::vector<std::string>& names);

@@ -66,6 +66,8 @@ bool openall(const area_t& a, board_t& b, openfiles& files) {
   }
   if (!ec) ec = unread;
   if (!ec) ec = vfs::openin(*files.dir, files.name, platform::openmode::readwrite, files.listing);
+  // A listing with another name may be any file of the machine: never read into one.
+  if (!ec) ec = onename(*files.dir, files.name, files.listing);
   if (ec) {
     // Not found only when it is not there; otherwise why.
     platform::fileinfo info;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "areas/blocks.h"
+#include "areas/listingname.h"
 #include "areas/replace.h"
 
 namespace {
@@ -172,6 +173,25 @@ move_t stillthere(const fl_t& e, const vfs::dirhandle& d, bool kill, teller_t& t
   return move_t::other;
 }
 
+// Makes deathrow's listing where it is not there: it starts with the marker line, so
+// that it can never be taken for an area's listing that was never run.
+std::error_code makelisting(const vfs::dirhandle& d, const std::string& bbs) {
+  vfs::file made;
+  std::error_code ec = vfs::openin(d, bbs, platform::openmode::create, made);
+  if (ec) return ec == std::errc::file_exists ? std::error_code() : ec;
+  ec = vfs::writebytes(made, platform::dostext(markerline()));
+  if (!ec) ec = vfs::setmode(made, platform::newfilemode());
+  if (!ec) ec = vfs::syncfile(made);
+  const std::error_code closed = vfs::closefile(made);
+  if (!ec) ec = closed;
+  if (ec) {
+    vfs::removein(d, bbs);
+    return ec;
+  }
+  vfs::syncdir(d);
+  return {};
+}
+
 }  // namespace
 
 std::error_code openappend(const vfs::dirhandle& d, const std::string& bbs, appendlisting& log,
@@ -183,25 +203,13 @@ std::error_code openappend(const vfs::dirhandle& d, const std::string& bbs, appe
   log.heldread = false;
   log.helderror.clear();
   std::error_code ec = vfs::openin(d, bbs, platform::openmode::append, log.f);
-  if (ec != std::errc::no_such_file_or_directory || !create) return ec;
-  // A new deathrow listing starts with the marker line, so that it can never be
-  // taken for an area's listing that was never run.
-  vfs::file made;
-  if (!(ec = vfs::openin(d, bbs, platform::openmode::create, made))) {
-    ec = vfs::writebytes(made, platform::dostext(markerline()));
-    if (!ec) ec = vfs::setmode(made, platform::newfilemode());
-    if (!ec) ec = vfs::syncfile(made);
-    const std::error_code closed = vfs::closefile(made);
-    if (!ec) ec = closed;
-    if (ec) {
-      vfs::removein(d, bbs);
-      return ec;
-    }
-    vfs::syncdir(d);
-  } else if (ec != std::errc::file_exists) {
-    return ec;
+  if (ec == std::errc::no_such_file_or_directory && create && !(ec = makelisting(d, bbs))) {
+    ec = vfs::openin(d, bbs, platform::openmode::append, log.f);
   }
-  return vfs::openin(d, bbs, platform::openmode::append, log.f);
+  // A listing with another name may be any file of the machine: never written through.
+  if (!ec) ec = onename(d, bbs, log.f);
+  if (ec) log.f = vfs::file();
+  return ec;
 }
 
 move_t movefile(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,

@@ -168,6 +168,10 @@ std::error_code setmode(const file& f, std::uint32_t mode);
 std::error_code keepowner(const file& f, const fileinfo& like, bool& owned);
 // Whether the process runs as the superuser, who can be led to write anywhere.
 bool isroot();
+// Whether the kernel keeps users from giving files they cannot write a second name
+// (Linux: fs.protected_hardlinks 1). Where it does not, a board's user can link any
+// file of the machine into the board. False where it cannot be told on Linux.
+bool hardlinksguarded();
 // Where a root run could be redirected on the way to `path` (empty: the current
 // directory): the first directory on the way that another user may change, or a link
 // or directory standing in one that is not root's (`culprit`, `owner` its user).

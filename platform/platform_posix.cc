@@ -465,6 +465,17 @@ std::error_code setmode(const file& f, std::uint32_t mode) { return chmodfile(f.
 
 bool isroot() { return ::geteuid() == 0; }
 
+bool hardlinksguarded() {
+#ifdef __linux__
+  std::ifstream in("/proc/sys/fs/protected_hardlinks");
+  int on = 0;
+  return static_cast<bool>(in >> on) && on == 1;
+#else
+  // Other systems are not told here; root runs rely on the directory checks.
+  return true;
+#endif
+}
+
 namespace {
 
 // Whether a directory or file that root relies on is changed by root alone.

@@ -416,6 +416,9 @@ std::error_code setmode(const file&, std::uint32_t) { return ok(); }
 // Windows has no superuser that a board's user could redirect through a link.
 bool isroot() { return false; }
 
+// Windows gives a file a second name only with write access to it.
+bool hardlinksguarded() { return true; }
+
 std::string redirectable(const std::string&, bool, std::int64_t& owner) {
   owner = -1;
   return "";

@@ -113,7 +113,7 @@ bool adoptone(const area_t& a, const config_t& c, vfs::dirhandle& dir) {
     return false;
   }
   const std::string path = a.dir + bbs;
-  if (!ec) ec = vfs::readall(dir, bbs, bytes);
+  if (!ec) ec = readlistingfile(dir, bbs, bytes);
   if (ec) {
     platform::say(ec == std::errc::no_such_file_or_directory
                       ? fillin(kNotFound, path)

@@ -31,6 +31,10 @@ constexpr char kRootPath[] = "   <CONFIG.AC> LINE %s: RUN AS ROOT, BUT <%s> IS R
 constexpr char kRootPathWho[] =
     "<%s>, WHICH %s CAN CHANGE: RUN AS THE BOARD'S USER, OR GIVE THAT DIRECTORY TO ROOT, "
     "WRITABLE BY ROOT ALONE. NOTHING WAS CHANGED!!!\n";
+constexpr char kRootLinks[] =
+    "   <CONFIG.AC> RUN AS ROOT, BUT THE KERNEL LETS A USER GIVE FILES NOT THEIRS A SECOND NAME "
+    "(fs.protected_hardlinks IS NOT 1): SET IT TO 1 (sysctl fs.protected_hardlinks=1), OR RUN "
+    "AS THE BOARD'S USER. NOTHING WAS CHANGED!!!\n";
 constexpr char kUser[] = "USER <%s>";
 constexpr char kEveryone[] = "EVERY USER";
 constexpr char kGroup[] = "ITS GROUP";
@@ -67,6 +71,9 @@ std::string whocan(const std::string& path, std::int64_t owner) {
 // board's user's, as the board software writes there.
 std::string rootsign(const config_t& c) {
   if (!platform::isroot()) return "";
+  // A second name of a root-only file put in an area would be read, stamped or
+  // moved as the board's own.
+  if (!platform::hardlinksguarded()) return kRootLinks;
   std::int64_t owner = -1;
   if (const std::string at = platform::redirectable(kConfigName, true, owner); !at.empty()) {
     return fillin(kRootConfig, at, whocan(at, owner));

@@ -129,7 +129,7 @@ bool openboth(const config_t& c, const area_t& a, vfs::filesystem& fs, held_t& h
     return false;
   }
   const std::string drpath = c.deathrowdir + h.drname;
-  if (!ec) ec = vfs::readall(h.drdir, h.drname, h.bytes);
+  if (!ec) ec = readlistingfile(h.drdir, h.drname, h.bytes);
   if (ec) {
     platform::say(fillin(kUnreadable, drpath, ec.message()));
     return false;

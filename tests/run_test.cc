@@ -1515,4 +1515,77 @@ TEST(Runs, ConcurrentRunsTakeTurns) {
 }
 #endif
 
+// A listing or an upload with a second name may be any file of the machine, linked
+// into the board by its user: never read into a listing, written through or stamped.
+// The program's own backup link, left by a run stopped while replacing, is no such.
+TEST(Runs, NothingWithASecondNameIsReadOrWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "made with ln";
+#else
+  enum linked_t { arealisting, deathrowlisting, upload, ownbackup };
+  static const struct {
+    const char* name;
+    linked_t linked;
+    const char* args;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"the area's listing", arealisting, "", 1,
+       "<A/FILES.BBS> cannot be opened: it has another name too (a hard link)!!!\n"},
+      {"the area's listing, adopted", arealisting, " --adopt", 1,
+       "it has another name too (a hard link)"},
+      {"deathrow's listing", deathrowlisting, "", 1,
+       "   <DR/FILES.BBS> cannot be opened: it has another name too (a hard link)!!!\n"},
+      {"deathrow's listing, rescued from", deathrowlisting, " --rescue OLD.ZIP A/", 1,
+       "it has another name too (a hard link)"},
+      {"an upload stamped", upload, "", 0, "   moving file <OLD.ZIP> - done\n"},
+      {"the listing and its own backup", ownbackup, "", 0, "   moving file <OLD.ZIP> - done\n"},
+  };
+  const std::string secret = "SECRET.TXT   the machine's own words\r\n";
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    simpleboard(board.path, "DR/ 0\r\nA/ 3\r\n",
+                std::string(kMarker) + "OLD.ZIP [ ] old\r\n" + kUploads + "NEW.ZIP [ ] new\r\n");
+    // touchdate 1
+    writefile(board.path + "CONFIG.AC",
+              "0\r\n[ ]\r\nNAME\r\n1\r\n5\r\nreport.txt\r\nDR/ 0\r\nA/ 3\r\n");
+    writefile(board.path + "DR/FILES.BBS", std::string(kMarker) + "OLD.ZIP [ ] rescued\r\n");
+    writefile(board.path + "A/OLD.ZIP", std::string(4096, 'o'));
+    testing_board::setage(board.path + "A/OLD.ZIP", 300);
+    // Deathrow's stands for a file that passes for a deathrow listing.
+    writefile(board.path + "OUTSIDE", c.linked == upload            ? std::string(2048, 'n')
+                                      : c.linked == deathrowlisting ? kMarker + secret
+                                                                    : secret);
+    testing_board::setage(board.path + "OUTSIDE", 200);
+    const std::string target = c.linked == arealisting       ? "A/FILES.BBS"
+                               : c.linked == deathrowlisting ? "DR/FILES.BBS"
+                               : c.linked == upload          ? "A/NEW.ZIP"
+                                                             : "A/FILES.BAK";
+    std::string out;
+    if (c.linked == ownbackup) {
+      ASSERT_EQ(testing_board::runin(board.path, "ln A/FILES.BBS A/FILES.BAK", out), 0) << out;
+      writefile(board.path + "A/NEW.ZIP", std::string(2048, 'n'));
+    } else {
+      if (c.linked != upload) writefile(board.path + "A/NEW.ZIP", std::string(2048, 'n'));
+      ASSERT_EQ(
+          testing_board::runin(board.path, "rm -f " + target + " && ln OUTSIDE " + target, out), 0)
+          << out;
+    }
+    const std::string outside = readfile(board.path + "OUTSIDE");
+    const std::int64_t dated = testing_board::mtimeof(board.path + "OUTSIDE");
+    const int status = testing_board::runin(board.path, testing_board::quote(kExe) + c.args, out);
+    EXPECT_EQ(status, c.status) << c.name << "\n" << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << c.name << "\n" << out;
+    if (c.linked == ownbackup) continue;
+    EXPECT_EQ(readfile(board.path + "OUTSIDE"), outside) << c.name;
+    EXPECT_EQ(testing_board::mtimeof(board.path + "OUTSIDE"), dated) << c.name;
+    for (const std::string& p : testing_board::listtree(board.path)) {
+      if (p == "OUTSIDE" || p == target) continue;
+      EXPECT_EQ(readfile(board.path + p).find("the machine's own words"), std::string::npos)
+          << c.name << ": " << p;
+    }
+  }
+#endif
+}
+
 }  // namespace

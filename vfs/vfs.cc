@@ -106,6 +106,12 @@ namespace {
 // How often a file that changes while it is read is read again.
 constexpr int kReadTries = 5;
 
+class secondnamecategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "areacull.links"; }
+  std::string message(int) const override { return "it has another name too (a hard link)"; }
+};
+
 class unsettledcategory : public std::error_category {
  public:
   const char* name() const noexcept override { return "areacull.read"; }
@@ -113,6 +119,11 @@ class unsettledcategory : public std::error_category {
 };
 
 }  // namespace
+
+std::error_code secondname() {
+  static const secondnamecategory category;
+  return std::error_code(1, category);
+}
 
 std::error_code unsettled() {
   static const unsettledcategory category;

@@ -138,6 +138,9 @@ bool coarsedates(const file& f);
 std::error_code readall(const file& f, std::string& bytes);
 // The error of a file that kept changing while it was read; its message says so.
 std::error_code unsettled();
+// The error of a listing that has another name too (a hard link), which may be any
+// file of the machine: never read into a listing, nor written through.
+std::error_code secondname();
 // readall, known to have read a file that did not change meanwhile: its size and
 // change time the same before and after, and as many bytes read as it has. A file
 // rewritten while it is read is read again, a few times, and then fails with

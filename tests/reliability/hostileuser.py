@@ -432,6 +432,51 @@ def rewrites(exe, rounds):
     return tried, fails
 
 
+HARDLINKS = "/proc/sys/fs/protected_hardlinks"
+
+
+def hardlinks(exe, preview):
+    """Where the kernel lets a user link files not theirs, a root run refuses to start:
+    the secret linked as each name the run reads or writes changes nothing. The
+    setting is turned off for the test and restored; skipped where it cannot be."""
+    try:
+        with open(HARDLINKS) as f:
+            was = f.read().strip()
+        with open(HARDLINKS, "w") as f:
+            f.write("0")
+    except OSError:
+        return 0, []
+    fails = []
+    tried = 0
+    try:
+        for target, prog, args in (("A/FILES.BBS", exe, []), ("A/FILES.BBS", exe, ["--adopt"]),
+                                   ("DR/FILES.BBS", exe, []),
+                                   ("A/FILES.BBS", exe, ["--rescue", "D.ZIP", "A/"]),
+                                   ("A/NEW.ZIP", exe, []), ("A/FILES.BBS", preview, [])):
+            b = Board()
+            try:
+                p = b.dr + target[3:] if target.startswith("DR/") else b.path(target)
+                os.unlink(p)
+                os.link(b.secret, p)
+                b.secretstate = b.look(b.secret)
+                before = b.snapshot()
+                status, out = b.run(prog, args)
+                tried += 1
+                what = f"the secret linked as {target}, {os.path.basename(prog)} {args}"
+                if status != 3 or "fs.protected_hardlinks" not in out:
+                    fails.append(f"{what}: exited {status}\n{out}")
+                if b.snapshot() != before:
+                    fails.append(f"{what}: the board changed")
+                # The linked name is the secret itself; anywhere else is a leak.
+                fails += [f"{what}: {e}" for e in b.check(out) if not e.endswith(" " + p)]
+            finally:
+                b.remove()
+    finally:
+        with open(HARDLINKS, "w") as f:
+            f.write(was)
+    return tried, fails
+
+
 def races(exe, rounds):
     """A loop of the user's that keeps re-creating a name as a link while the run
     makes it: deathrow on another file system (the move's copy), and the rescue's
@@ -486,7 +531,9 @@ def main():
     print(f"  control names and twin uploads: {n5} boards, {len(f5)} failures")
     n6, f6 = rewrites(exe, rounds)
     print(f"  listings rewritten in place: {n6} runs, {len(f6)} failures")
-    fails = f1 + f2 + f3 + f4 + f5 + f6
+    n7, f7 = hardlinks(exe, preview)
+    print(f"  unprotected hard links: {n7} runs, {len(f7)} failures")
+    fails = f1 + f2 + f3 + f4 + f5 + f6 + f7
     for f in fails:
         print("FAIL " + f)
     print("all hostile-user checks passed" if not fails else f"{len(fails)} failures")
