@@ -44,12 +44,32 @@ bool alreadylast(const appendlisting& log, std::int64_t length, const std::strin
   return endswithblock(tail, block);
 }
 
+// Keeps `log` on the file its name holds: a listing put in its place since it was
+// opened (rewritten by the board's user or software) gets the next lines, its end
+// mended first, so that no line goes into a file that is no longer the listing.
+std::error_code followname(appendlisting& log, const vfs::dirhandle& d) {
+  if (log.name.empty()) return {};
+  vfs::file now;
+  platform::fileinfo named, held;
+  std::error_code ec = vfs::openin(d, log.name, platform::openmode::append, now);
+  if (!ec) ec = vfs::statfile(now, named);
+  if (!ec) ec = vfs::statfile(log.f, held);
+  if (ec) return ec;
+  if (named.volume == held.volume && named.index == held.index) return {};
+  if ((ec = onename(d, log.name, now))) return ec;
+  log.f = std::move(now);
+  log.checked = false;
+  log.needbreak = false;
+  return {};
+}
+
 // Appends the entry's lines in one write; `before` receives the length to go back
 // to, which keeps a line end that completed the listing's last line. `appended`
 // tells whether anything was written.
-std::error_code appendline(appendlisting& log, const fl_t& e, std::int64_t& before,
-                           bool& appended) {
+std::error_code appendline(appendlisting& log, const vfs::dirhandle& d, const fl_t& e,
+                           std::int64_t& before, bool& appended) {
   appended = false;
+  if (std::error_code ec = followname(log, d)) return ec;
   if (std::error_code ec = checkend(log)) return ec;
   if (std::error_code ec = vfs::seekend(log.f, before)) return ec;
   const std::string block = entryblock(e, log.style);
@@ -196,6 +216,7 @@ std::error_code makelisting(const vfs::dirhandle& d, const std::string& bbs) {
 
 std::error_code openappend(const vfs::dirhandle& d, const std::string& bbs, appendlisting& log,
                            bool create) {
+  log.name = bbs;
   log.path = d.path + bbs;
   log.checked = false;
   log.needbreak = false;
@@ -236,7 +257,7 @@ move_t movefile(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle&
   // file listed nowhere; it is taken back when the file cannot be moved.
   std::int64_t before = 0;
   bool appended = false;
-  if (std::error_code ec = appendline(log, e, before, appended)) {
+  if (std::error_code ec = appendline(log, to, e, before, appended)) {
     tell.moved(e, false, move_t::appendfailed, log.path, ec.message());
     return move_t::appendfailed;
   }
@@ -277,7 +298,7 @@ moved_t bringback(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandl
   // The lines go in first, so that the file is listed wherever it is stopped.
   std::int64_t before = 0;
   bool appended = false;
-  if (std::error_code ec = appendline(log, e, before, appended)) {
+  if (std::error_code ec = appendline(log, to, e, before, appended)) {
     tell.moved(e, false, move_t::appendfailed, log.path, ec.message());
     return moved_t::no;
   }

@@ -13,6 +13,7 @@
 // directory.
 struct appendlisting {
   vfs::file f;
+  std::string name;  // in its directory
   std::string path;
   bool checked = false;                               // its end has been mended
   bool needbreak = false;                             // its last line lacks a line end

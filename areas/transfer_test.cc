@@ -93,6 +93,32 @@ TEST(Transfer, MoveAppendsTheLine) {
   }
 }
 
+// Deathrow's listing put anew in its place after the pass opened it (its user
+// rewriting it): the line goes into the listing its name holds, not the old file.
+TEST(Transfer, MoveAppendsToTheListingItsNameHolds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows replaces no file that is open";
+#endif
+  testing_board::scratch dir;
+  testing_board::makedir(dir.path + "area");
+  testing_board::makedir(dir.path + "dr");
+  writefile(dir.path + "area/TOOL.ZIP", "tool bytes");
+  writefile(dir.path + "dr/FILES.BBS", "OLD.ZIP      [  ] old\r\n");
+  const vfs::dirhandle dr = heldopen(dir.path + "dr/");
+  appendlisting log;
+  ASSERT_FALSE(openappend(dr, "FILES.BBS", log, true));
+  writefile(dir.path + "dr/NEW.BBS", "OLD.ZIP      [ 1] old, counted\r\n");
+  ASSERT_FALSE(platform::renamereplace(dir.path + "dr/NEW.BBS", dir.path + "dr/FILES.BBS"));
+  capture out(dir.path);
+  runwords words;
+  EXPECT_EQ(movefile(entry("TOOL.ZIP", "[ 3] A tool\n", dir.path + "area/"),
+                     heldopen(dir.path + "area/"), dr, log, words),
+            move_t::done);
+  EXPECT_EQ(out.done(), "   moving file <TOOL.ZIP> - done\n");
+  EXPECT_EQ(readfile(dir.path + "dr/FILES.BBS"),
+            "OLD.ZIP      [ 1] old, counted\r\nTOOL.ZIP     [ 3] A tool\r\n");
+}
+
 TEST(Transfer, NameAlreadyInDeathrow) {
   static const struct {
     const char* name;
