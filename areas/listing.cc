@@ -12,6 +12,11 @@ constexpr char kMarkerPrefix[] = " --- AreaCull";
 constexpr char kUploadsPrefix[] = " *** Today's Uploads ***";
 constexpr char kMarkerLine[] =
     " --- AreaCull " AREACULL_VERSION " by Quill Marrow -----------------------------------\n";
+// Deathrow's marker line: a marker line to every reader, and a mark no area's listing
+// carries, so that an area's listing named on line 7 is told from deathrow's.
+constexpr char kDeathrowMarkerLine[] =
+    " --- AreaCull " AREACULL_VERSION " by Quill Marrow ---------------------- deathrow ---\n";
+constexpr char kDeathrowMark[] = " deathrow ---";
 constexpr char kRuleLine[] =
     " ---------------------------------------------------------------------\n\n";
 constexpr char kUploadsLine[] = "\n *** Today's Uploads ***\n";
@@ -46,6 +51,15 @@ void appendlines(std::string& out, std::string_view text, std::string_view eol) 
 }  // namespace
 
 std::string_view markerline() { return kMarkerLine; }
+
+std::string_view deathrowmarkerline() { return kDeathrowMarkerLine; }
+
+bool isdeathrowmarker(std::string_view line) {
+  if (!ismarker(line)) return false;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  const std::string_view mark = kDeathrowMark;
+  return line.size() >= mark.size() && samefolded(line.substr(line.size() - mark.size()), mark);
+}
 
 std::string_view uploadsline() { return kUploadsLine; }
 
@@ -184,8 +198,9 @@ std::string statsline(std::int64_t files, std::int64_t size, std::int64_t limit,
 }
 
 std::string headerlines(std::int64_t files, std::int64_t size, std::int64_t limit,
-                        std::int64_t avgage, std::int64_t dnld) {
-  return kMarkerLine + statsline(files, size, limit, avgage, dnld) + kRuleLine;
+                        std::int64_t avgage, std::int64_t dnld, bool deathrow) {
+  return (deathrow ? kDeathrowMarkerLine : kMarkerLine) +
+         statsline(files, size, limit, avgage, dnld) + kRuleLine;
 }
 
 void appendtext(std::string& out, std::string_view text, std::string_view eol) {

@@ -25,6 +25,10 @@ inline constexpr std::size_t kNameCut = 13;
 
 // The marker line the program writes, with its line end.
 std::string_view markerline();
+// Deathrow's marker line, and whether a line is one: a marker line ending " deathrow
+// ---", in any case.
+std::string_view deathrowmarkerline();
+bool isdeathrowmarker(std::string_view line);
 bool ismarker(std::string_view line);
 // The uploads marker the program writes, the empty line above it and its line end.
 std::string_view uploadsline();
@@ -61,9 +65,9 @@ std::string entrytext(const fl_t& e);
 // The statistics line below the marker line.
 std::string statsline(std::int64_t files, std::int64_t size, std::int64_t limit,
                       std::int64_t avgage, std::int64_t dnld);
-// The marker, statistics and rule lines, LF ends.
+// The marker (deathrow's, for `deathrow`), statistics and rule lines, LF ends.
 std::string headerlines(std::int64_t files, std::int64_t size, std::int64_t limit,
-                        std::int64_t avgage, std::int64_t dnld);
+                        std::int64_t avgage, std::int64_t dnld, bool deathrow = false);
 // Appends `text` with each line end (LF, or CR LF) as `eol`, and a line end where
 // its last line lacks one.
 void appendtext(std::string& out, std::string_view text, std::string_view eol);

@@ -26,7 +26,8 @@ std::error_code writenewlisting(listingout& out, const listing_t& l, const entri
     out.buf.append(eol);
   }
   appendtext(out.buf,
-             headerlines(stats.files, stats.size, limitkb, avg(stats.age, stats.files), stats.dnld),
+             headerlines(stats.files, stats.size, limitkb, avg(stats.age, stats.files), stats.dnld,
+                         deathrow),
              eol);
   for (std::uint32_t i : order) {
     const fl_t& e = es.at[i];

@@ -193,13 +193,13 @@ move_t stillthere(const fl_t& e, const vfs::dirhandle& d, bool kill, teller_t& t
   return move_t::other;
 }
 
-// Makes deathrow's listing where it is not there: it starts with the marker line, so
-// that it can never be taken for an area's listing that was never run.
+// Makes deathrow's listing where it is not there: it starts with deathrow's marker
+// line, so that it can never be taken for an area's listing.
 std::error_code makelisting(const vfs::dirhandle& d, const std::string& bbs) {
   vfs::file made;
   std::error_code ec = vfs::openin(d, bbs, platform::openmode::create, made);
   if (ec) return ec == std::errc::file_exists ? std::error_code() : ec;
-  ec = vfs::writebytes(made, platform::dostext(markerline()));
+  ec = vfs::writebytes(made, platform::dostext(deathrowmarkerline()));
   if (!ec) ec = vfs::setmode(made, platform::newfilemode());
   if (!ec) ec = vfs::syncfile(made);
   const std::error_code closed = vfs::closefile(made);

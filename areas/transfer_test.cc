@@ -216,7 +216,7 @@ TEST(Transfer, MoveAcrossFileSystems) {
   EXPECT_EQ(testing_board::mtimeof(there.path + "BIG.ZIP"), mtime);
   EXPECT_FALSE(exists(there.path + "AREACULL.MV$"));
   EXPECT_EQ(readfile(there.path + "FILES.BBS"),
-            std::string(platform::dostext(markerline())) + "BIG.ZIP      [  ] big\r\n");
+            std::string(platform::dostext(deathrowmarkerline())) + "BIG.ZIP      [  ] big\r\n");
 }
 
 TEST(Transfer, Kill) {
@@ -309,7 +309,7 @@ TEST(Transfer, ActsOnlyOnTheFileLookedUp) {
       EXPECT_EQ(platform::statpath(p, info).value() == 0, c.listed) << what;
       if (!kill) {
         EXPECT_FALSE(exists(dir.path + "dr/OLD.ZIP")) << what;
-        EXPECT_EQ(readfile(dir.path + "dr/FILES.BBS"), platform::dostext(markerline())) << what;
+        EXPECT_EQ(readfile(dir.path + "dr/FILES.BBS"), platform::dostext(deathrowmarkerline())) << what;
       }
       EXPECT_EQ(readfile(dir.path + "OUTSIDE"), "not the board's") << what;
     }

@@ -21,6 +21,8 @@ namespace {
 constexpr std::int64_t kDay = 86400;
 constexpr char kMarker[] =
     " --- AreaCull 1.2b by Quill Marrow -----------------------------------\r\n";
+constexpr char kDeathrowMarker[] =
+    " --- AreaCull 1.2b by Quill Marrow ---------------------- deathrow ---\r\n";
 constexpr char kRule[] =
     " ---------------------------------------------------------------------\r\n";
 constexpr char kUploads[] = "\r\n *** Today's Uploads ***\r\n";
@@ -181,8 +183,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(dr, ec);
   if (ec) return fail(dr, ec) ? 0 : 1;
-  // Deathrow's listing, as the program makes it, has its marker line on top.
-  std::string listing = kMarker;
+  // Deathrow's listing, as the program makes it, has its own marker line on top.
+  std::string listing = kDeathrowMarker;
   std::int64_t kb = 0;
   for (int i = 0; i < kDeathrow; ++i) {
     const std::string name =

@@ -40,8 +40,12 @@ constexpr char kEveryone[] = "EVERY USER";
 constexpr char kGroup[] = "ITS GROUP";
 constexpr char kUnmarked[] =
     "   <CONFIG.AC> LINE 7: <%s> LOOKS LIKE AN AREA'S LISTING (NO MARKER LINE ON TOP): A LINE "
-    "MISSING? IF IT IS DEATHROW'S, PUT A LINE \" --- AreaCull\" ON TOP OF IT. NOTHING WAS "
-    "CHANGED!!!\n";
+    "MISSING? IF IT IS DEATHROW'S, PUT THE LINE \"%s\" ON TOP OF IT. NOTHING WAS CHANGED!!!\n";
+constexpr char kNotDeathrows[] =
+    "   <CONFIG.AC> LINE 7: <%s> LOOKS LIKE AN AREA'S LISTING (ITS MARKER LINE IS NOT "
+    "DEATHROW'S): A LINE MISSING? IF IT IS DEATHROW'S, PUT THE LINE \"%s\" IN PLACE OF ITS "
+    "MARKER LINE. NOTHING WAS CHANGED!!!\n";
+constexpr char kStatsPrefix[] = " Below ";
 constexpr char kUnread[] =
     "   <CONFIG.AC> LINE 7: <%s> CANNOT BE READ TO TELL WHETHER IT IS DEATHROW'S (%s): NOTHING "
     "WAS CHANGED!!!\n";
@@ -138,21 +142,35 @@ std::string listingsign(const config_t& c) {
   platform::textreader r;
   platform::readfrom(r, bytes);
   std::string line;
-  std::size_t n = 0, above = 0;
-  bool marked = false;
+  std::size_t n = 0, above = 0, markedat = 0;
+  bool marked = false, mark = false, stats = false, entries = false;
   while (platform::readline(r, line)) {
     ++n;
     if (isuploads(line)) return fillin(kAreaListing, path, fillin(kUploadsSign, std::to_string(n)));
+    const bool blank = line.find_first_not_of(" \t\r\n") == std::string::npos;
     if (ismarker(line)) {
       if (!marked && above > 0) {
         return fillin(kAreaListing, path, fillin(kHeadSign, std::to_string(above)));
       }
-      marked = true;
-    } else if (!marked && above == 0 && line.find_first_not_of(" \t\r\n") != std::string::npos) {
-      above = n;
+      if (!marked) {
+        marked = true;
+        mark = isdeathrowmarker(line);
+        markedat = n;
+      }
+    } else if (!marked) {
+      if (above == 0 && !blank) above = n;
+    } else if (n == markedat + 1 && line.rfind(kStatsPrefix, 0) == 0) {
+      stats = true;
+    } else if (!blank && line[0] != ' ' && line[0] != '\t') {
+      entries = true;
     }
   }
-  return marked || above == 0 ? "" : fillin(kUnmarked, path);
+  const std::string drmarker(deathrowmarkerline().substr(0, deathrowmarkerline().size() - 1));
+  if (!marked) return above == 0 ? "" : fillin(kUnmarked, path, drmarker);
+  // Deathrow's mark, or a listing deathrow's pass wrote before there was one (its
+  // statistics line below its marker line), or no entry to delete at all.
+  if (mark || stats || !entries) return "";
+  return fillin(kNotDeathrows, path, drmarker);
 }
 
 }  // namespace

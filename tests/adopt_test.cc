@@ -66,7 +66,8 @@ TEST(Adopt, PutsTheMarkerLine) {
   for (const auto& c : cases) {
     testing_board::scratch board(".");
     simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", c.listing);
-    writefile(board.path + "DR/FILES.BBS", kMarker + std::string("D.ZIP [ ] deathrow's\r\n"));
+    writefile(board.path + "DR/FILES.BBS",
+              kDeathrowMarker + std::string("D.ZIP [ ] deathrow's\r\n"));
     writefile(board.path + "DR/D.ZIP", "d");
     for (const std::string& f : c.files) writefile(board.path + "A/" + f, "data");
     std::string out;
@@ -79,7 +80,7 @@ TEST(Adopt, PutsTheMarkerLine) {
               c.after == c.listing ? std::string("<missing>") : c.listing)
         << c.name;
     EXPECT_EQ(readfile(board.path + "DR/FILES.BBS"),
-              kMarker + std::string("D.ZIP [ ] deathrow's\r\n"));
+              kDeathrowMarker + std::string("D.ZIP [ ] deathrow's\r\n"));
     EXPECT_FALSE(testing_board::exists(board.path + "report.txt")) << c.name;
     EXPECT_FALSE(testing_board::exists(board.path + "A/AREACULL.$$$")) << c.name;
   }

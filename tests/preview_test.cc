@@ -249,7 +249,7 @@ TEST(Preview, WarnsOfLikelyMistakes) {
     if (c.warnings.size() == 1 && c.warnings[0].find("would keep") != std::string::npos) {
       writefile(board.path + "DR/OLD.ZIP", "deathrow's own");
       writefile(board.path + "DR/FILES.BBS",
-                kMarker + std::string("OLD.ZIP [ ] deathrow's own\r\n"));
+                kDeathrowMarker + std::string("OLD.ZIP [ ] deathrow's own\r\n"));
     }
     std::string out;
     const int status = testing_board::runin(board.path, testing_board::quote(kPreview), out);
@@ -311,7 +311,10 @@ TEST(Preview, SummaryHoldsTheRunsFigures) {
        "]###---!"},
       {"deathrow over its limit",
        3,
-       {{"DR/", 6, (marked + "WAITED.ZIP [ ] w\r\n"), {{"WAITED.ZIP", 4, 50}}},
+       {{"DR/",
+         6,
+         (kDeathrowMarker + std::string("WAITED.ZIP [ ] w\r\n")),
+         {{"WAITED.ZIP", 4, 50}}},
         {"A/",
          3,
          (marked + "OLD.ZIP [ ] x\r\nNEW.ZIP [ ] y\r\n"),

@@ -160,7 +160,7 @@ TEST(Rescue, StoppedHalfWay) {
         std::string(kMarker) + "KEEP.ZIP [ ] kept\r\n\r\n *** Today's Uploads ***\r\n" + lines;
     simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", listing);
     writefile(board.path + "A/KEEP.ZIP", std::string(2048, 'k'));
-    writefile(board.path + "DR/FILES.BBS", std::string(kMarker) + lines);
+    writefile(board.path + "DR/FILES.BBS", std::string(kDeathrowMarker) + lines);
     const std::string beta(3000, 'b');
     if (c.copy) writefile(board.path + "A/AREACULL.MV$", beta);
     if (c.original) writefile(board.path + "DR/BETA.ZIP", beta);
@@ -217,7 +217,7 @@ TEST(Rescue, AcrossFileSystems) {
     GTEST_SKIP() << "no second file system here";
   }
   simpleboard(board.path, far.path + " 0\r\nA/ 0\r\n", std::string(kMarker));
-  writefile(far.path + "FILES.BBS", kMarker + std::string("BETA.ZIP     [ 3] a beta\r\n"));
+  writefile(far.path + "FILES.BBS", kDeathrowMarker + std::string("BETA.ZIP     [ 3] a beta\r\n"));
   writefile(far.path + "BETA.ZIP", std::string(5000, 'b'));
   testing_board::setage(far.path + "BETA.ZIP", 40);
   const std::int64_t dated = testing_board::mtimeof(far.path + "BETA.ZIP");

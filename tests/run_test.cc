@@ -89,7 +89,7 @@ TEST(Runs, DeathrowDeletesWhatWaitedLongest) {
   testing_board::scratch board(".");
   simpleboard(board.path, "DR/ 8\r\nA/ 8\r\n",
               std::string(kMarker) + "A1.ZIP [ ] one\r\nA2.ZIP [ ] two\r\n" + kUploads);
-  writefile(board.path + "DR/FILES.BBS", kMarker + std::string("D1.ZIP [ ] waited\r\n"));
+  writefile(board.path + "DR/FILES.BBS", kDeathrowMarker + std::string("D1.ZIP [ ] waited\r\n"));
   writefile(board.path + "DR/D1.ZIP", std::string(4096, 'd'));
   testing_board::setage(board.path + "DR/D1.ZIP", 1);
   writefile(board.path + "A/A1.ZIP", std::string(4096, 'a'));
@@ -169,7 +169,7 @@ TEST(Runs, ListingInAnyCase) {
        false,
        "",
        {{"A/FILES.BBS", marked},
-        {"DR/Files.Bbs", std::string(kMarker) + "D.ZIP [ ] d\r\n"},
+        {"DR/Files.Bbs", std::string(kDeathrowMarker) + "D.ZIP [ ] d\r\n"},
         {"DR/D.ZIP", "d"}},
        0,
        "   opening <DR/Files.Bbs> - done\n",
@@ -188,7 +188,7 @@ TEST(Runs, ListingInAnyCase) {
        false,
        " --rescue D.ZIP A/",
        {{"A/files.bbs", marked},
-        {"DR/files.bbs", std::string(kMarker) + "D.ZIP [ ] d\r\n"},
+        {"DR/files.bbs", std::string(kDeathrowMarker) + "D.ZIP [ ] d\r\n"},
         {"DR/D.ZIP", "d"}},
        0,
        "   moving file <D.ZIP> - done\n",
@@ -654,9 +654,9 @@ TEST(Runs, ListingKeepsItsLineEnds) {
     testing_board::scratch board(".");
     simpleboard(board.path, "DR/ 0\r\nA/ 3\r\n",
                 "Our files" + e + "A.ZIP [ ] a" + e + "  its second line" + e + "OLD.ZIP old" + e);
-    writefile(
-        board.path + "DR/FILES.BBS",
-        platform::inlineends(std::string(kMarker) + "D.ZIP [ ] d\r\n", platform::lineendof(e)));
+    writefile(board.path + "DR/FILES.BBS",
+              platform::inlineends(std::string(kDeathrowMarker) + "D.ZIP [ ] d\r\n",
+                                   platform::lineendof(e)));
     writefile(board.path + "DR/D.ZIP", "d");
     writefile(board.path + "A/A.ZIP", "a");
     writefile(board.path + "A/OLD.ZIP", std::string(2048, 'o'));
@@ -1409,7 +1409,7 @@ TEST(Runs, CaseFoldingFileSystem) {
   }
   testing_board::setage(root + "A/OLD.ZIP", 100);
   writefile(root + "DR/old.zip", "held");
-  writefile(root + "DR/FILES.BBS", kMarker + std::string("OLD.ZIP [ ] the held one\r\n"));
+  writefile(root + "DR/FILES.BBS", kDeathrowMarker + std::string("OLD.ZIP [ ] the held one\r\n"));
   int status = -1;
   const std::string transcript = runonce(root, status);
   EXPECT_EQ(status, 1) << transcript;
@@ -1549,12 +1549,13 @@ TEST(Runs, NothingWithASecondNameIsReadOrWritten) {
     // touchdate 1
     writefile(board.path + "CONFIG.AC",
               "0\r\n[ ]\r\nNAME\r\n1\r\n5\r\nreport.txt\r\nDR/ 0\r\nA/ 3\r\n");
-    writefile(board.path + "DR/FILES.BBS", std::string(kMarker) + "OLD.ZIP [ ] rescued\r\n");
+    writefile(board.path + "DR/FILES.BBS",
+              std::string(kDeathrowMarker) + "OLD.ZIP [ ] rescued\r\n");
     writefile(board.path + "A/OLD.ZIP", std::string(4096, 'o'));
     testing_board::setage(board.path + "A/OLD.ZIP", 300);
     // Deathrow's stands for a file that passes for a deathrow listing.
     writefile(board.path + "OUTSIDE", c.linked == upload            ? std::string(2048, 'n')
-                                      : c.linked == deathrowlisting ? kMarker + secret
+                                      : c.linked == deathrowlisting ? kDeathrowMarker + secret
                                                                     : secret);
     testing_board::setage(board.path + "OUTSIDE", 200);
     const std::string target = c.linked == arealisting       ? "A/FILES.BBS"

@@ -130,12 +130,15 @@ inline bool layout(const std::string& name, const std::string& root) {
 inline constexpr char kMarker[] =
     " --- AreaCull 1.2b by Quill Marrow -----------------------------------\r\n";
 inline constexpr char kUploads[] = "\r\n *** Today's Uploads ***\r\n";
+// Deathrow's marker line, which no area's listing has.
+inline constexpr char kDeathrowMarker[] =
+    " --- AreaCull 1.2b by Quill Marrow ---------------------- deathrow ---\r\n";
 
 // The marker line a deathrow listing holding `lines` has on top, ended as they are
 // (CR alone where they hold no LF); none for an empty one.
 inline std::string markerfor(const std::string& lines) {
   if (lines.empty()) return "";
-  std::string marker = kMarker;
+  std::string marker = kDeathrowMarker;
   if (lines.find('\n') == std::string::npos && lines.find('\r') != std::string::npos) {
     marker.pop_back();
   }
@@ -335,8 +338,12 @@ inline void randomboard(const std::string& root, unsigned n) {
     }
     if (d == "DR/" && pick(0, 3) == 0) continue;  // a new board: no listing yet
     std::string listing = d == "DR/" ? "" : "Head line\r\n";
-    // Deathrow's listing, as the program makes it, always has its marker line.
-    if (pick(0, 4) > 0 || d == "DR/") listing += kMarker;
+    // Deathrow's listing, as the program makes it, always has its own marker line.
+    if (d == "DR/") {
+      listing += kDeathrowMarker;
+    } else if (pick(0, 4) > 0) {
+      listing += kMarker;
+    }
     const int lines = pick(0, 12);
     for (int i = 0; i < lines; ++i) {
       if (d != "DR/" && pick(0, 8) == 0) listing += "\r\n *** Today's Uploads ***\r\n";

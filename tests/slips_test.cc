@@ -119,7 +119,15 @@ TEST(Slips, HarmfulConfigurationIsRefused) {
       {"line 7 left out, the area's listing has no marker line yet", "r.txt\r\nA/ 1\r\nB/ 1\r\n",
        "OLD.ZIP [ ] old\r\n", nullptr,
        "7: <A/FILES.BBS> LOOKS LIKE AN AREA'S LISTING (NO MARKER LINE ON TOP): A LINE MISSING? "
-       "IF IT IS DEATHROW'S, PUT A LINE \" --- AreaCull\" ON TOP OF IT. NOTHING WAS CHANGED!!!\n"},
+       "IF IT IS DEATHROW'S, PUT THE LINE \" --- AreaCull 1.2b by Quill Marrow "
+       "---------------------- deathrow ---\" ON TOP OF IT. NOTHING WAS CHANGED!!!\n"},
+      // Adopted by hand: a marker line on top, entries below it, no uploads marker.
+      {"line 7 left out, the area's listing adopted by hand", "r.txt\r\nA/ 1\r\nB/ 1\r\n",
+       " --- AreaCull\r\nOLD.ZIP [ ] old\r\n", nullptr,
+       "7: <A/FILES.BBS> LOOKS LIKE AN AREA'S LISTING (ITS MARKER LINE IS NOT DEATHROW'S): A LINE "
+       "MISSING? IF IT IS DEATHROW'S, PUT THE LINE \" --- AreaCull 1.2b by Quill Marrow "
+       "---------------------- deathrow ---\" IN PLACE OF ITS MARKER LINE. NOTHING WAS "
+       "CHANGED!!!\n"},
   };
   for (const auto& c : cases) {
 #ifdef _WIN32

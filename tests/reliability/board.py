@@ -21,6 +21,7 @@ SIZE = 2048
 DAY = 86400
 TEMPS = ("AREACULL.$$$", "AREACULL.MV$", "AREACULL.BK$", "AREACULL.RS$")
 MARKER = " --- AreaCull 1.2b by Quill Marrow -----------------------------------\r\n"
+DRMARKER = " --- AreaCull 1.2b by Quill Marrow ---------------------- deathrow ---\r\n"
 UPLOADS = " *** Today's Uploads ***\r\n"
 AREAS = ("A/", "B/", "C/")
 # C's oldest file is c7.zip, listed as C7.ZIP; deathrow holds a C7.ZIP of its own, so
@@ -132,9 +133,9 @@ class Board:
         self._put("C/Cup1.zip", 3)
         lines.append("CUP0.ZIP new in C\r\nCUP1.ZIP new in C, other case on disk\r\n")
         self._write("C/" + ondisk("C/", "FILES.BBS"), lines)
-        # Deathrow: 8 old files, one line without its file, under the marker line
-        # its listing always has on top.
-        lines = [MARKER]
+        # Deathrow: 8 old files, one line without its file, under deathrow's marker
+        # line, which its listing always has on top.
+        lines = [DRMARKER]
         for i in range(8):
             name = f"D{i}.ZIP"
             self._put(self.dr + name, 300 + 10 * i)
@@ -258,7 +259,7 @@ def check_listings(board, before, clean, hit=None, strict=True):
             # After a failure the run's decisions differ; a listing is still either
             # the old one or one the program wrote to its end.
             if d == "DR/":
-                whole = bbs.startswith(old) or bbs.startswith(MARKER.encode())
+                whole = bbs.startswith(old) or bbs.startswith(DRMARKER.encode())
             else:
                 # In the listing's own line ends.
                 eol = b"\n" if b"\r" not in old else b"\r\n"

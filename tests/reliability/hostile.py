@@ -88,8 +88,10 @@ def hostile_names(exe):
                                              trace, "-e", "trace=%file,utimensat"])
         if status != 0:
             fails.append(f"hostile names: exited {status}")
+        # A root run reads whether the kernel guards hard links, and nothing else outside.
         allowed = [os.path.join(root, d) for d in ("A", "DR")] + [
-            os.path.join(root, n) for n in ("CONFIG.AC", "AREACULL.$$$", "REPORT.TXT")]
+            os.path.join(root, n) for n in ("CONFIG.AC", "AREACULL.$$$", "REPORT.TXT")] + [
+            "/proc/sys/fs/protected_hardlinks"]
         checked = 0
         for line in open(trace, encoding="latin-1").read().splitlines():
             m = LINE.match(line)

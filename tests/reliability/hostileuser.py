@@ -20,6 +20,7 @@ import tempfile
 import time
 
 MARKER = b" --- AreaCull 1.2b by Quill Marrow -----------------------------------\r\n"
+DRMARKER = b" --- AreaCull 1.2b by Quill Marrow ---------------------- deathrow ---\r\n"
 UPLOADS = b"\r\n *** Today's Uploads ***\r\n"
 SECRET = b"root:$6$TOPSECRET-of-the-machine:19000:0:99999:7:::\n"
 USER = 65534
@@ -62,7 +63,7 @@ class Board:
                    UPLOADS)
         self.write("A/OLD.ZIP", b"o" * 4096, age=300)
         self.write("A/NEW.ZIP", b"n" * 2048, age=2)
-        self.write(self.dr + "FILES.BBS", MARKER + b"D.ZIP [ ] waiting\r\n")
+        self.write(self.dr + "FILES.BBS", DRMARKER + b"D.ZIP [ ] waiting\r\n")
         self.write(self.dr + "D.ZIP", b"d" * 1024, age=100)
         self.secretstate = self.look(self.secret)
 
