@@ -16,7 +16,7 @@ namespace {
 std::error_code checkend(appendlisting& log) {
   if (log.checked) return {};
   std::string bytes;
-  if (std::error_code ec = vfs::readall(log.f, bytes)) return ec;
+  if (std::error_code ec = vfs::readsettled(log.f, bytes)) return ec;
   const std::size_t end = platform::textend(bytes);
   const std::string_view text(bytes.data(), end);
   log.style = platform::lineendof(text);
@@ -92,7 +92,7 @@ std::error_code appendline(appendlisting& log, const vfs::dirhandle& d, const fl
 // Whether deathrow's listing, up to `length`, already holds the very lines `block`.
 bool holdsbefore(const appendlisting& log, std::int64_t length, const std::string& block) {
   std::string bytes;
-  if (vfs::readall(log.f, bytes)) return false;
+  if (vfs::readsettled(log.f, bytes)) return false;
   bytes.resize(std::min(bytes.size(), static_cast<std::size_t>(length)));
   return holdsblock(std::string_view(bytes).substr(0, platform::textend(bytes)), block);
 }

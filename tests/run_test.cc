@@ -1589,4 +1589,44 @@ TEST(Runs, NothingWithASecondNameIsReadOrWritten) {
 #endif
 }
 
+// A listing larger than a listing may be (a sparse file costs its maker nothing) is
+// never read: each pass that meets it ends with the reason, in little memory.
+TEST(Runs, ListingsTooLargeAreNotRead) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "needs truncate and ulimit -v, which a sanitizer's reservations exceed";
+#else
+  static const struct {
+    const char* name;
+    const char* huge;  // the listing made a sparse 1 GiB
+    const char* args;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"the area's", "A/FILES.BBS", "", 1,
+       "   error reading <A/FILES.BBS>: it is larger than the 64 MiB a listing may hold - "
+       "listing left as it was\n"},
+      {"deathrow's, appended to", "DR/FILES.BBS", "", 1,
+       "   moving file <OLD.ZIP> - error writing <DR/FILES.BBS>: it is larger than the 64 MiB a "
+       "listing may hold!\n"},
+      {"the area's, adopted", "A/FILES.BBS", " --adopt", 1, "it is larger than the 64 MiB"},
+      {"deathrow's, rescued from", "DR/FILES.BBS", " --rescue OLD.ZIP A/", 1,
+       "it is larger than the 64 MiB"},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    simpleboard(board.path, "DR/ 0\r\nA/ 1\r\n", std::string(kMarker) + "OLD.ZIP [ ] old\r\n");
+    writefile(board.path + "DR/FILES.BBS", std::string(kDeathrowMarker));
+    writefile(board.path + "A/OLD.ZIP", std::string(4096, 'o'));
+    std::string out;
+    ASSERT_EQ(testing_board::runin(board.path, std::string("truncate -s 1G ") + c.huge, out), 0);
+    const int status = testing_board::runin(
+        board.path, "ulimit -v 300000 && " + testing_board::quote(kExe) + c.args, out);
+    EXPECT_EQ(status, c.status) << c.name << "\n" << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << c.name << "\n" << out;
+    EXPECT_EQ(std::filesystem::file_size(board.path + c.huge), std::uintmax_t{1} << 30) << c.name;
+    EXPECT_TRUE(testing_board::exists(board.path + "A/OLD.ZIP")) << c.name;
+  }
+#endif
+}
+
 }  // namespace

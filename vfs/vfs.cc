@@ -112,6 +112,15 @@ class secondnamecategory : public std::error_category {
   std::string message(int) const override { return "it has another name too (a hard link)"; }
 };
 
+class toolargecategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "areacull.size"; }
+  std::string message(int) const override {
+    return "it is larger than the " + std::to_string(kMostListingBytes >> 20) +
+           " MiB a listing may hold";
+  }
+};
+
 class unsettledcategory : public std::error_category {
  public:
   const char* name() const noexcept override { return "areacull.read"; }
@@ -125,6 +134,11 @@ std::error_code secondname() {
   return std::error_code(1, category);
 }
 
+std::error_code toolarge() {
+  static const toolargecategory category;
+  return std::error_code(1, category);
+}
+
 std::error_code unsettled() {
   static const unsettledcategory category;
   return std::error_code(1, category);
@@ -134,6 +148,7 @@ std::error_code readsettled(const file& f, std::string& bytes, platform::fileinf
   for (int tries = 0; tries < kReadTries; ++tries) {
     platform::fileinfo before, after;
     if (std::error_code ec = statfile(f, before)) return ec;
+    if (before.length > kMostListingBytes) return toolarge();
     if (std::error_code ec = readall(f, bytes)) return ec;
     if (std::error_code ec = statfile(f, after)) return ec;
     if (before.changed == after.changed && before.length == after.length &&

@@ -138,11 +138,17 @@ bool coarsedates(const file& f);
 std::error_code readall(const file& f, std::string& bytes);
 // The error of a file that kept changing while it was read; its message says so.
 std::error_code unsettled();
+// The most a listing may hold: over three times the largest board's largest area. A
+// larger file (a sparse one, maybe, that costs its maker nothing) is never read
+// whole: readsettled fails with toolarge() before reading it.
+inline constexpr std::int64_t kMostListingBytes = std::int64_t{64} << 20;
+std::error_code toolarge();
 // The error of a listing that has another name too (a hard link), which may be any
 // file of the machine: never read into a listing, nor written through.
 std::error_code secondname();
-// readall, known to have read a file that did not change meanwhile: its size and
-// change time the same before and after, and as many bytes read as it has. A file
+// readall, of a file no larger than kMostListingBytes, known to have read a file that
+// did not change meanwhile: its size and change time the same before and after, and
+// as many bytes read as it has. A file
 // rewritten while it is read is read again, a few times, and then fails with
 // unsettled(): a half-read listing is never taken for the listing.
 // `info`, where given, receives the file as it was read.
