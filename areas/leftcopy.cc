@@ -44,15 +44,9 @@ bool identical(const vfs::dirhandle& ad, const std::string& a, const vfs::dirhan
   // A copy on FAT keeps its original's date only to two seconds.
   const std::int64_t most = vfs::coarsedates(fa) || vfs::coarsedates(fb) ? kFatSeconds : 0;
   if (ia.mtime - ib.mtime > most || ib.mtime - ia.mtime > most) return false;
-  char x[16384], y[16384];
-  for (;;) {
-    std::size_t gx = 0, gy = 0;
-    if (vfs::readbytes(fa, x, sizeof x, gx) || vfs::readbytes(fb, y, sizeof y, gy) || gx != gy) {
-      return false;
-    }
-    if (gx == 0) return true;
-    if (std::memcmp(x, y, gx) != 0) return false;
-  }
+  // Compared where either holds data: holes read as zeros and cost no reading.
+  bool same = false;
+  return !vfs::samedata(fa, fb, same) && same;
 }
 
 std::string copynote(const std::string& name) { return name + "\r\n"; }

@@ -141,13 +141,8 @@ std::error_code copyfile(const vfs::dirhandle& fromdir, const std::string& from,
   // A leftover at `to` goes first; the copy is made only under a name no one holds.
   vfs::removein(todir, to);
   if ((ec = vfs::openin(todir, to, platform::openmode::create, out))) return ec;
-  char buf[65536];
-  for (;;) {
-    std::size_t got = 0;
-    if ((ec = vfs::readbytes(in, buf, sizeof buf, got))) break;
-    if (got == 0) break;
-    if ((ec = vfs::writebytes(out, std::string_view(buf, got)))) break;
-  }
+  // Holes stay holes: a sparse file's copy takes no more room than it does.
+  ec = vfs::copydata(in, out);
   // The copy is the original's in all but its name: its permission bits and, where
   // this process may give them, its owner and group.
   bool owned = true;

@@ -91,3 +91,11 @@ std::error_code diskfs::keepowner(vfs::file& f, const platform::fileinfo& like, 
 }
 
 bool diskfs::coarsedates(const vfs::file& f) { return platform::coarsedates(f.disk); }
+
+std::error_code diskfs::copydata(const vfs::file& in, vfs::file& out) {
+  return platform::copydata(in.disk, out.disk);
+}
+
+std::error_code diskfs::samedata(const vfs::file& a, const vfs::file& b, bool& same) {
+  return platform::samedata(a.disk, b.disk, same);
+}

@@ -33,4 +33,6 @@ class diskfs : public vfs::filesystem {
   std::error_code setmode(vfs::file& f, std::uint32_t mode) override;
   std::error_code keepowner(vfs::file& f, const platform::fileinfo& like, bool& owned) override;
   bool coarsedates(const vfs::file& f) override;
+  std::error_code copydata(const vfs::file& in, vfs::file& out) override;
+  std::error_code samedata(const vfs::file& a, const vfs::file& b, bool& same) override;
 };

@@ -145,6 +145,20 @@ std::error_code readat(const file& f, std::int64_t offset, char* buf, std::size_
                        std::size_t& got);
 // Writes all of `data` at the end of what was written before (or appended).
 std::error_code writebytes(const file& f, std::string_view data);
+// Writes all of `data` at `offset`, leaving the position alone.
+std::error_code writeat(const file& f, std::int64_t offset, std::string_view data);
+// The first stretch of `f` at or after `from` that holds data, [start, end): a hole
+// (what a sparse file skips) before it reads as zeros and takes no room. Where the
+// file system tells no holes, all of [from, length) is data; past the last data,
+// start and end are the length. May move the position.
+std::error_code datastretch(const file& f, std::int64_t from, std::int64_t& start,
+                            std::int64_t& end);
+// Copies the bytes of `in` into the empty file `out`, holes kept as holes: only the
+// data is read and written, so a sparse file costs its copy no more than it holds.
+std::error_code copydata(const file& in, const file& out);
+// Whether `a` and `b` hold the same bytes, holes reading as zeros; reads only the
+// stretches either holds data in.
+std::error_code samedata(const file& a, const file& b, bool& same);
 std::error_code seekend(const file& f, std::int64_t& length);
 std::error_code truncatefile(const file& f, std::int64_t length);
 // Flushes the file's data to the disk.

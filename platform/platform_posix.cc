@@ -372,6 +372,47 @@ std::error_code writebytes(const file& f, std::string_view data) {
   return ok();
 }
 
+std::error_code writeat(const file& f, std::int64_t offset, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t w = ::pwrite(f.fd, data.data(), data.size(), static_cast<off_t>(offset));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return lasterror();
+    }
+    if (w == 0) return std::make_error_code(std::errc::io_error);
+    data.remove_prefix(static_cast<std::size_t>(w));
+    offset += w;
+  }
+  return ok();
+}
+
+std::error_code datastretch(const file& f, std::int64_t from, std::int64_t& start,
+                            std::int64_t& end) {
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) return lasterror();
+  const std::int64_t length = static_cast<std::int64_t>(st.st_size);
+  start = end = length;
+  if (from >= length) return ok();
+  start = from;
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+  const off_t data = ::lseek(f.fd, static_cast<off_t>(from), SEEK_DATA);
+  if (data < 0) {
+    // No data after `from`: a hole to the end. A file system that tells no holes
+    // has all of it as data.
+    if (errno == ENXIO) {
+      start = length;
+      return ok();
+    }
+    if (errno != EINVAL && errno != EOPNOTSUPP) return lasterror();
+    return ok();
+  }
+  start = std::min<std::int64_t>(data, length);
+  const off_t hole = ::lseek(f.fd, data, SEEK_HOLE);
+  end = hole < 0 ? length : std::min<std::int64_t>(hole, length);
+#endif
+  return ok();
+}
+
 std::error_code seekend(const file& f, std::int64_t& length) {
   off_t end = ::lseek(f.fd, 0, SEEK_END);
   if (end < 0) return lasterror();

@@ -372,6 +372,31 @@ std::error_code writebytes(const file& f, std::string_view data) {
   return ok();
 }
 
+std::error_code writeat(const file& f, std::int64_t offset, std::string_view data) {
+  while (!data.empty()) {
+    OVERLAPPED ov = {};
+    ov.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xffffffffu);
+    ov.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    const DWORD want = data.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(data.size());
+    DWORD w = 0;
+    if (!::WriteFile(f.fd, data.data(), want, &w, &ov)) return lasterror();
+    if (w == 0) return std::make_error_code(std::errc::io_error);
+    data.remove_prefix(w);
+    offset += w;
+  }
+  return ok();
+}
+
+std::error_code datastretch(const file& f, std::int64_t from, std::int64_t& start,
+                            std::int64_t& end) {
+  // Holes are not asked for here: every byte counts as data.
+  LARGE_INTEGER size = {};
+  if (!::GetFileSizeEx(f.fd, &size)) return lasterror();
+  start = std::min<std::int64_t>(std::max<std::int64_t>(from, 0), size.QuadPart);
+  end = size.QuadPart;
+  return ok();
+}
+
 std::error_code seekend(const file& f, std::int64_t& length) {
   LARGE_INTEGER zero = {}, pos = {};
   if (!::SetFilePointerEx(f.fd, zero, &pos, FILE_END)) return lasterror();

@@ -125,3 +125,14 @@ std::error_code faultyfs::keepowner(vfs::file& f, const platform::fileinfo& like
   if (std::error_code ec = fault(op::keepowner)) return ec;
   return inner_.keepowner(f, like, owned);
 }
+
+std::error_code faultyfs::copydata(const vfs::file& in, vfs::file& out) {
+  if (std::error_code ec = fault(op::copydata)) return ec;
+  return inner_.copydata(in, out);
+}
+
+std::error_code faultyfs::samedata(const vfs::file& a, const vfs::file& b, bool& same) {
+  same = false;
+  if (std::error_code ec = fault(op::samedata)) return ec;
+  return inner_.samedata(a, b, same);
+}

@@ -32,6 +32,8 @@ class faultyfs : public vfs::filesystem {
     settimes,
     setmode,
     keepowner,
+    copydata,
+    samedata,
     count
   };
   explicit faultyfs(vfs::filesystem& inner) : inner_(inner) {}
@@ -75,6 +77,8 @@ class faultyfs : public vfs::filesystem {
   std::error_code setmode(vfs::file& f, std::uint32_t mode) override;
   std::error_code keepowner(vfs::file& f, const platform::fileinfo& like, bool& owned) override;
   bool coarsedates(const vfs::file& f) override { return inner_.coarsedates(f); }
+  std::error_code copydata(const vfs::file& in, vfs::file& out) override;
+  std::error_code samedata(const vfs::file& a, const vfs::file& b, bool& same) override;
 
  private:
   // Counts a call of `kind`; its error when it is to fail.

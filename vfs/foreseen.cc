@@ -295,6 +295,7 @@ std::error_code foreseenfs::truncate(vfs::file& f, std::int64_t length) {
 std::error_code foreseenfs::sync(vfs::file& f) {
   node_t& n = nodeof(f);
   if (keepflushed_ && n.loaded) n.flushed = n.bytes;
+  n.synced = true;
   return {};
 }
 
@@ -332,5 +333,49 @@ bool foreseenfs::coarsedates(const vfs::file& f) { return nodes_[f.node - 1].coa
 void foreseenfs::loseunflushed() {
   for (node_t& n : nodes_) {
     if (n.loaded) n.bytes = n.flushed;
+    if (!n.loaded && n.copied && !n.synced) {
+      n.loaded = true;
+      n.bytes.clear();
+    }
   }
+}
+
+std::error_code foreseenfs::copydata(const vfs::file& in, vfs::file& out) {
+  node_t& from = nodes_[in.node - 1];
+  node_t& to = nodeof(out);
+  to.info.mtime = platform::now();
+  if (from.loaded) {
+    to.bytes = from.bytes;
+    return {};
+  }
+  // The disk's file as it stands: the copy reads it from there, so that a preview
+  // never holds a file's bytes to foresee its copy.
+  const std::int64_t length = from.info.length;
+  to.loaded = false;
+  to.copied = true;
+  to.synced = false;
+  to.bytes.clear();
+  to.diskdir = from.diskdir;
+  to.diskname = from.diskname;
+  to.info.length = length;
+  return platform::openin(dirs_[from.diskdir].disk, from.diskname, platform::openmode::readplain,
+                          out.disk);
+}
+
+std::error_code foreseenfs::samedata(const vfs::file& a, const vfs::file& b, bool& same) {
+  same = false;
+  if (!nodes_[a.node - 1].loaded && !nodes_[b.node - 1].loaded) {
+    return platform::samedata(a.disk, b.disk, same);
+  }
+  char x[16384], y[16384];
+  for (std::int64_t at = 0;;) {
+    std::size_t gx = 0, gy = 0;
+    if (std::error_code ec = readat(a, at, x, sizeof x, gx)) return ec;
+    if (std::error_code ec = readat(b, at, y, sizeof y, gy)) return ec;
+    if (gx != gy || std::memcmp(x, y, gx) != 0) return {};
+    if (gx == 0) break;
+    at += static_cast<std::int64_t>(gx);
+  }
+  same = true;
+  return {};
 }

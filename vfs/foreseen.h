@@ -45,6 +45,8 @@ class foreseenfs : public vfs::filesystem {
   std::error_code setmode(vfs::file& f, std::uint32_t mode) override;
   std::error_code keepowner(vfs::file& f, const platform::fileinfo& like, bool& owned) override;
   bool coarsedates(const vfs::file& f) override;
+  std::error_code copydata(const vfs::file& in, vfs::file& out) override;
+  std::error_code samedata(const vfs::file& a, const vfs::file& b, bool& same) override;
 
   // Every file's bytes go back to what they held when last flushed (or to what the
   // disk holds, for one never written); needs `keepflushed`.
@@ -60,6 +62,10 @@ class foreseenfs : public vfs::filesystem {
     std::size_t diskdir = 0;  // where the disk holds it, while not loaded
     std::string diskname;
     bool coarse = false;  // on FAT
+    // A copy of a file the disk holds, read from there: none of its bytes are held.
+    // Until flushed (`synced`), a machine that stops loses it.
+    bool copied = false;
+    bool synced = false;
   };
   // A directory: the disk's names, with those changed laid over them.
   struct dir_t {

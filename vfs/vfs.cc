@@ -59,6 +59,38 @@ std::error_code truncatefile(file& f, std::int64_t length) {
 
 std::error_code syncfile(file& f) { return f.fs ? f.fs->sync(f) : notopen(); }
 
+std::error_code copydata(const file& in, file& out) {
+  if (!in.fs || !out.fs) return notopen();
+  if (in.fs == out.fs) return out.fs->copydata(in, out);
+  // Between two file systems of the seam (a test's wrapper and its inner one) the
+  // bytes go through, a piece at a time.
+  char buf[65536];
+  for (std::int64_t at = 0;;) {
+    std::size_t got = 0;
+    if (std::error_code ec = readat(in, at, buf, sizeof buf, got)) return ec;
+    if (got == 0) return {};
+    if (std::error_code ec = writebytes(out, std::string_view(buf, got))) return ec;
+    at += static_cast<std::int64_t>(got);
+  }
+}
+
+std::error_code samedata(const file& a, const file& b, bool& same) {
+  same = false;
+  if (!a.fs || !b.fs) return notopen();
+  if (a.fs == b.fs) return a.fs->samedata(a, b, same);
+  char x[16384], y[16384];
+  for (std::int64_t at = 0;;) {
+    std::size_t gx = 0, gy = 0;
+    if (std::error_code ec = readat(a, at, x, sizeof x, gx)) return ec;
+    if (std::error_code ec = readat(b, at, y, sizeof y, gy)) return ec;
+    if (gx != gy || std::string_view(x, gx) != std::string_view(y, gy)) return {};
+    if (gx == 0) break;
+    at += static_cast<std::int64_t>(gx);
+  }
+  same = true;
+  return {};
+}
+
 std::error_code closefile(file& f) {
   if (!f.fs) return {};
   filesystem* fs = f.fs;

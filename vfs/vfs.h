@@ -88,6 +88,10 @@ class filesystem {
   virtual std::error_code keepowner(file& f, const platform::fileinfo& like, bool& owned) = 0;
   // Whether the file's file system keeps dates only to two seconds (FAT).
   virtual bool coarsedates(const file& f) = 0;
+  // Copies the bytes of `in` into the new, empty file `out`, holes kept as holes.
+  virtual std::error_code copydata(const file& in, file& out) = 0;
+  // Whether the two files hold the same bytes, holes reading as zeros.
+  virtual std::error_code samedata(const file& a, const file& b, bool& same) = 0;
 };
 
 // The calls, on the file system each handle belongs to.
@@ -133,6 +137,10 @@ std::error_code settimes(file& f, std::int64_t mtime);
 std::error_code setmode(file& f, std::uint32_t mode);
 std::error_code keepowner(file& f, const platform::fileinfo& like, bool& owned);
 bool coarsedates(const file& f);
+// The file system's copydata and samedata; both files are on one file system, or the
+// copy is made by reading and writing.
+std::error_code copydata(const file& in, file& out);
+std::error_code samedata(const file& a, const file& b, bool& same);
 
 // A file's bytes from its start to its end, whatever its position.
 std::error_code readall(const file& f, std::string& bytes);
