@@ -309,7 +309,8 @@ TEST(Transfer, ActsOnlyOnTheFileLookedUp) {
       EXPECT_EQ(platform::statpath(p, info).value() == 0, c.listed) << what;
       if (!kill) {
         EXPECT_FALSE(exists(dir.path + "dr/OLD.ZIP")) << what;
-        EXPECT_EQ(readfile(dir.path + "dr/FILES.BBS"), platform::dostext(deathrowmarkerline())) << what;
+        EXPECT_EQ(readfile(dir.path + "dr/FILES.BBS"), platform::dostext(deathrowmarkerline()))
+            << what;
       }
       EXPECT_EQ(readfile(dir.path + "OUTSIDE"), "not the board's") << what;
     }

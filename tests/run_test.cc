@@ -1629,4 +1629,64 @@ TEST(Runs, ListingsTooLargeAreNotRead) {
 #endif
 }
 
+// A sparse file costs its maker nothing: moved across file systems its copy keeps its
+// holes, the preview foresees the move without holding its bytes, and an identical
+// sparse copy in deathrow is told by the data the two hold, not by reading terabytes.
+TEST(Runs, SparseFilesCostWhatTheyHold) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "needs truncate and ulimit -v, which a sanitizer's reservations exceed";
+#else
+  testing_board::scratch far("/dev/shm");
+  static const struct {
+    const char* name;
+    bool across;       // deathrow on another file system, or beside the area
+    const char* size;  // the sparse file's length
+    bool twin;         // deathrow holds its identical copy, listed with the very line
+  } cases[] = {
+      {"moved across file systems", true, "8G", false},
+      {"an identical sparse copy in deathrow", false, "1T", true},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    std::string dr = "DR/";
+    if (c.across) {
+      if (far.path.empty() ||
+          testing_board::deviceof(board.path) == testing_board::deviceof(far.path)) {
+        GTEST_SKIP() << "no second file system here";
+      }
+      dr = far.path;
+    }
+    simpleboard(board.path, dr + " 0\r\nA/ 1\r\n",
+                std::string(kMarker) + "BIG.ZIP [ ] the big one\r\n" + kUploads);
+    writefile(board.path + "DR/FILES.BBS", "");
+    const std::string drdir = c.across ? dr : board.path + dr;
+    writefile(drdir + "FILES.BBS",
+              kDeathrowMarker + std::string(c.twin ? "BIG.ZIP      [ ] the big one\r\n" : ""));
+    std::string out;
+    const std::string make = "printf 'the start' > BIG.ZIP && truncate -s " + std::string(c.size) +
+                             " BIG.ZIP && touch -d '400 days ago' BIG.ZIP";
+    ASSERT_EQ(testing_board::runin(board.path + "A", make, out), 0) << out;
+    if (c.twin) {
+      ASSERT_EQ(testing_board::runin(drdir, make, out), 0) << out;
+    }
+    const std::int64_t dated = testing_board::mtimeof(board.path + "A/BIG.ZIP");
+    const std::string limited = "ulimit -v 400000 && timeout 120 ";
+    int status = testing_board::runin(board.path, limited + testing_board::quote(kPreview), out);
+    EXPECT_EQ(status, 0) << c.name << "\n" << out;
+    EXPECT_NE(out.find("   would move <BIG.ZIP> to deathrow\n"), std::string::npos) << c.name;
+    status = testing_board::runin(board.path, limited + testing_board::quote(kExe), out);
+    EXPECT_EQ(status, 0) << c.name << "\n" << out;
+    EXPECT_NE(out.find("   moving file <BIG.ZIP> - done\n"), std::string::npos) << c.name;
+    EXPECT_FALSE(testing_board::exists(board.path + "A/BIG.ZIP")) << c.name;
+    struct stat st {};
+    ASSERT_EQ(::stat((drdir + "BIG.ZIP").c_str(), &st), 0) << c.name;
+    EXPECT_LT(st.st_blocks * 512, 1 << 20) << c.name << ": the copy is not sparse";
+    EXPECT_EQ(testing_board::mtimeof(drdir + "BIG.ZIP"), dated) << c.name;
+    EXPECT_EQ(readfile(drdir + "FILES.BBS").find("the big one"),
+              readfile(drdir + "FILES.BBS").rfind("the big one"))
+        << c.name << ": listed twice";
+  }
+#endif
+}
+
 }  // namespace
