@@ -433,6 +433,68 @@ def rewrites(exe, rounds):
     return tried, fails
 
 
+def swaps(exe):
+    """The board's user swaps a name of area B after the look-ahead looked it up and
+    before B's pass acts on it (strace holds the pass in A meanwhile): nothing is moved
+    on the old answer, a link, pipe or directory stays where it is, a fresh upload is
+    not culled as the old file, and a removed one is only missing."""
+    if shutil.which("strace") is None:
+        return 0, []
+
+    def link(b, p):
+        os.symlink(b.secret, p)
+
+    def fifo(b, p):
+        os.mkfifo(p)
+
+    def directory(b, p):
+        os.mkdir(p)
+
+    def fresh(b, p):
+        with open(p, "wb") as f:
+            f.write(b"a fresh upload of the name")
+
+    def removed(b, p):
+        pass
+
+    cases = [("a link to the secret", link), ("a pipe", fifo), ("a directory", directory),
+             ("a fresh upload", fresh), ("removed", removed)]
+    fails = []
+    for what, swap in cases:
+        b = Board()
+        try:
+            os.mkdir(b.path("B/"))
+            os.chown(b.path("B/"), USER, USER)
+            with open(b.path("CONFIG.AC"), "ab") as f:
+                f.write(b"B/ 1\r\n")
+            b.write("B/FILES.BBS", MARKER + b"BOLD.ZIP [ ] B's oldest\r\n" + UPLOADS)
+            b.write("B/BOLD.ZIP", b"o" * 4096, age=400)
+            p = subprocess.Popen(["strace", "-f", "-o", "/dev/null", "-P", b.path("A/FILES.BBS"),
+                                  "-e", "trace=read,pread64", "-e",
+                                  "inject=read,pread64:delay_exit=1500000:when=1", exe],
+                                 cwd=b.root, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+            time.sleep(0.75)
+            target = b.path("B/BOLD.ZIP")
+            os.unlink(target)
+            swap(b, target)
+            if os.path.lexists(target):
+                os.lchown(target, USER, USER)
+            out = p.communicate(timeout=120)[0].decode("latin-1")
+            errs = b.check(out)
+            if p.returncode != 0:
+                errs.append(f"exited {p.returncode}")
+            if os.path.lexists(b.dr + "BOLD.ZIP"):
+                errs.append("B's swapped name was moved into deathrow")
+            if swap is not removed and not os.path.lexists(target):
+                errs.append("B's swapped name is gone")
+            if swap is removed and "missing <BOLD.ZIP>" not in out:
+                errs.append("the removed file is not said missing")
+            fails += [f"swapped after the look-up, {what}: {e}\n{out}" for e in errs]
+        finally:
+            b.remove()
+    return len(cases), fails
+
+
 HARDLINKS = "/proc/sys/fs/protected_hardlinks"
 
 
@@ -532,9 +594,11 @@ def main():
     print(f"  control names and twin uploads: {n5} boards, {len(f5)} failures")
     n6, f6 = rewrites(exe, rounds)
     print(f"  listings rewritten in place: {n6} runs, {len(f6)} failures")
+    n8, f8 = swaps(exe)
+    print(f"  names swapped after the look-ahead: {n8} runs, {len(f8)} failures")
     n7, f7 = hardlinks(exe, preview)
     print(f"  unprotected hard links: {n7} runs, {len(f7)} failures")
-    fails = f1 + f2 + f3 + f4 + f5 + f6 + f7
+    fails = f1 + f2 + f3 + f4 + f5 + f6 + f7 + f8
     for f in fails:
         print("FAIL " + f)
     print("all hostile-user checks passed" if not fails else f"{len(fails)} failures")
