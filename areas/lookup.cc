@@ -506,8 +506,9 @@ stillthere_t recheck(const vfs::dirhandle& d, const fl_t& e, platform::fileinfo&
   if (const std::error_code ec = vfs::statat(d, std::string(e.diskname()), now)) {
     return absent(ec) ? stillthere_t::gone : stillthere_t::other;
   }
-  const bool same =
-      now.regular && now.index == e.fileid && now.length == e.bytes && now.mtime == e.mtime;
+  // A look-up by path that tells no identity (Windows) is held to the rest.
+  const bool sameid = now.index == e.fileid || now.index == 0 || e.fileid == 0;
+  const bool same = now.regular && sameid && now.length == e.bytes && now.mtime == e.mtime;
   return same ? stillthere_t::same : stillthere_t::other;
 }
 

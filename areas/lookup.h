@@ -69,7 +69,8 @@ readend_t readentries(std::string_view bytes, std::error_code readerror, bool wh
                       const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es,
                       const handed_t* handed = nullptr);
 // What the name of `e` in `d` is by now, against what the look-up found: still that
-// plain file (its identity, size and date, not a link), gone, or something else.
+// plain file (its identity where the system tells it by name, size and date, not a
+// link), gone, or something else.
 // `now` receives what is there.
 enum class stillthere_t { same, gone, other };
 stillthere_t recheck(const vfs::dirhandle& d, const fl_t& e, platform::fileinfo& now);

@@ -132,9 +132,12 @@ std::string listingsign(const config_t& c) {
   if (name.empty()) return "";  // its pass says which names there fold alike
   const std::string path = c.deathrowdir + name;
   std::string bytes;
-  // One too large to be a listing is not read here: its pass says so and reads none.
+  // One too large to be a listing, or no plain file, is not read here: its pass says
+  // so and reads none.
   platform::fileinfo info;
-  if (!platform::statpath(path, info) && info.length > vfs::kMostListingBytes) return "";
+  if (!platform::statpath(path, info) && (!info.regular || info.length > vfs::kMostListingBytes)) {
+    return "";
+  }
   // Not there: a deathrow yet to fill; no plain file: its pass opens none.
   if (const std::error_code ec = platform::readall(path, bytes);
       ec && ec != std::errc::no_such_file_or_directory && ec != platform::notplain()) {
