@@ -63,6 +63,15 @@ void alike(dirindex& index, const std::string& name, std::vector<const std::stri
   }
 }
 
+// More bytes than any file system gives a name: such a name is no file, is never
+// looked up, and is said cut to this many bytes and "...".
+constexpr std::size_t kMostName = 1024;
+
+std::string saidname(std::string_view name) {
+  if (name.size() <= kMostName) return std::string(name);
+  return std::string(name.substr(0, kMostName)) + "...";
+}
+
 // A look-up error that means the name is no file of the area: not there, or no name
 // the file system can hold. Any other error is the area's, not the name's.
 bool absent(const std::error_code& ec) {
@@ -88,22 +97,6 @@ bool isreserved(std::string_view name) {
     if (samefolded(name, own)) return true;
   }
   return false;
-}
-
-bool makeroom(const listing_t& l, entries_t& out) {
-  // The storage is kept from pass to pass.
-  out.count = 0;
-  out.pool.clear();
-  out.dropped.clear();
-  out.error.clear();
-  out.failed.clear();
-  const std::size_t need = l.lines.size();
-  if (out.at && out.room >= need) return true;
-  out.room = 0;
-  out.at.reset(new (std::nothrow) fl_t[need]);
-  if (!out.at) return false;
-  out.room = need;
-  return true;
 }
 
 namespace {
@@ -260,7 +253,7 @@ std::error_code lookexact(area_t& a, std::string_view line, std::string_view wor
     } else {
       way = word.substr(0, kNameCut);
     }
-    if (way.empty()) continue;
+    if (way.empty() || way.size() > kMostName) continue;
     name.assign(way);
     if (isreserved(name)) {
       e.found = record(kNoWay, k, folds);
@@ -359,6 +352,7 @@ std::error_code lookfolded(area_t& a, std::string_view line, fl_t& e, std::size_
   for (std::uint8_t k = 0; k < stop; ++k) {
     if (!foldable(e, k)) continue;
     name.assign(listedname(line, kWays[k]));
+    if (name.size() > kMostName) continue;
     // A directory that could not be read says nothing of which names it holds.
     if (std::error_code ec = names(a).error) {
       failed = a.held->path.empty() ? "." : "";
@@ -447,7 +441,7 @@ std::error_code settleline(area_t& a, const listing_t& l, const config_t& c, std
     out.dropped.push_back(dropped_t{f == found::duplicate  ? dropped_t::why::duplicate
                                     : f == found::reserved ? dropped_t::why::reserved
                                                            : dropped_t::why::missing,
-                                    std::string(wholename(line))});
+                                    saidname(wholename(line))});
     return {};
   }
   std::string_view name, desc;
@@ -491,12 +485,42 @@ const platform::fileinfo* handed_t::find(std::string_view name) const {
   return at != found.end() && at->first == name ? &at->second : nullptr;
 }
 
+std::size_t namedlines(const listing_t& l) {
+  std::size_t n = 0;
+  bool above = false;
+  std::string_view word;
+  for (const line_t& p : l.lines) n += named(linetext(l, p), above, word) ? 1 : 0;
+  return n;
+}
+
+bool makeroom(std::size_t need, entries_t& out) {
+  // The storage is kept from pass to pass.
+  out.count = 0;
+  out.pool.clear();
+  out.dropped.clear();
+  out.error.clear();
+  out.failed.clear();
+  if (out.at && out.room >= need) return true;
+  out.room = 0;
+  out.at.reset(new (std::nothrow) fl_t[need]);
+  if (!out.at) return false;
+  out.room = need;
+  return true;
+}
+
 readend_t readentries(std::string_view bytes, std::error_code readerror, bool whole,
                       const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es,
                       const handed_t* handed) {
   readtext(bytes, readerror, whole, l);
   if (l.error) return readend_t::unreadable;
-  if (!makeroom(l, es)) return readend_t::memory;
+  // A record for each line with a name, the only ones that can be entries; entries of
+  // a few bytes each would need many times the listing's size.
+  const std::size_t names = namedlines(l);
+  if (!recordsfit(names, bytes.size(), sizeof(fl_t) + sizeof(line_t) + sizeof(dropped_t))) {
+    l.error = toomanylines();
+    return readend_t::unreadable;
+  }
+  if (!makeroom(names, es)) return readend_t::memory;
   lookup(l, d, c, es, handed);
   return es.error ? readend_t::lookup : readend_t::done;
 }

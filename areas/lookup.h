@@ -41,9 +41,11 @@ void saydropped(const entries_t& es, const droppedwords_t& words);
 bool isreserved(std::string_view name);
 // A name that could reach outside the area is not a file of the area.
 bool unsafename(std::string_view name);
-// Room for the entries a listing can yield, with the storage `out` already has when
-// it is enough; false when memory is exhausted.
-bool makeroom(const listing_t& l, entries_t& out);
+// How many lines of a listing have a name: the most entries it can yield.
+std::size_t namedlines(const listing_t& l);
+// Room for `need` entries, with the storage `out` already has when it is enough;
+// false when memory is exhausted.
+bool makeroom(std::size_t need, entries_t& out);
 // Parses every line and finds each listed file in the held directory `d`. Names
 // found exactly claim their files first, then the others are looked up with a-z
 // folded among the files not claimed; a line whose file is claimed is a duplicate.

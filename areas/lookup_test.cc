@@ -31,7 +31,7 @@ std::vector<std::string> lookedup(const std::vector<std::string>& files,
   listing_t l;
   readlisting(r, true, l);
   entries_t es;
-  EXPECT_TRUE(makeroom(l, es));
+  EXPECT_TRUE(makeroom(namedlines(l), es));
   config_t c;
   lookup(l, testing_board::heldopen(dir.path), c, es);
   std::vector<std::string> out;

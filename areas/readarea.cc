@@ -34,6 +34,23 @@ void addline(listing_t& out, std::size_t at, std::string_view raw, bool recent) 
 
 }  // namespace
 
+namespace {
+
+class linescategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "areacull.lines"; }
+  std::string message(int) const override {
+    return "it holds more lines than a listing of its size is given room for";
+  }
+};
+
+}  // namespace
+
+std::error_code toomanylines() {
+  static const linescategory category;
+  return std::error_code(1, category);
+}
+
 void readlisting(platform::textreader& in, bool whole, listing_t& out) {
   out = listing_t{};
   std::string line;
@@ -57,7 +74,12 @@ void readlisting(platform::textreader& in, bool whole, listing_t& out) {
   const std::string_view text = out.bytes;
   out.lf = !in.cronly;
   const char eol = out.lf ? '\n' : '\r';
-  out.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), eol)) + 1);
+  const auto count = static_cast<std::size_t>(std::count(text.begin(), text.end(), eol)) + 1;
+  if (!recordsfit(count, in.data.size(), sizeof(line_t))) {
+    out.error = toomanylines();
+    return;
+  }
+  out.lines.reserve(count);
   bool recent = false;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t nl = text.find(eol, at);

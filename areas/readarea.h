@@ -25,6 +25,18 @@ inline constexpr std::size_t kMostText = UINT32_MAX;
 // The longest line; a longer one is an error too.
 inline constexpr std::size_t kMostLine = (std::size_t{1} << 30) - 1;
 
+// The room a pass may take beyond twice its listing's size, for its records of lines
+// and entries: a listing whose lines need more (millions of lines of a few bytes
+// each, as no board writes) is not read, so that a pass takes at most about three
+// times its listing's size whatever its bytes.
+inline constexpr std::size_t kRecordSlack = std::size_t{16} << 20;
+// Whether records of `bytes` as many as `size` bytes hold fit that room.
+inline bool recordsfit(std::size_t records, std::size_t size, std::size_t bytes) {
+  return records <= (2 * size + kRecordSlack) / bytes;
+}
+// The error of a listing whose lines are too many for its size; its message says so.
+std::error_code toomanylines();
+
 // Read: a listing's bytes as the pass sees them. Its lines view the bytes it was
 // read from, which outlive it.
 struct listing_t {

@@ -1626,6 +1626,29 @@ TEST(Runs, ListingsTooLargeAreNotRead) {
     EXPECT_EQ(std::filesystem::file_size(board.path + c.huge), std::uintmax_t{1} << 30) << c.name;
     EXPECT_TRUE(testing_board::exists(board.path + "A/OLD.ZIP")) << c.name;
   }
+  // Within the bound: lines too many for its size, and a name longer than any file's.
+  static const struct {
+    const char* name;
+    std::string lines;
+    int status;
+    std::string said;
+  } within[] = {
+      {"lines of a few bytes each", std::string(20u << 20, '\n'), 1,
+       "   error reading <A/FILES.BBS>: it holds more lines than a listing of its size is given "
+       "room for - listing left as it was\n"},
+      {"a name longer than any file's", std::string(2u << 20, 'N') + " [ ] x\r\n", 0,
+       "   missing <" + std::string(1024, 'N') + "...> - line skipped\n"},
+  };
+  for (const auto& c : within) {
+    testing_board::scratch board(".");
+    simpleboard(board.path, "DR/ 0\r\nA/ 0\r\n", std::string(kMarker) + c.lines);
+    std::string out;
+    const int status =
+        testing_board::runin(board.path, "ulimit -v 300000 && " + testing_board::quote(kExe), out);
+    EXPECT_EQ(status, c.status) << c.name << "\n" << out.substr(0, 2000);
+    EXPECT_NE(out.find(c.said), std::string::npos) << c.name << "\n" << out.substr(0, 2000);
+    EXPECT_LT(out.size(), 8192u) << c.name;
+  }
 #endif
 }
 
