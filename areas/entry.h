@@ -29,13 +29,17 @@ struct fl_t {
   std::uint8_t quoted : 1 = 0;  // the listing gives the name in double quotes
   std::uint8_t recent : 1 = 0;  // listed after the uploads marker: a new upload
   std::uint8_t folded : 1 = 0;  // its file's name differs in case from the listed name
-  std::uint8_t found = 0;       // the look-up's own record of the line, while it runs
-  std::int64_t age = 0;         // credited age: days old less downloads times dfactor
-  std::int64_t daysold = 0;     // days old, before download credit (`age` has it)
-  std::int64_t dnld = 0;        // download count
-  std::int64_t mtime = 0;       // the file's last write
-  std::int64_t bytes = 0;       // the file's length
-  std::uint64_t fileid = 0;     // the file's number on its file system, as looked up
+  // The look-up's marks while it runs: a later line below the uploads marker names its
+  // file (a re-upload, whose line stands instead); it took an earlier line's file so.
+  std::uint8_t replaced : 1 = 0;
+  std::uint8_t replacing : 1 = 0;
+  std::uint8_t found = 0;    // the look-up's own record of the line, while it runs
+  std::int64_t age = 0;      // credited age: days old less downloads times dfactor
+  std::int64_t daysold = 0;  // days old, before download credit (`age` has it)
+  std::int64_t dnld = 0;     // download count
+  std::int64_t mtime = 0;    // the file's last write
+  std::int64_t bytes = 0;    // the file's length
+  std::uint64_t fileid = 0;  // the file's number on its file system, as looked up
 
   // The name as the listing gives it, without quotes.
   std::string_view name() const { return {base + quoted, namelen}; }

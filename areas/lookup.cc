@@ -85,6 +85,7 @@ void saydropped(const entries_t& es, const droppedwords_t& words) {
   for (const dropped_t& d : es.dropped) {
     const char* said = d.reason == dropped_t::why::duplicate  ? words.duplicate
                        : d.reason == dropped_t::why::reserved ? words.reserved
+                       : d.reason == dropped_t::why::reupload ? words.reupload
                                                               : words.missing;
     platform::say(fillin(said, d.name));
   }
@@ -219,6 +220,14 @@ void claim(claims_t& t, std::size_t at, std::string_view name, std::size_t j) {
   t.slots[at] = (foldhash(name) >> 32 << 32) | (j + 1);
 }
 
+// Gives the claim in slot `at` to entry `j`, a re-upload's line: the entry that held
+// it is replaced.
+void takeclaim(claims_t& t, std::size_t at, fl_t* entries, std::string_view name, std::size_t j) {
+  entries[(t.slots[at] & UINT32_MAX) - 1].replaced = 1;
+  entries[j].replacing = 1;
+  claim(t, at, name, j);
+}
+
 // How a message names a line's file: a quoted name without its quotes, or else the
 // line's whole first word.
 std::string_view wholename(std::string_view line) {
@@ -324,10 +333,13 @@ std::error_code exactpass(area_t& a, const listing_t& l, entries_t& out, std::si
     fl_t& e = out.at[j];
     if (wayfound(e) == kNoWay) continue;
     std::size_t at = 0;
-    if (claimed(a, claims, e.diskname(), identityof(e), at)) {
-      markduplicate(e);
-    } else {
+    if (!claimed(a, claims, e.diskname(), identityof(e), at)) {
       claim(claims, at, e.diskname(), j);
+    } else if (l.lines[e.line].recent) {
+      // A re-upload: the last line below the uploads marker that names the file stands.
+      takeclaim(claims, at, out.at.get(), e.diskname(), j);
+    } else {
+      markduplicate(e);
     }
   }
   return {};
@@ -340,9 +352,10 @@ enum class found { file, missing, duplicate, reserved };
 // of the area whose name differs only in the case of a-z, in byte order, that no
 // line has claimed. Only plain files count. `disk` receives the file's name, and
 // `way` the way whose name the line's outcome is said with.
-std::error_code lookfolded(area_t& a, std::string_view line, fl_t& e, std::size_t j,
-                           claims_t& claims, found& f, std::uint8_t& way, std::string& disk,
-                           std::string& failed) {
+std::error_code lookfolded(area_t& a, std::string_view line, bool recent, std::size_t j,
+                           claims_t& claims, entries_t& out, found& f, std::uint8_t& way,
+                           std::string& disk) {
+  fl_t& e = out.at[j];
   const std::uint8_t stop = waystop(e);
   f = stop == kNoWay ? found::missing : found::reserved;
   way = stop == kNoWay ? kNoWay - 1 : stop;
@@ -355,22 +368,32 @@ std::error_code lookfolded(area_t& a, std::string_view line, fl_t& e, std::size_
     if (name.size() > kMostName) continue;
     // A directory that could not be read says nothing of which names it holds.
     if (std::error_code ec = names(a).error) {
-      failed = a.held->path.empty() ? "." : "";
+      out.failed = a.held->path.empty() ? "." : "";
       return ec;
     }
     alike(names(a), name, twins);
     for (const std::string* n : twins) {
       const std::error_code ec = look(a, *n, info);
       if (ec && !absent(ec)) {
-        failed = *n;
+        out.failed = *n;
         return ec;
       }
       if (ec || !info.regular) continue;
       way = k;
       std::size_t at = 0;
       if (claimed(a, claims, *n, identity_t{info.volume, info.index}, at)) {
-        f = found::duplicate;
-        continue;
+        // A re-upload below the uploads marker takes the file of a line above it,
+        // settled by now: that line goes, said once for the file.
+        fl_t& c = out.at[(claims.slots[at] & UINT32_MAX) - 1];
+        if (!recent || &c > &e) {
+          f = found::duplicate;
+          continue;
+        }
+        if (c.found == kKept && !c.replacing) {
+          out.dropped.push_back(dropped_t{dropped_t::why::reupload, saidname(c.name())});
+        }
+        c.found = 0;
+        e.replacing = 1;
       }
       keepfacts(e, info);
       disk = *n;
@@ -433,8 +456,17 @@ std::error_code settleline(area_t& a, const listing_t& l, const config_t& c, std
   std::string disk;
   if (way != kNoWay) {
     if (duplicate(e)) f = found::duplicate;
-  } else if (std::error_code ec = lookfolded(a, line, e, j, claims, f, way, disk, out.failed)) {
+  } else if (std::error_code ec =
+                 lookfolded(a, line, l.lines[i].recent, j, claims, out, f, way, disk)) {
     return ec;
+  }
+  // A line a re-upload replaced goes, said once for its file.
+  if (e.replaced) {
+    if (!e.replacing) {
+      out.dropped.push_back(dropped_t{dropped_t::why::reupload, saidname(wholename(line))});
+    }
+    e.found = 0;
+    return {};
   }
   e.found = 0;
   if (f != found::file) {

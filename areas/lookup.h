@@ -14,7 +14,7 @@
 
 // A listed line the look-up drops, and why.
 struct dropped_t {
-  enum class why { missing, duplicate, reserved };
+  enum class why { missing, duplicate, reserved, reupload };
   why reason = why::missing;
   std::string name;  // as listed
 };
@@ -35,6 +35,7 @@ struct droppedwords_t {
   const char* missing;
   const char* duplicate;
   const char* reserved;
+  const char* reupload;
 };
 void saydropped(const entries_t& es, const droppedwords_t& words);
 // The program's own files, never entries of a listing.

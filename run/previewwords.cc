@@ -15,6 +15,9 @@ constexpr char kLookError[] =
 constexpr char kMissing[] = "   would drop the line of <%s>: no such file in the area\n";
 constexpr char kDuplicate[] = "   would drop the line of <%s>: its file is listed above\n";
 constexpr char kReserved[] = "   would drop the line of <%s>: a name of the program's own files\n";
+constexpr char kReupload[] =
+    "   would drop the earlier line of <%s>: a re-upload's line below the uploads marker "
+    "replaces it\n";
 constexpr char kMove[] = "   would move <%s> to deathrow\n";
 constexpr char kMoveFails[] = "   would keep <%s>: deathrow already holds a file of that name\n";
 constexpr char kKill[] = "   would delete <%s>\n";
@@ -167,7 +170,7 @@ void previewwords::lookedup(const area_t& a, const listing_t& l, const entries_t
   if (strays > 0) {
     platform::say(fillin(kUnlisted, std::to_string(strays), std::to_string(straykb)));
   }
-  saydropped(es, {kMissing, kDuplicate, kReserved});
+  saydropped(es, {kMissing, kDuplicate, kReserved, kReupload});
 }
 
 void previewwords::moved(const fl_t& e, bool kill, move_t how, const std::string& path,

@@ -26,6 +26,7 @@ constexpr char kLookError[] = "   <%s> cannot be looked at: %s - listing left as
 constexpr char kMissing[] = "   missing <%s> - line skipped\n";
 constexpr char kDuplicate[] = "   duplicate <%s> - line skipped\n";
 constexpr char kReserved[] = "   reserved <%s> - line skipped\n";
+constexpr char kReupload[] = "   re-upload <%s> - earlier line replaced\n";
 constexpr char kAnalyzing[] = "   * analyzing:\n";
 constexpr char kMoving[] = "   moving file <%s> - ";
 constexpr char kMoveDone[] = "done\n";
@@ -114,7 +115,7 @@ void runwords::failed(failure_t why, const std::string& path, const std::string&
 
 void runwords::lookedup(const area_t&, const listing_t&, const entries_t& es,
                         const vfs::dirhandle&) {
-  saydropped(es, {kMissing, kDuplicate, kReserved});
+  saydropped(es, {kMissing, kDuplicate, kReserved, kReupload});
 }
 
 void runwords::analyzing(const fbinfo_t&) { platform::say(kAnalyzing); }
