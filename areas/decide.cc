@@ -29,14 +29,10 @@ void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t limitkb, st
     takestats(plan.stats, es.at[plan.kept[culled]]);
     ++culled;
   }
-  // An area hands the culled over in the reverse of their culling; deathrow deletes
-  // its queue's front first.
-  if (plan.queue) {
-    plan.leaving.assign(plan.kept.begin(), plan.kept.begin() + static_cast<std::ptrdiff_t>(culled));
-  } else {
-    plan.leaving.assign(plan.kept.rbegin() + static_cast<std::ptrdiff_t>(plan.kept.size() - culled),
-                        plan.kept.rend());
-  }
+  // The culled leave in the order they were culled: an area's oldest credited age
+  // first, so that deathrow's queue holds a night's arrivals oldest first too; deathrow
+  // deletes its queue's front first.
+  plan.leaving.assign(plan.kept.begin(), plan.kept.begin() + static_cast<std::ptrdiff_t>(culled));
   plan.kept.erase(plan.kept.begin(), plan.kept.begin() + static_cast<std::ptrdiff_t>(culled));
 }
 

@@ -52,12 +52,14 @@ TEST(Decide, CullPlan) {
       {"under the limit", {{"A", 9, 0, 2}, {"B", 1, 0, 2}}, 10, 5, false, {}, {"A", "B"}, 4},
       {"exactly at the limit", {{"A", 9, 0, 5}, {"B", 1, 0, 5}}, 10, 5, false, {}, {"A", "B"}, 10},
       {"no limit", {{"A", 9, 0, 50}}, 0, 5, false, {}, {"A"}, 50},
-      {"oldest first, handed over newest-culled first",
+      // A night's culls reach deathrow in the order they were culled: its queue holds
+      // them oldest first.
+      {"oldest first, handed over in that order",
        {{"A", 30, 0, 4}, {"B", 20, 0, 4}, {"C", 10, 0, 4}},
        5,
        5,
        false,
-       {"B", "A"},
+       {"A", "B"},
        {"C"},
        4},
       {"downloads make a file younger",
@@ -162,20 +164,20 @@ TEST(Decide, OutcomesAndOrder) {
   static const struct {
     const char* name;
     bool deathrow;
-    std::vector<left_t> done;  // for the leaving B, then A
+    std::vector<left_t> done;  // for the leaving: A, then B; in deathrow B, then A
     sort_t sortby;
     std::vector<std::string> written;
     std::int64_t files;
     std::int64_t gone;  // moved, or in deathrow deleted
   } cases[] = {
       {"both moved", false, {L, L}, sort_t::name, {"C"}, 1, 2},
-      {"a failed move keeps its line in its place", false, {S, L}, sort_t::rage, {"B", "C"}, 2, 1},
+      {"a failed move keeps its line in its place", false, {L, S}, sort_t::rage, {"B", "C"}, 2, 1},
       {"both failed, re-sorted by name", false, {S, S}, sort_t::name, {"A", "B", "C"}, 3, 0},
       {"youngest first", false, {S, S}, sort_t::age, {"C", "B", "A"}, 3, 0},
       {"nil keeps the reading order", false, {S, S}, sort_t::nil, {"A", "B", "C"}, 3, 0},
       {"both deleted", true, {L, L}, sort_t::name, {"C"}, 1, 2},
       {"a failed deletion stays in its place", true, {S, L}, sort_t::name, {"B", "C"}, 2, 1},
-      {"a file gone before its move loses its line", false, {G, L}, sort_t::name, {"C"}, 1, 1},
+      {"a file gone before its move loses its line", false, {L, G}, sort_t::name, {"C"}, 1, 1},
       {"a file gone before its deletion loses its line",
        true,
        {S, G},
@@ -190,7 +192,9 @@ TEST(Decide, OutcomesAndOrder) {
     const entries_t es = entriesof({{"B", 20, 0, 4}, {"A", 30, 0, 4}, {"C", 10, 0, 4}}, 1, stats);
     plan_t plan;
     decide(es, stats, 5, 5, c.deathrow, plan);
-    ASSERT_EQ(names(es, plan.leaving), (std::vector<std::string>{"B", "A"})) << c.name;
+    const std::vector<std::string> leaving =
+        c.deathrow ? std::vector<std::string>{"B", "A"} : std::vector<std::string>{"A", "B"};
+    ASSERT_EQ(names(es, plan.leaving), leaving) << c.name;
     settle(es, c.done, c.deathrow, plan);
     config_t cfg;
     cfg.sortby = c.sortby;

@@ -389,8 +389,9 @@ TEST(Runs, LargeAreaIsCulledOldestFirst) {
   int status = -1;
   const std::string transcript = runonce(board.path, status);
   EXPECT_EQ(status, 0) << transcript;
+  // Oldest first, as they were culled.
   EXPECT_EQ(named(transcript, "   moving file <", "- done"),
-            (std::vector<std::string>{"F14997.ZIP", "F14998.ZIP", "F14999.ZIP"}));
+            (std::vector<std::string>{"F14999.ZIP", "F14998.ZIP", "F14997.ZIP"}));
   const std::string out = readfile(board.path + "A/FILES.BBS");
   EXPECT_NE(out.find(" Below 4999 files use 9998/9998Kb;"), std::string::npos)
       << out.substr(0, 300);
@@ -897,7 +898,7 @@ TEST(Runs, EveryFileListedOnce) {
        false,
        "NEW.ZIP [ ] new\r\nOLD.ZIP [0] old\r\n",
        "OTHER.ZIP x",
-       {"A/NEW.ZIP 5 new", "A/OLD.ZIP 90 old", "DR/NEW.ZIP 20 other"},
+       {"A/NEW.ZIP 90 new", "A/OLD.ZIP 5 old", "DR/NEW.ZIP 20 other"},
        1,
        0,
        "NEW.ZIP      [ ] new\r\n",
