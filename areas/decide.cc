@@ -8,7 +8,7 @@
 #include "areas/list.h"
 
 void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t limitkb, std::int64_t maxkill,
-            bool deathrow, plan_t& plan) {
+            bool deathrow, plan_t& plan, std::int64_t arrivedkb) {
   // Oldest credited age first, so the cull takes those; deathrow in its listing
   // order, arrivals appended at its end, so its cull takes what came first.
   plan = plan_t{};
@@ -23,10 +23,17 @@ void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t limitkb, st
     return;
   }
   if (!plan.queue) sortindices(es.at.get(), plan.kept, plan.readsort);
+  // Deathrow makes room for what arrived tonight whatever its count, so that a
+  // deathrow within its limit stays within it; past that, maxkill files as an area.
   std::size_t culled = 0;
-  while (plan.stats.size > limitkb && static_cast<std::int64_t>(culled) < maxkill &&
-         culled < plan.kept.size()) {
-    takestats(plan.stats, es.at[plan.kept[culled]]);
+  std::int64_t freed = 0, counted = 0;
+  while (plan.stats.size > limitkb && culled < plan.kept.size()) {
+    const bool arrivals = plan.queue && freed < arrivedkb;
+    if (!arrivals && counted >= maxkill) break;
+    if (!arrivals) ++counted;
+    const fl_t& e = es.at[plan.kept[culled]];
+    freed = satadd(freed, e.size());
+    takestats(plan.stats, e);
     ++culled;
   }
   // The culled leave in the order they were culled: an area's oldest credited age

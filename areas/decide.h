@@ -20,8 +20,11 @@ struct plan_t {
   // first, never re-sorted, so that its cull deletes what has waited longest.
   bool queue = false;
 };
+// Deathrow (`deathrow`) deletes while over its limit, its queue's front first, until it
+// has deleted `arrivedkb` kilobytes, what arrived this run, and then at most `maxkill`
+// files more; an area culls at most `maxkill`.
 void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t limitkb, std::int64_t maxkill,
-            bool deathrow, plan_t& plan);
+            bool deathrow, plan_t& plan, std::int64_t arrivedkb = 0);
 // What became of a culled entry: its file left (moved, or deleted from deathrow),
 // stayed where it was, or was gone by the time it was to leave.
 enum class left_t { left, stayed, gone };

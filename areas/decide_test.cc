@@ -48,6 +48,7 @@ TEST(Decide, CullPlan) {
     std::vector<std::string> leaving;  // in the order of their transfers
     std::vector<std::string> kept;
     std::int64_t keptkb;
+    std::int64_t arrivedkb = 0;  // moved into deathrow this run
   } cases[] = {
       {"under the limit", {{"A", 9, 0, 2}, {"B", 1, 0, 2}}, 10, 5, false, {}, {"A", "B"}, 4},
       {"exactly at the limit", {{"A", 9, 0, 5}, {"B", 1, 0, 5}}, 10, 5, false, {}, {"A", "B"}, 10},
@@ -97,12 +98,49 @@ TEST(Decide, CullPlan) {
        {"A", "B"},
        {"C"},
        4},
+      // Deathrow makes room for tonight's arrivals whatever maxkill says, then takes
+      // maxkill files more: within its limit the night before, within it after.
+      {"deathrow deletes as much as arrived, then maxkill more",
+       {{"A", 1, 0, 4}, {"B", 1, 0, 4}, {"C", 1, 0, 4}, {"D", 1, 0, 4}, {"E", 1, 0, 4}},
+       5,
+       1,
+       true,
+       {"A", "B", "C"},
+       {"D", "E"},
+       8,
+       8},
+      {"deathrow's arrivals free their room alone when that is enough",
+       {{"A", 1, 0, 4}, {"B", 1, 0, 4}, {"C", 1, 0, 4}},
+       8,
+       0,
+       true,
+       {"A"},
+       {"B", "C"},
+       8,
+       8},
+      {"a wrong limit and no arrivals: maxkill files at most",
+       {{"A", 1, 0, 4}, {"B", 1, 0, 4}, {"C", 1, 0, 4}},
+       1,
+       1,
+       true,
+       {"A"},
+       {"B", "C"},
+       8},
+      {"an area takes no arrivals' room",
+       {{"A", 30, 0, 4}, {"B", 20, 0, 4}, {"C", 10, 0, 4}},
+       1,
+       1,
+       false,
+       {"A"},
+       {"B", "C"},
+       8,
+       100},
   };
   for (const auto& c : cases) {
     fbinfo_t stats;
     const entries_t es = entriesof(c.items, 1, stats);
     plan_t plan;
-    decide(es, stats, c.size, c.maxkill, c.deathrow, plan);
+    decide(es, stats, c.size, c.maxkill, c.deathrow, plan, c.arrivedkb);
     EXPECT_EQ(names(es, plan.leaving), c.leaving) << c.name;
     EXPECT_EQ(names(es, plan.kept), c.kept) << c.name;
     EXPECT_EQ(plan.stats.size, c.keptkb) << c.name;

@@ -245,7 +245,7 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fb
   // Decide, act and settle.
   tell.analyzing(stats);
   plan_t plan;
-  decide(es, stats, a.limitkb, c.maxkill, a.deathrow, plan);
+  decide(es, stats, a.limitkb, c.maxkill, a.deathrow, plan, a.deathrow ? b.arrivedkb : 0);
   std::vector<left_t> done;
   bool failed = false;
   for (std::uint32_t i : plan.leaving) {
@@ -255,10 +255,11 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fb
                    : how == move_t::gone ? left_t::gone
                                          : left_t::stayed);
     failed = failed || movefailed(how);
+    if (how == move_t::done && !a.deathrow) b.arrivedkb = satadd(b.arrivedkb, es.at[i].size());
   }
   // A cull stopped by maxkill, not by the limit: said once, after the transfers.
   if (a.limitkb > 0 && plan.stats.size > a.limitkb) {
-    tell.stillover(satsub(plan.stats.size, a.limitkb), c.maxkill);
+    tell.stillover(satsub(plan.stats.size, a.limitkb), c.maxkill, a.deathrow ? b.arrivedkb : -1);
   }
   settle(es, done, a.deathrow, plan);
   const bool resort = resorts(plan, c);

@@ -31,6 +31,9 @@ struct board_t {
   // each pass the look-ups it made there when it looked on the same file system.
   lookahead* ahead = nullptr;
   std::size_t aheadat = 0;  // the pass's area among those it warms
+  // The kilobytes the areas moved into deathrow this run: deathrow's pass deletes as
+  // many, and maxkill files more, so that it keeps its limit.
+  std::int64_t arrivedkb = 0;
 };
 
 // The ordinary areas' directories in the order a run takes them: what a look-ahead

@@ -86,8 +86,9 @@ class teller_t {
   // The copy `path` of a move across file systems is dated `seconds` off its
   // original.
   virtual void drifted(const std::string& path, std::int64_t seconds) = 0;
-  // The area stays `over` kilobytes over its limit: maxkill stopped its cull.
-  virtual void stillover(std::int64_t over, std::int64_t maxkill) = 0;
+  // The area stays `over` kilobytes over its limit: maxkill stopped its cull. For
+  // deathrow (`arrivedkb` 0 or more), after it deleted what arrived this run.
+  virtual void stillover(std::int64_t over, std::int64_t maxkill, std::int64_t arrivedkb) = 0;
   virtual void sorting(bool done) = 0;
   // Putting the new listing in place ended as `how` says, for `reason`.
   virtual void placed(const area_t& a, const made_t& made, place_t how, const std::string& path,
@@ -113,7 +114,7 @@ class quietwords : public teller_t {
   void moving(const fl_t&, bool) override {}
   void moved(const fl_t&, bool, move_t, const std::string&, const std::string&) override {}
   void drifted(const std::string&, std::int64_t) override {}
-  void stillover(std::int64_t, std::int64_t) override {}
+  void stillover(std::int64_t, std::int64_t, std::int64_t) override {}
   void sorting(bool) override {}
   void placed(const area_t&, const made_t&, place_t, const std::string&,
               const std::string&) override {}

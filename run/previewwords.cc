@@ -39,6 +39,9 @@ constexpr char kUnmanaged[] =
 constexpr char kAdopt[] = "   --adopt would put the marker line above line %s\n";
 // Files no line names are ordinary (a README, a DESCRIPT.ION): said, no warning.
 constexpr char kStillOver[] = "   would stay %sKb over its limit: maxkill (%s) stops the cull\n";
+constexpr char kStillOverDeathrow[] =
+    "   would stay %sKb over its limit: it would delete as much as arrives tonight (%sKb) and "
+    "maxkill (%s) files more\n";
 constexpr char kAlike[] =
     "   <%s> holds more than one listing: %s - the run would skip this area\n";
 constexpr char kCannotCreate[] = "   <%s> cannot be created: %s - the run would skip this area\n";
@@ -195,8 +198,13 @@ void previewwords::moved(const fl_t& e, bool kill, move_t how, const std::string
   }
 }
 
-void previewwords::stillover(std::int64_t over, std::int64_t maxkill) {
-  platform::say(fillin(kStillOver, std::to_string(over), std::to_string(maxkill)));
+void previewwords::stillover(std::int64_t over, std::int64_t maxkill, std::int64_t arrivedkb) {
+  if (arrivedkb < 0) {
+    platform::say(fillin(kStillOver, std::to_string(over), std::to_string(maxkill)));
+    return;
+  }
+  platform::say(fillin(fillin(kStillOverDeathrow, std::to_string(over), std::to_string(arrivedkb)),
+                       std::to_string(maxkill)));
 }
 
 void previewwords::placed(const area_t& a, const made_t& made, place_t how, const std::string& path,

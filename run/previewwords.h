@@ -24,7 +24,7 @@ class previewwords : public teller_t {
   void moved(const fl_t& e, bool kill, move_t how, const std::string& path,
              const std::string& reason) override;
   void drifted(const std::string&, std::int64_t) override {}
-  void stillover(std::int64_t over, std::int64_t maxkill) override;
+  void stillover(std::int64_t over, std::int64_t maxkill, std::int64_t arrivedkb) override;
   void sorting(bool) override {}
   void placed(const area_t& a, const made_t& made, place_t how, const std::string& path,
               const std::string& reason) override;

@@ -43,6 +43,9 @@ constexpr char kKilling[] = "   killing file <%s> -";
 constexpr char kKillDone[] = "done.\n";
 constexpr char kKillError[] = "error killing file: %s.\n";
 constexpr char kStillOver[] = "   still %sKb over its limit: maxkill (%s) stopped the cull\n";
+constexpr char kStillOverDeathrow[] =
+    "   still %sKb over its limit: it deleted as much as arrived tonight (%sKb) and maxkill (%s) "
+    "files more\n";
 constexpr char kSorting[] = "   sorting <FILES.BBS> - ";
 constexpr char kSortDone[] = "done\n";
 constexpr char kWriteError[] = "   error writing <AREACULL.$$$>: %s - listing left as it was\n";
@@ -168,8 +171,13 @@ void runwords::drifted(const std::string& path, std::int64_t seconds) {
   platform::say(fillin(kDrift, path, std::to_string(seconds)));
 }
 
-void runwords::stillover(std::int64_t over, std::int64_t maxkill) {
-  platform::say(fillin(kStillOver, std::to_string(over), std::to_string(maxkill)));
+void runwords::stillover(std::int64_t over, std::int64_t maxkill, std::int64_t arrivedkb) {
+  if (arrivedkb < 0) {
+    platform::say(fillin(kStillOver, std::to_string(over), std::to_string(maxkill)));
+    return;
+  }
+  platform::say(fillin(fillin(kStillOverDeathrow, std::to_string(over), std::to_string(arrivedkb)),
+                       std::to_string(maxkill)));
 }
 
 void runwords::sorting(bool done) { platform::say(done ? kSortDone : kSorting); }

@@ -50,8 +50,8 @@ class summarywords : public teller_t {
   void drifted(const std::string& path, std::int64_t seconds) override {
     inner_.drifted(path, seconds);
   }
-  void stillover(std::int64_t over, std::int64_t maxkill) override {
-    inner_.stillover(over, maxkill);
+  void stillover(std::int64_t over, std::int64_t maxkill, std::int64_t arrivedkb) override {
+    inner_.stillover(over, maxkill, arrivedkb);
   }
   void sorting(bool done) override { inner_.sorting(done); }
   void placed(const area_t& a, const made_t& made, place_t how, const std::string& path,

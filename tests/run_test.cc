@@ -1763,4 +1763,38 @@ TEST(Runs, SparseFilesCostWhatTheyHold) {
 #endif
 }
 
+// Deathrow keeps its limit night after night, however much more than maxkill the areas
+// send it: it deletes what arrived, oldest first, and maxkill files more.
+TEST(Runs, DeathrowKeepsItsLimitNightAfterNight) {
+  testing_board::scratch board(".");
+  simpleboard(board.path, "DR/ 6\r\nA/ 4\r\nB/ 4\r\nC/ 4\r\n", "");
+  writefile(board.path + "CONFIG.AC",
+            "0\r\n[ ]\r\nNAME\r\n0\r\n2\r\nreport.txt\r\nDR/ 6\r\nA/ 4\r\nB/ 4\r\nC/ 4\r\n");
+  for (const std::string area : {"A/", "B/", "C/"}) {
+    testing_board::makedir(board.path + area);
+    writefile(board.path + area + "FILES.BBS", std::string(kMarker) + kUploads);
+  }
+  for (int night = 0; night < 3; ++night) {
+    // Tonight's uploads: four files an area, older than anything deathrow holds.
+    for (const std::string area : {"A/", "B/", "C/"}) {
+      std::string lines;
+      for (int k = 0; k < 4; ++k) {
+        const std::string name =
+            area.substr(0, 1) + std::to_string(night) + std::to_string(k) + ".ZIP";
+        writefile(board.path + area + name, std::string(2048, 'f'));
+        testing_board::setage(board.path + area + name, 100 - night * 10 - k);
+        lines += name + " [ ] night " + std::to_string(night) + "\r\n";
+      }
+      writefile(board.path + area + "FILES.BBS", readfile(board.path + area + "FILES.BBS") + lines);
+    }
+    int status = -1;
+    const std::string out = runonce(board.path, status);
+    EXPECT_EQ(status, 0) << out;
+    const std::string dr = readfile(board.path + "DR/FILES.BBS");
+    const std::size_t use = dr.find(" files use ");
+    ASSERT_NE(use, std::string::npos) << dr;
+    EXPECT_LE(std::stoll(dr.substr(use + 11)), 6) << "night " << night << "\n" << out;
+  }
+}
+
 }  // namespace
