@@ -33,8 +33,9 @@ const boardfile kFiles[] = {
 // The words of a file's line, found wherever its line went.
 std::string wordsof(const boardfile& f) { return std::string("about ") + f.name; }
 
-// Makes the board under `root`: area A over its limit with an upload, B with a
-// lower-case listing in LF line ends, deathrow holding one file.
+// Makes the board under `root`: area A over its limit with an upload and a re-upload
+// of a file listed above, B with a lower-case listing in LF line ends, deathrow
+// holding one file.
 config_t makeboard(const std::string& root, std::int64_t deathrowlimit) {
   for (const char* d : {"A/", "B/", "DR/"}) testing_board::makedir(root + d);
   for (const boardfile& f : kFiles) {
@@ -45,7 +46,8 @@ config_t makeboard(const std::string& root, std::int64_t deathrowlimit) {
   writefile(root + "A/FILES.BBS",
             "Area A\r\n" + marker + "OLD1.ZIP [ ] " + wordsof(kFiles[0]) + "\r\nOLD2.ZIP [ ] " +
                 wordsof(kFiles[1]) + "\r\n   more of OLD2\r\nMID.ZIP [2] " + wordsof(kFiles[2]) +
-                "\r\n\r\n *** Today's Uploads ***\r\nNEW.ZIP [ ] " + wordsof(kFiles[3]) + "\r\n");
+                "\r\n\r\n *** Today's Uploads ***\r\nNEW.ZIP [ ] " + wordsof(kFiles[3]) +
+                "\r\nMID.ZIP [ ] " + wordsof(kFiles[2]) + ", uploaded again\r\n");
   writefile(root + "B/files.bbs", " --- AreaCull\nb1.arc [ ] " + wordsof(kFiles[5]) +
                                       "\nb2.arc [ ] " + wordsof(kFiles[6]) + "\n");
   writefile(root + "DR/FILES.BBS", marker + "GONE.ZIP [ ] " + wordsof(kFiles[7]) + "\r\n");

@@ -121,6 +121,8 @@ class Board:
             name = f"BUP{i}.ZIP"
             self._put("B/" + name, 5 + i)
             lines.append(f"{name} uploaded to B\r\n")
+        # A re-upload of a file listed above: its new line stands.
+        lines.append("B1.ZIP [ 5]B1 uploaded again, its new line\r\n")
         self._write("B/FILES.BBS", [line.replace("\r\n", "\n") for line in lines])
         # C: without a marker yet (first run), two uploads, one listed in other case.
         lines = [" C area, never managed\r\n", MARKER]
