@@ -352,10 +352,11 @@ enum class found { file, missing, duplicate, reserved };
 // of the area whose name differs only in the case of a-z, in byte order, that no
 // line has claimed. Only plain files count. `disk` receives the file's name, and
 // `way` the way whose name the line's outcome is said with.
-std::error_code lookfolded(area_t& a, std::string_view line, bool recent, std::size_t j,
+std::error_code lookfolded(area_t& a, const listing_t& l, std::string_view line, std::size_t j,
                            claims_t& claims, entries_t& out, found& f, std::uint8_t& way,
                            std::string& disk) {
   fl_t& e = out.at[j];
+  const bool recent = l.lines[e.line].recent;
   const std::uint8_t stop = waystop(e);
   f = stop == kNoWay ? found::missing : found::reserved;
   way = stop == kNoWay ? kNoWay - 1 : stop;
@@ -385,6 +386,13 @@ std::error_code lookfolded(area_t& a, std::string_view line, bool recent, std::s
         // A re-upload below the uploads marker takes the file of a line above it,
         // settled by now: that line goes, said once for the file.
         fl_t& c = out.at[(claims.slots[at] & UINT32_MAX) - 1];
+        // A re-upload further down already holds the file: this line is the earlier.
+        if (&c > &e && l.lines[c.line].recent) {
+          e.replaced = 1;
+          e.replacing = c.replacing;  // said already for the file: silent
+          c.replacing = 1;
+          return {};
+        }
         if (!recent || &c > &e) {
           f = found::duplicate;
           continue;
@@ -456,8 +464,7 @@ std::error_code settleline(area_t& a, const listing_t& l, const config_t& c, std
   std::string disk;
   if (way != kNoWay) {
     if (duplicate(e)) f = found::duplicate;
-  } else if (std::error_code ec =
-                 lookfolded(a, line, l.lines[i].recent, j, claims, out, f, way, disk)) {
+  } else if (std::error_code ec = lookfolded(a, l, line, j, claims, out, f, way, disk)) {
     return ec;
   }
   // A line a re-upload replaced goes, said once for its file.

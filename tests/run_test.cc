@@ -856,6 +856,18 @@ TEST(Runs, EveryFileListedOnce) {
        "",
        {"   duplicate <TOOL.ZIP> - line skipped\n"},
        {"re-upload", "the second"}},
+      {"a line above found in another case gives way to a re-upload found exactly",
+       true,
+       "tool.ZIP [ ] the old release\r\n" + std::string(kUploads) +
+           "TOOL.ZIP [ ] the new release\r\n",
+       "",
+       {"A/TOOL.ZIP 5 t"},
+       0,
+       0,
+       "TOOL.ZIP     [ ] the new release\r\n",
+       "",
+       {"   re-upload <tool.ZIP> - earlier line replaced\n"},
+       {"duplicate", "the old release"}},
       {"a re-upload found in another case replaces its line",
        true,
        "TOOL.ZIP [ ] the old release\r\n" + std::string(kUploads) +
