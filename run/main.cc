@@ -1,4 +1,5 @@
 // areacull: one unattended maintenance run over a board's file areas.
+#include <algorithm>
 #include <string_view>
 
 #include "areas/pass.h"
@@ -82,13 +83,16 @@ int main(int argc, char** argv) {
     platform::say(refused);
     return 3;
   }
-  // A word where a number belongs is read as no number: the run says what it takes.
-  platform::say(numbernotes(settings));
+  // A word where a number belongs is read as no number: the run says what it takes,
+  // and ends with status 1 at least, so that cron and systemd see the slip.
+  const std::string notes = numbernotes(settings);
+  platform::say(notes);
+  const int slipped = notes.empty() ? 0 : 1;
   diskfs disk;
   if (rescuing) {
     const int status = rescue(settings, argv[2], asdirectory(argv[3]), disk);
     platform::say(kEndRescue);
-    return status;
+    return std::max(status, slipped);
   }
-  return args == kTakeMode ? adopt(settings, disk) : run(settings, disk);
+  return std::max(args == kTakeMode ? adopt(settings, disk) : run(settings, disk), slipped);
 }

@@ -51,7 +51,8 @@ void wantlimit(const std::vector<std::string>& lines, std::size_t n,
   std::size_t at = pos;
   const std::string_view rest = scanword(line, at);
   std::int64_t v = 0;
-  if (!rest.empty() && !scanint(line, pos, v)) {
+  // `none` is the documents' word for no limit: no slip.
+  if (!rest.empty() && !samefolded(rest, "none") && !scanint(line, pos, v)) {
     out.push_back(fillin(kNoLimit, std::to_string(n), rest));
   }
 }

@@ -23,8 +23,10 @@ constexpr char kNotPlain[] = "not a plain file";
 constexpr char kGlued[] =
     "   <CONFIG.AC> LINE %s: <%s> IS NO NUMBER, AND A NUMBER BELONGS THERE: NOTHING WAS "
     "CHANGED!!!\n";
-constexpr char kWordNumber[] = "   line %s of CONFIG.AC: <%s> is no number: taken as 0\n";
-constexpr char kWordLimit[] = "   line %s of CONFIG.AC: <%s> is no number: taken as no limit\n";
+constexpr char kWordNumber[] =
+    "   line %s of CONFIG.AC: <%s> is no number: taken as 0; write a number\n";
+constexpr char kWordLimit[] =
+    "   line %s of CONFIG.AC: <%s> is no number: taken as no limit; write 0 for no limit\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kReadError[] = "<CONFIG.AC> READ ERROR!!!\n";
 constexpr char kDone[] = "done\n";
@@ -77,6 +79,8 @@ void takenumber(std::string_view line, std::size_t n, std::size_t& pos, std::int
     return;
   }
   if (word.empty()) return;  // nothing there: the setting's default, said by nobody
+  // The word the documents give for no limit is no slip.
+  if (limit && !read && samefolded(word, "none")) return;
   c.slips.push_back(numberslip_t{n, std::string(word), read, limit});
 }
 

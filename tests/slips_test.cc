@@ -187,12 +187,15 @@ TEST(Slips, NumbersAreNeverHalfRead) {
        "   <CONFIG.AC> LINE 1: <3.5> IS NO NUMBER"},
       {"a comma behind maxkill", "7\r\n[ ]\r\nNAME\r\n1\r\n7,\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n", 3,
        "   <CONFIG.AC> LINE 5: <7,> IS NO NUMBER"},
+      // A word cron must see: said, and status 1, as the preview's.
       {"a word for maxkill is said", "7\r\n[ ]\r\nNAME\r\n1\r\nall\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
-       0,
+       1,
        "   reading configuration file - done\n   line 5 of CONFIG.AC: <all> is no number: taken as "
-       "0\n"},
+       "0; write a number\n"},
       {"a word for a limit is said", "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ lots\r\nA/ 9\r\n",
-       0, "   line 7 of CONFIG.AC: <lots> is no number: taken as no limit\n"},
+       1, "   line 7 of CONFIG.AC: <lots> is no number: taken as no limit; write 0 for no limit\n"},
+      {"none for a limit is no slip", "7\r\n[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ None\r\n",
+       0, "   reading configuration file - done\n\n   *** A/ ***\n"},
       {"a comment after the number",
        "7 days\r\n[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9 Kb\r\n", 0,
        "   reading configuration file - done\n\n   *** A/ ***\n"},
@@ -207,6 +210,12 @@ TEST(Slips, NumbersAreNeverHalfRead) {
     const std::string transcript = runonce(board.path, status);
     EXPECT_EQ(status, c.status) << c.name << "\n" << transcript;
     EXPECT_NE(transcript.find(c.said), std::string::npos) << c.name << "\n" << transcript;
+    if (c.status != 3) {
+      std::string preview;
+      EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(kPreview), preview), c.status)
+          << c.name << "\n"
+          << preview;
+    }
     if (c.status == 3) {
       EXPECT_EQ(snapshot(board.path), before) << c.name;
       std::string preview;
