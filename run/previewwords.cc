@@ -199,12 +199,7 @@ void previewwords::moved(const fl_t& e, bool kill, move_t how, const std::string
 }
 
 void previewwords::stillover(std::int64_t over, std::int64_t maxkill, std::int64_t arrivedkb) {
-  if (arrivedkb < 0) {
-    platform::say(fillin(kStillOver, std::to_string(over), std::to_string(maxkill)));
-    return;
-  }
-  platform::say(fillin(fillin(kStillOverDeathrow, std::to_string(over), std::to_string(arrivedkb)),
-                       std::to_string(maxkill)));
+  platform::say(stillovertext(kStillOver, kStillOverDeathrow, over, maxkill, arrivedkb));
 }
 
 void previewwords::placed(const area_t& a, const made_t& made, place_t how, const std::string& path,

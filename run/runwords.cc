@@ -171,13 +171,15 @@ void runwords::drifted(const std::string& path, std::int64_t seconds) {
   platform::say(fillin(kDrift, path, std::to_string(seconds)));
 }
 
+std::string stillovertext(const char* area, const char* deathrow, std::int64_t over,
+                          std::int64_t maxkill, std::int64_t arrivedkb) {
+  if (arrivedkb < 0) return fillin(area, std::to_string(over), std::to_string(maxkill));
+  return fillin(fillin(deathrow, std::to_string(over), std::to_string(arrivedkb)),
+                std::to_string(maxkill));
+}
+
 void runwords::stillover(std::int64_t over, std::int64_t maxkill, std::int64_t arrivedkb) {
-  if (arrivedkb < 0) {
-    platform::say(fillin(kStillOver, std::to_string(over), std::to_string(maxkill)));
-    return;
-  }
-  platform::say(fillin(fillin(kStillOverDeathrow, std::to_string(over), std::to_string(arrivedkb)),
-                       std::to_string(maxkill)));
+  platform::say(stillovertext(kStillOver, kStillOverDeathrow, over, maxkill, arrivedkb));
 }
 
 void runwords::sorting(bool done) { platform::say(done ? kSortDone : kSorting); }

@@ -30,3 +30,7 @@ class runwords : public teller_t {
 void sayheading(const area_t& a);
 // Says that memory ran out, alike in every command.
 void saynomemory();
+// What an area left over its limit is said with: `area` (over, maxkill) for an area,
+// `deathrow` (over, arrivedkb, maxkill) for deathrow, whose `arrivedkb` is 0 or more.
+std::string stillovertext(const char* area, const char* deathrow, std::int64_t over,
+                          std::int64_t maxkill, std::int64_t arrivedkb);

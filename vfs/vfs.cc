@@ -59,36 +59,16 @@ std::error_code truncatefile(file& f, std::int64_t length) {
 
 std::error_code syncfile(file& f) { return f.fs ? f.fs->sync(f) : notopen(); }
 
+// A pass works on one file system: two files of two are never copied or compared.
 std::error_code copydata(const file& in, file& out) {
-  if (!in.fs || !out.fs) return notopen();
-  if (in.fs == out.fs) return out.fs->copydata(in, out);
-  // Between two file systems of the seam (a test's wrapper and its inner one) the
-  // bytes go through, a piece at a time.
-  char buf[65536];
-  for (std::int64_t at = 0;;) {
-    std::size_t got = 0;
-    if (std::error_code ec = readat(in, at, buf, sizeof buf, got)) return ec;
-    if (got == 0) return {};
-    if (std::error_code ec = writebytes(out, std::string_view(buf, got))) return ec;
-    at += static_cast<std::int64_t>(got);
-  }
+  if (!in.fs || in.fs != out.fs) return notopen();
+  return out.fs->copydata(in, out);
 }
 
 std::error_code samedata(const file& a, const file& b, bool& same) {
   same = false;
-  if (!a.fs || !b.fs) return notopen();
-  if (a.fs == b.fs) return a.fs->samedata(a, b, same);
-  char x[16384], y[16384];
-  for (std::int64_t at = 0;;) {
-    std::size_t gx = 0, gy = 0;
-    if (std::error_code ec = readat(a, at, x, sizeof x, gx)) return ec;
-    if (std::error_code ec = readat(b, at, y, sizeof y, gy)) return ec;
-    if (gx != gy || std::string_view(x, gx) != std::string_view(y, gy)) return {};
-    if (gx == 0) break;
-    at += static_cast<std::int64_t>(gx);
-  }
-  same = true;
-  return {};
+  if (!a.fs || a.fs != b.fs) return notopen();
+  return a.fs->samedata(a, b, same);
 }
 
 std::error_code closefile(file& f) {
@@ -138,43 +118,36 @@ namespace {
 // How often a file that changes while it is read is read again.
 constexpr int kReadTries = 5;
 
-class secondnamecategory : public std::error_category {
- public:
-  const char* name() const noexcept override { return "areacull.links"; }
-  std::string message(int) const override { return "it has another name too (a hard link)"; }
-};
+// What keeps a listing from being read whole, each with its words.
+enum class refusedread { unsettled = 1, toolarge, secondname };
 
-class toolargecategory : public std::error_category {
+class readcategory : public std::error_category {
  public:
-  const char* name() const noexcept override { return "areacull.size"; }
-  std::string message(int) const override {
-    return "it is larger than the " + std::to_string(kMostListingBytes >> 20) +
-           " MiB a listing may hold";
+  const char* name() const noexcept override { return "areacull.read"; }
+  std::string message(int code) const override {
+    switch (static_cast<refusedread>(code)) {
+      case refusedread::unsettled:
+        return "it kept changing while it was read";
+      case refusedread::toolarge:
+        return "it is larger than the " + std::to_string(kMostListingBytes >> 20) +
+               " MiB a listing may hold";
+      case refusedread::secondname:
+        return "it has another name too (a hard link)";
+    }
+    return "it cannot be read";
   }
 };
 
-class unsettledcategory : public std::error_category {
- public:
-  const char* name() const noexcept override { return "areacull.read"; }
-  std::string message(int) const override { return "it kept changing while it was read"; }
-};
+std::error_code refused(refusedread why) {
+  static const readcategory category;
+  return std::error_code(static_cast<int>(why), category);
+}
 
 }  // namespace
 
-std::error_code secondname() {
-  static const secondnamecategory category;
-  return std::error_code(1, category);
-}
-
-std::error_code toolarge() {
-  static const toolargecategory category;
-  return std::error_code(1, category);
-}
-
-std::error_code unsettled() {
-  static const unsettledcategory category;
-  return std::error_code(1, category);
-}
+std::error_code secondname() { return refused(refusedread::secondname); }
+std::error_code toolarge() { return refused(refusedread::toolarge); }
+std::error_code unsettled() { return refused(refusedread::unsettled); }
 
 std::error_code readsettled(const file& f, std::string& bytes, platform::fileinfo* info) {
   for (int tries = 0; tries < kReadTries; ++tries) {

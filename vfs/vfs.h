@@ -137,8 +137,7 @@ std::error_code settimes(file& f, std::int64_t mtime);
 std::error_code setmode(file& f, std::uint32_t mode);
 std::error_code keepowner(file& f, const platform::fileinfo& like, bool& owned);
 bool coarsedates(const file& f);
-// The file system's copydata and samedata; both files are on one file system, or the
-// copy is made by reading and writing.
+// The file system's copydata and samedata; both files are of one file system.
 std::error_code copydata(const file& in, file& out);
 std::error_code samedata(const file& a, const file& b, bool& same);
 
