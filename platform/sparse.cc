@@ -16,6 +16,7 @@ std::error_code copydata(const file& in, const file& out) {
   fileinfo info;
   if (std::error_code ec = statfile(in, info)) return ec;
   std::string buf(kChunk, '\0');
+  std::int64_t written = 0;  // where the data written so far ends
   for (std::int64_t at = 0; at < info.length;) {
     std::int64_t start = 0, end = 0;
     if (std::error_code ec = datastretch(in, at, start, end)) return ec;
@@ -27,11 +28,14 @@ std::error_code copydata(const file& in, const file& out) {
       if (got == 0) break;
       if (std::error_code ec = writeat(out, at, std::string_view(buf.data(), got))) return ec;
       at += static_cast<std::int64_t>(got);
+      written = at;
     }
     at = std::max(at, end);
   }
-  // A hole at the end is the length alone.
-  return truncatefile(out, info.length);
+  // A hole at the end is made by its last byte, a zero: some file systems (FAT through
+  // FUSE) cannot set a length, and every one can write.
+  if (written < info.length) return writeat(out, info.length - 1, std::string_view("\0", 1));
+  return {};
 }
 
 std::error_code samedata(const file& a, const file& b, bool& same) {

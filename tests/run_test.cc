@@ -1435,7 +1435,7 @@ TEST(Runs, MoveIntoFatDeathrow) {
       platform::settimes(f, odd, odd);
     }
     writefile(dr + "FILES.BBS",
-              std::string(kMarker) + (c.copied ? "OLD.ZIP      [ ] old\r\n" : ""));
+              std::string(kDeathrowMarker) + (c.copied ? "OLD.ZIP      [ ] old\r\n" : ""));
     if (c.copied) {
       writefile(dr + "OLD.ZIP", std::string(4096, 'o'));
       platform::file f;
