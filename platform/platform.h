@@ -208,9 +208,9 @@ std::error_code removefile(const std::string& path);
 std::error_code syncdir(const std::string& dir);
 // The names in a directory (without "." and ".."); empty path: current directory.
 std::error_code listdir(const std::string& dir, std::vector<std::string>& names);
-// Takes an advisory lock on `f` that lasts until it is closed, waiting for another
-// process that holds one.
-std::error_code lockfile(const file& f);
+// Takes an advisory lock on `f` that lasts until it is closed, without waiting:
+// `taken` is false while another process holds one.
+std::error_code trylockfile(const file& f, bool& taken);
 
 // The current time, seconds since 1970-01-01 00:00 UTC.
 std::int64_t now();

@@ -695,10 +695,13 @@ std::error_code listdir(const std::string& dir, std::vector<std::string>& names)
   return readnames(fd, names);
 }
 
-std::error_code lockfile(const file& f) {
-  while (::flock(f.fd, LOCK_EX) != 0) {
+std::error_code trylockfile(const file& f, bool& taken) {
+  taken = false;
+  while (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return ok();
     if (errno != EINTR) return lasterror();
   }
+  taken = true;
   return ok();
 }
 

@@ -526,13 +526,18 @@ std::error_code listdir(const std::string& dir, std::vector<std::string>& names)
   return ec;
 }
 
-std::error_code lockfile(const file& f) {
+std::error_code trylockfile(const file& f, bool& taken) {
   // A range far beyond any real end of file: other programs can still read the
-  // file, and only another run, asking for the same range, waits.
+  // file, and only another run, asking for the same range, is kept out.
+  taken = false;
   OVERLAPPED ov = {};
   ov.Offset = 0;
   ov.OffsetHigh = 0x7fffffff;
-  if (!::LockFileEx(f.fd, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov)) return lasterror();
+  if (!::LockFileEx(f.fd, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov)) {
+    if (::GetLastError() == ERROR_LOCK_VIOLATION) return ok();
+    return lasterror();
+  }
+  taken = true;
   return ok();
 }
 

@@ -1,6 +1,8 @@
 // areacull: one unattended maintenance run over a board's file areas.
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "areas/pass.h"
 #include "platform/disk.h"
@@ -15,13 +17,15 @@
 
 namespace {
 constexpr char kUsage[] =
-    "usage: areacull [--adopt | --rescue NAME AREA/ | --help | --version]\n"
+    "usage: areacull [--wait SECONDS] [--adopt | --rescue NAME AREA/ | --help | --version]\n"
     "Run it in the board's directory: it reads CONFIG.AC there, checks, ages and culls\n"
     "every file area and deathrow, rewrites their listings and writes the report.\n"
     "--adopt only puts the marker line above the first entry of every listing that has\n"
     "none, so that its entries are managed from the next run on.\n"
     "--rescue NAME AREA/ brings the file NAME back from deathrow into the area AREA/,\n"
     "with its listing lines.\n"
+    "--wait SECONDS waits that long at most (3600 unless given) for another run in\n"
+    "this directory to end; past it nothing is done and the status is 3.\n"
     "areacull-preview shows what a run would do and changes nothing.\n"
     "Exit status: 0 done, 1 done with failures, 2 wrong arguments, 3 stopped.\n";
 constexpr char kBegin[] = "\n\nAreaCull Version %s: Begin Run.\n";
@@ -63,21 +67,24 @@ int adopt(const config_t& settings, vfs::filesystem& disk) {
 
 int main(int argc, char** argv) {
   platform::startup();
+  std::vector<std::string_view> given(argv + 1, argv + argc);
+  std::int64_t waitseconds = kDefaultWait;
+  if (int status = takewait(given, "areacull", kUsage, waitseconds); status >= 0) return status;
   // --rescue NAME AREA/, and nothing else with it.
-  const bool rescuing = argc >= 2 && std::string_view(argv[1]) == "--rescue";
-  if (rescuing && argc != 4) {
+  const bool rescuing = !given.empty() && given[0] == "--rescue";
+  if (rescuing && given.size() != 3) {
     platform::complain(kRescueArgs);
     platform::complain(kUsage);
     return 2;
   }
-  const int args = rescuing ? -1 : takeargs(argc, argv, "areacull", kUsage, "--adopt");
+  const int args = rescuing ? -1 : takeargs(given, "areacull", kUsage, "--adopt");
   if (args >= 0) return args;
   platform::say(fillin(rescuing            ? kBeginRescue
                        : args == kTakeMode ? kBeginAdopt
                                            : kBegin,
                        AREACULL_VERSION));
   config_t settings;
-  if (int status = initialize(settings); status != 0) return status;
+  if (int status = initialize(settings, waitseconds); status != 0) return status;
   // A slip in CONFIG.AC that would harm the board stops the run before any pass.
   if (const std::string refused = refusal(settings); !refused.empty()) {
     platform::say(refused);
@@ -90,7 +97,7 @@ int main(int argc, char** argv) {
   const int slipped = notes.empty() ? 0 : 1;
   diskfs disk;
   if (rescuing) {
-    const int status = rescue(settings, argv[2], asdirectory(argv[3]), disk);
+    const int status = rescue(settings, std::string(given[1]), asdirectory(given[2]), disk);
     platform::say(kEndRescue);
     return std::max(status, slipped);
   }

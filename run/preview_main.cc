@@ -1,5 +1,8 @@
 // areacull-preview: shows what the next areacull run in this directory would do,
 // area by area, and changes nothing on the board.
+#include <string_view>
+#include <vector>
+
 #include "areas/pass.h"
 #include "platform/disk.h"
 #include "platform/platform.h"
@@ -14,11 +17,13 @@
 
 namespace {
 constexpr char kUsage[] =
-    "usage: areacull-preview [--summary | --help | --version]\n"
+    "usage: areacull-preview [--wait SECONDS] [--summary | --help | --version]\n"
     "Run it in the board's directory: it shows the settings of CONFIG.AC as areacull reads\n"
     "them, warns of lines that look mistaken, and shows what the next areacull run would do\n"
     "in every area and deathrow: a summary of one line an area, then the details.\n"
     "--summary shows the summary alone. It changes nothing.\n"
+    "--wait SECONDS waits that long at most (3600 unless given) for a run in this\n"
+    "directory to end; past it nothing is shown and the status is 3.\n"
     "Exit status: 0 no warnings, 1 warnings, 2 wrong arguments, 3 a run would stop.\n";
 constexpr char kBegin[] = "\n\nAreaCull Version %s: Preview - nothing is changed.\n";
 constexpr char kTotals[] = "\n   *** REPORT TOTALS ***\n";
@@ -56,13 +61,18 @@ bool foresee(const config_t& settings, bool details) {
 
 int main(int argc, char** argv) {
   platform::startup();
-  const int args = takeargs(argc, argv, "areacull-preview", kUsage, "--summary");
+  std::vector<std::string_view> given(argv + 1, argv + argc);
+  std::int64_t waitseconds = kDefaultWait;
+  if (int status = takewait(given, "areacull-preview", kUsage, waitseconds); status >= 0) {
+    return status;
+  }
+  const int args = takeargs(given, "areacull-preview", kUsage, "--summary");
   if (args >= 0) return args;
   const bool details = args != kTakeMode;
   platform::say(fillin(kBegin, AREACULL_VERSION));
   config_t settings;
   std::vector<std::string> lines;
-  if (int status = initialize(settings, &lines); status != 0) return status;
+  if (int status = initialize(settings, waitseconds, &lines); status != 0) return status;
   if (details) platform::say(configsummary(settings));
   // What would stop the run stops the preview, with the run's words.
   if (const std::string refused = refusal(settings); !refused.empty()) {

@@ -1,8 +1,11 @@
 // CONFIG.AC read into the settings record, and the lock that makes runs take turns.
 #include "settings/settings.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include "platform/message.h"
@@ -31,6 +34,11 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kReadError[] = "<CONFIG.AC> READ ERROR!!!\n";
 constexpr char kDone[] = "done\n";
 constexpr char kReading[] = "   reading configuration file - ";
+constexpr char kWaiting[] = "   waiting for the run that holds <CONFIG.AC>'s lock\n";
+constexpr char kLockTaken[] = "   lock taken after %s s\n";
+constexpr char kGaveUp[] = "   gave up waiting after %s s: nothing was changed\n";
+// How often a waiting run asks for the lock again.
+constexpr std::chrono::milliseconds kLockPoll{200};
 
 // Line 2: a single opening character, the blanks that follow it, and the closing
 // character after them. Anything else turns counters off.
@@ -172,9 +180,38 @@ void loadconfig(platform::textreader& r, config_t& c, std::vector<std::string>* 
 namespace {
 // CONFIG.AC, kept open for the run's lock.
 platform::file runlock;
+
+// Takes the lock on CONFIG.AC, waiting at most `waitseconds` for the run that holds
+// it and saying so. False when the wait ran out. Where the file system has no locks
+// the run goes on unguarded.
+bool takelock(const platform::file& f, std::int64_t waitseconds) {
+  bool taken = false;
+  if (platform::trylockfile(f, taken) || taken) return true;
+  platform::say(kWaiting);
+  using clock = std::chrono::steady_clock;
+  const clock::time_point start = clock::now();
+  // Counted in milliseconds, so a wait of any length cannot overflow.
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max() / 1000;
+  const std::int64_t limitms = waitseconds >= kMost ? kMost * 1000 : waitseconds * 1000;
+  for (;;) {
+    const std::int64_t waitedms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
+    if (waitedms >= limitms) {
+      platform::say(fillin(kGaveUp, std::to_string(waitedms / 1000)));
+      return false;
+    }
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::min<std::int64_t>(kLockPoll.count(), limitms - waitedms)));
+    if (platform::trylockfile(f, taken) || taken) {
+      const auto waited = std::chrono::duration_cast<std::chrono::seconds>(clock::now() - start);
+      platform::say(fillin(kLockTaken, std::to_string(waited.count())));
+      return true;
+    }
+  }
+}
 }  // namespace
 
-int initialize(config_t& c, std::vector<std::string>* lines) {
+int initialize(config_t& c, std::int64_t waitseconds, std::vector<std::string>* lines) {
   platform::say(kHeading);
   platform::say(kOpening);
   platform::file f;
@@ -193,11 +230,10 @@ int initialize(config_t& c, std::vector<std::string>* lines) {
     }
     return 3;
   }
-  // Held until the process ends: a second run in this directory waits here, so two
-  // runs never share the temporary file and the listings. Where the file system
-  // has no locks the run goes on unguarded.
-  platform::lockfile(f);
   platform::say(kDone);
+  // Held until the process ends: a second run in this directory waits here, so two
+  // runs never share the temporary file and the listings.
+  if (!takelock(f, waitseconds)) return 3;
   platform::say(kReading);
   platform::textreader r;
   platform::readfrom(r, f);

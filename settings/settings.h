@@ -69,9 +69,11 @@ struct config_t {
 
 // Loads `c` from CONFIG.AC in the current directory, printing its progress, and
 // keeps the lines it read in `lines` when given. CONFIG.AC stays open, locked, until
-// the process ends, so that two runs in one directory take turns. Returns the exit
-// status to stop with, 3, when the file cannot be opened or read; 0 otherwise.
-int initialize(config_t& c, std::vector<std::string>* lines = nullptr);
+// the process ends, so that two runs in one directory take turns; a run waits at
+// most `waitseconds` for the lock. Returns the exit status to stop with, 3, when the
+// file cannot be opened or read or the wait runs out; 0 otherwise.
+inline constexpr std::int64_t kDefaultWait = 3600;
+int initialize(config_t& c, std::int64_t waitseconds, std::vector<std::string>* lines = nullptr);
 // The sign of a missing or extra line shown by line 6, or empty: a report name that
 // is empty, made of digits only, ends with a directory separator, or names a
 // directory.

@@ -37,6 +37,12 @@ TEST(Slips, ArgumentsTouchNothing) {
       {"--rescue BETA.ZIP", 2, "%s: ", true},
       {"-h -V", 2, "%s: one argument at most\nusage: %s", true},
       {"UTILS/", 2, "%s: unknown argument <UTILS/>\n", true},
+      {"--wait", 2, "%s: --wait takes a whole number of seconds\nusage: %s [", true},
+      {"--wait 5s", 2, "%s: --wait takes a whole number of seconds\n", true},
+      {"--wait -1", 2, "%s: --wait takes a whole number of seconds\n", true},
+      {"--wait 99999999999999999999", 2, "%s: --wait takes a whole number of seconds\n", true},
+      {"--wait 5 --wait 5", 2, "%s: unknown argument <--wait>\n", true},
+      {"--wait 5 --help", 0, "usage: %s [--wait SECONDS] [", false},
   };
   for (const char* program : {"areacull", "areacull-preview"}) {
     const std::string exe = std::string(program) == "areacull" ? kExe : kPreview;
