@@ -13,6 +13,7 @@
 #include "run/refusal.h"
 #include "run/rescue.h"
 #include "run/runwords.h"
+#include "run/summary.h"
 #include "settings/settings.h"
 
 namespace {
@@ -36,15 +37,19 @@ constexpr char kBeginRescue[] = "\n\nAreaCull Version %s: Rescue from deathrow.\
 constexpr char kEndRescue[] = "\nAreaCull Version " AREACULL_VERSION ": End Rescue.\n";
 constexpr char kRescueArgs[] = "areacull: --rescue takes a file's name and an area\n";
 
-// The run: every area's pass, deathrow's last, then the report.
+// The run: every area's pass, deathrow's last, then the report, and the summary of
+// what the passes did at the end, where the nightly mail shows it at a glance.
 int run(const config_t& settings, vfs::filesystem& disk) {
   runwords words;
-  board_t board(disk, words);
+  summarywords summary(words);
+  board_t board(disk, summary);
   lookahead ahead(disk, aheadof(settings), kLookaheadThreads, kLookaheadAreas);
   board.ahead = &ahead;
   fbinfo_t totals;
   const bool clean = runareas(settings, board, totals);
-  if (!report(settings, totals)) return 3;
+  const bool reported = report(settings, totals);
+  platform::say(summarytext(summary.rows()));
+  if (!reported) return 3;
   platform::say(kEnd);
   return clean ? 0 : 1;
 }

@@ -38,7 +38,8 @@ TEST_P(GoldenPreview, ForeseesTheListings) {
       std::string::npos) {
     GTEST_SKIP() << "a refused board";
   }
-  const auto foreseen = foresee(board.path);
+  std::vector<arearow_t> rows;
+  const auto foreseen = foresee(board.path, nullptr, &rows);
   // Every listing the run writes is foreseen; one the preview foresees nothing of
   // stays as it was.
   const config_t settings = settingsof(board.path);
@@ -56,6 +57,9 @@ TEST_P(GoldenPreview, ForeseesTheListings) {
         << path << (it == foreseen.end() ? " (not foreseen)" : "") << "\n"
         << transcript;
   }
+  // The run ends with the summary the preview foresaw.
+  EXPECT_EQ(testing_summary::summaryblock(transcript),
+            testing_summary::summaryblock(summarytext(rows)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, GoldenPreview, testing::ValuesIn(goldenboards()),
@@ -171,7 +175,9 @@ TEST(Preview, AgreesWithTheRunOnRandomBoards) {
         named(preview, "   would keep <", "deathrow already") ==
             named(run, "   moving file <", "deathrow already holds") &&
         named(preview, "   would delete <", "") == named(run, "   killing file <", "-done.") &&
-        why.empty();
+        why.empty() &&
+        // The run ends with the summary of what it did: the preview's.
+        testing_summary::summaryblock(run) == testing_summary::summaryblock(summary);
     for (const auto& [path, bytes] : foreseen) same = same && readfile(board.path + path) == bytes;
     if (same) {
       ++agreed;

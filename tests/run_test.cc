@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1570,8 +1571,15 @@ TEST(Runs, ConcurrentRunsTakeTurns) {
   for (const char* f : {"A/FILES.BBS", "A/FILES.BAK", "DR/FILES.BBS", "DR/FILES.BAK"}) {
     EXPECT_EQ(readfile(together.path + f), readfile(inturn.path + f)) << f;
   }
-  // Either run may have gone first; between them they printed what two in a row do.
+  // Either run may have gone first; between them they printed what two in a row do,
+  // but for the second saying it waited.
+  const std::regex waited(
+      "   waiting for the run that holds <CONFIG.AC>'s lock\n"
+      "   lock taken after [0-9]+ s\n");
   std::string a = readfile(together.path + "one.log"), b = readfile(together.path + "two.log");
+  EXPECT_FALSE(std::regex_search(a, waited) && std::regex_search(b, waited)) << a << "\n--\n" << b;
+  a = std::regex_replace(a, waited, "");
+  b = std::regex_replace(b, waited, "");
   const std::string first = readfile(inturn.path + "one.log");
   const std::string second = readfile(inturn.path + "two.log");
   EXPECT_TRUE((a == first && b == second) || (a == second && b == first)) << a << "\n--\n" << b;

@@ -92,13 +92,14 @@ inline std::int64_t kbnamed(const std::map<std::string, std::int64_t>& kb, const
 }
 
 // The text of each pass in the run's transcript, in order: between its heading and
-// the next, the configuration's and the report's aside.
+// the next, the configuration's aside, up to the report.
 inline std::vector<std::string> passesof(const std::string& run) {
   std::vector<std::string> out;
   std::istringstream in(run);
   std::string line;
   bool first = true;
   while (std::getline(in, line)) {
+    if (line == "   *** REPORT ***") break;
     if (line.rfind("   *** ", 0) == 0 && line.size() >= 11 &&
         line.substr(line.size() - 4) == " ***") {
       if (!first) out.emplace_back();
@@ -107,7 +108,6 @@ inline std::vector<std::string> passesof(const std::string& run) {
     }
     if (!out.empty()) out.back() += line + "\n";
   }
-  if (!out.empty()) out.pop_back();  // the report's
   return out;
 }
 
