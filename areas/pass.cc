@@ -54,6 +54,10 @@ bool openall(const area_t& a, board_t& b, openfiles& files) {
   std::error_code ec;
   files.dir = a.deathrow ? &b.deathrow : &files.own;
   if (!a.deathrow) ec = b.fs.opendir(a.dir, files.own);
+  if (ec == std::errc::no_such_file_or_directory) {
+    tell.notopened(openfail_t::nodirectory, a.dir, "");
+    return false;
+  }
   // The listing under the name it has on disk: FILES.BBS in any case.
   std::vector<std::string> alike;
   std::error_code unread;
@@ -263,9 +267,10 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fb
   }
   settle(es, done, a.deathrow, plan);
   const bool resort = resorts(plan, c);
-  if (resort) tell.sorting(false);
+  const std::string listingname = files.name.empty() ? std::string(kListingName) : files.name;
+  if (resort) tell.sorting(listingname, false);
   const std::vector<std::uint32_t> order = writeorder(es, plan, c);
-  if (resort) tell.sorting(true);
+  if (resort) tell.sorting(listingname, true);
 
   // Write, in the listing's own line ends.
   const bool placed = putinplace(a, made_t{listing, es, plan, order}, bytes,

@@ -19,11 +19,12 @@ struct area_t {
   bool deathrow = false;     // deathrow's own pass: whole listing managed, culls deleted
 };
 
-// Why a pass does not start: its listing has a twin that folds alike, is not there,
-// cannot be opened or is no plain file; the new listing's file cannot be made;
-// deathrow's listing has a twin, or cannot be opened for appending.
+// Why a pass does not start: its listing has a twin that folds alike, its directory
+// is not there, the listing is not there, cannot be opened or is no plain file; the new listing's
+// file cannot be made; deathrow's listing has a twin, or cannot be opened for appending.
 enum class openfail_t {
   alike,
+  nodirectory,
   notfound,
   cannotopen,
   notplain,
@@ -89,7 +90,8 @@ class teller_t {
   // The area stays `over` kilobytes over its limit: maxkill stopped its cull. For
   // deathrow (`arrivedkb` 0 or more), after it deleted what arrived this run.
   virtual void stillover(std::int64_t over, std::int64_t maxkill, std::int64_t arrivedkb) = 0;
-  virtual void sorting(bool done) = 0;
+  // The entries are put in order for the listing named `listing` on disk.
+  virtual void sorting(const std::string& listing, bool done) = 0;
   // Putting the new listing in place ended as `how` says, for `reason`.
   virtual void placed(const area_t& a, const made_t& made, place_t how, const std::string& path,
                       const std::string& reason) = 0;
@@ -115,7 +117,7 @@ class quietwords : public teller_t {
   void moved(const fl_t&, bool, move_t, const std::string&, const std::string&) override {}
   void drifted(const std::string&, std::int64_t) override {}
   void stillover(std::int64_t, std::int64_t, std::int64_t) override {}
-  void sorting(bool) override {}
+  void sorting(const std::string&, bool) override {}
   void placed(const area_t&, const made_t&, place_t, const std::string&,
               const std::string&) override {}
   void noted(const std::string&) override {}

@@ -7,6 +7,7 @@ constexpr char kHeading[] = "\n   *** %s ***\n";
 constexpr char kNoMemory[] = "   memory allocation error: out of memory!\n";
 constexpr char kOpening[] = "   opening <%s> - ";
 constexpr char kNotFound[] = "<%s> file not found!!!\n";
+constexpr char kNoDirectory[] = "   <%s> directory not found!!!\n";
 constexpr char kCannotOpen[] = "<%s> cannot be opened: %s!!!\n";
 constexpr char kNotPlain[] = "not a plain file";
 constexpr char kListingsAlike[] = "<%s> holds more than one listing: %s!!!\n";
@@ -46,7 +47,7 @@ constexpr char kStillOver[] = "   still %sKb over its limit: maxkill (%s) stoppe
 constexpr char kStillOverDeathrow[] =
     "   still %sKb over its limit: it deleted as much as arrived tonight (%sKb) and maxkill (%s) "
     "files more\n";
-constexpr char kSorting[] = "   sorting <FILES.BBS> - ";
+constexpr char kSorting[] = "   sorting <%s> - ";
 constexpr char kSortDone[] = "done\n";
 constexpr char kWriteError[] = "   error writing <AREACULL.$$$>: %s - listing left as it was\n";
 constexpr char kChanged[] = "   <%s> changed while the pass ran - listing left as it was\n";
@@ -75,6 +76,9 @@ void runwords::notopened(openfail_t why, const std::string& path, const std::str
   switch (why) {
     case openfail_t::alike:
       platform::say(fillin(kListingsAlike, path, detail));
+      break;
+    case openfail_t::nodirectory:
+      platform::say(fillin(kNoDirectory, path));
       break;
     case openfail_t::notfound:
       platform::say(fillin(kNotFound, path));
@@ -182,7 +186,9 @@ void runwords::stillover(std::int64_t over, std::int64_t maxkill, std::int64_t a
   platform::say(stillovertext(kStillOver, kStillOverDeathrow, over, maxkill, arrivedkb));
 }
 
-void runwords::sorting(bool done) { platform::say(done ? kSortDone : kSorting); }
+void runwords::sorting(const std::string& listing, bool done) {
+  platform::say(done ? kSortDone : fillin(kSorting, listing));
+}
 
 void runwords::placed(const area_t&, const made_t&, place_t how, const std::string& path,
                       const std::string& reason) {

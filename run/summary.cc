@@ -267,7 +267,8 @@ void summarywords::heading(const area_t& a) {
 }
 
 void summarywords::notopened(openfail_t why, const std::string& path, const std::string& detail) {
-  if (why == openfail_t::notfound && !rows_.empty()) rows_.back().missing = true;
+  const bool missing = why == openfail_t::notfound || why == openfail_t::nodirectory;
+  if (missing && !rows_.empty()) rows_.back().missing = true;
   inner_.notopened(why, path, detail);
 }
 

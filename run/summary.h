@@ -53,7 +53,7 @@ class summarywords : public teller_t {
   void stillover(std::int64_t over, std::int64_t maxkill, std::int64_t arrivedkb) override {
     inner_.stillover(over, maxkill, arrivedkb);
   }
-  void sorting(bool done) override { inner_.sorting(done); }
+  void sorting(const std::string& listing, bool done) override { inner_.sorting(listing, done); }
   void placed(const area_t& a, const made_t& made, place_t how, const std::string& path,
               const std::string& reason) override;
   void noted(const std::string& text) override { inner_.noted(text); }

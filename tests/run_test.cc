@@ -269,6 +269,36 @@ TEST(Runs, ReadOnlyListingIsNotFound) {
 }
 #endif
 
+// What the transcript names is what is on disk: the listing's own spelling, and a
+// directory that is not there as a directory.
+TEST(Runs, MessagesNameWhatIsOnDisk) {
+  static const struct {
+    const char* name;
+    const char* areas;    // CONFIG.AC's area lines
+    const char* listing;  // A's listing's name
+    int status;
+    const char* said;
+  } cases[] = {
+      {"a listing in lower case", "A/ 0\r\n", "A/files.bbs", 0,
+       "   * analyzing:\n   sorting <files.bbs> - done\n"},
+      {"an area directory not there", "GONE/ 5\r\nA/ 0\r\n", "A/FILES.BBS", 1,
+       "\n   *** GONE/ ***\n   <GONE/> directory not found!!!\n\n   *** A/ ***\n"},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    simpleboard(board.path, std::string("DR/ 0\r\n") + c.areas, "");
+    std::filesystem::remove(board.path + "A/FILES.BBS");
+    writefile(board.path + c.listing,
+              std::string(kMarker) + "OLD.ZIP [ ] old\r\nNEW.ZIP [ ] new\r\n");
+    writefile(board.path + "A/NEW.ZIP", "new");
+    writefile(board.path + "A/OLD.ZIP", "old");
+    int status = -1;
+    const std::string transcript = runonce(board.path, status);
+    EXPECT_EQ(status, c.status) << c.name << "\n" << transcript;
+    EXPECT_NE(transcript.find(c.said), std::string::npos) << c.name << "\n" << transcript;
+  }
+}
+
 TEST(Runs, AreaOnAnotherFileSystem) {
   testing_board::scratch board(".");
   testing_board::scratch far("/dev/shm");

@@ -158,7 +158,8 @@ inline std::string disagreement(const std::string& text, const std::string& root
       if (k < 0) return said + "no file for <" + n + ">";
       wentkb += k;
     }
-    const bool notfound = passes[i].find("file not found!!!") != std::string::npos;
+    const bool notfound = passes[i].find("file not found!!!") != std::string::npos ||
+                          passes[i].find("directory not found!!!") != std::string::npos;
     if ((s.flags.find('M') != std::string::npos) != notfound) return said + "flags " + s.flags;
     if (s.now == "-") {
       if (!went.empty() || s.after != "-") return said + "figures without a count";
