@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
   // and ends with status 1 at least, so that cron and systemd see the slip.
   const std::string notes = numbernotes(settings);
   platform::say(notes);
+  platform::say(nestingnotes(settings));
   const int slipped = notes.empty() ? 0 : 1;
   diskfs disk;
   if (rescuing) {

@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> warnings = configwarnings(settings, lines);
   for (const std::string& w : warnings) platform::say(w);
+  platform::say(nestingnotes(settings));
   const bool warned = foresee(settings, details);
   platform::say(kEnd);
   return warnings.empty() && !warned ? 0 : 1;

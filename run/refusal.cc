@@ -35,6 +35,9 @@ constexpr char kRootLinks[] =
     "   <CONFIG.AC> RUN AS ROOT, BUT THE KERNEL LETS A USER GIVE FILES NOT THEIRS A SECOND NAME "
     "(fs.protected_hardlinks IS NOT 1): SET IT TO 1 (sysctl fs.protected_hardlinks=1), OR RUN "
     "AS THE BOARD'S USER. NOTHING WAS CHANGED!!!\n";
+constexpr char kDeathrowInside[] =
+    "   line 7 of CONFIG.AC: deathrow <%s> lies inside the area <%s>\n";
+constexpr char kAreaInside[] = "   line %s of CONFIG.AC: the area <%s> lies inside deathrow\n";
 constexpr char kUser[] = "USER <%s>";
 constexpr char kEveryone[] = "EVERY USER";
 constexpr char kGroup[] = "ITS GROUP";
@@ -180,6 +183,19 @@ std::string listingsign(const config_t& c) {
 }
 
 }  // namespace
+
+std::string nestingnotes(const config_t& c) {
+  std::string out;
+  for (std::size_t i = 0; i < c.dirlst.size(); ++i) {
+    const std::string line = std::to_string(kFirstAreaLine + i);
+    if (liesinside(c.deathrowdir, c.dirlst[i])) {
+      out += fillin(kDeathrowInside, c.deathrowdir, c.dirlst[i]);
+    } else if (liesinside(c.dirlst[i], c.deathrowdir)) {
+      out += fillin(kAreaInside, line, c.dirlst[i]);
+    }
+  }
+  return out;
+}
 
 std::string refusal(const config_t& c) {
   std::string sign = rootsign(c);

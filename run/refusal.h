@@ -10,3 +10,7 @@
 // missing or extra on line 6, or deathrow on line 7 naming no directory, a directory
 // that is not there, an area's directory, or a listing that is an area's.
 std::string refusal(const config_t& c);
+// A line for each area whose directory deathrow's lies inside, or that lies inside
+// deathrow's: allowed, for each has its own listing, but a sysop moving one moves
+// the other.
+std::string nestingnotes(const config_t& c);

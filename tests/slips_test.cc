@@ -232,6 +232,45 @@ TEST(Slips, NumbersAreNeverHalfRead) {
   }
 }
 
+TEST(Slips, NestedDirectoriesAreSaid) {
+  // Deathrow inside an area's directory, or an area inside deathrow's, is allowed and
+  // said once, by the run and the preview alike, however it is spelt.
+  static const struct {
+    const char* name;
+    const char* lines;  // from line 7 on
+    const char* said;   // null: no such note
+  } cases[] = {
+      {"deathrow inside an area", "A/DR/ 0\r\nA/ 9\r\n",
+       "   line 7 of CONFIG.AC: deathrow <A/DR/> lies inside the area <A/>\n\n"},
+      {"deathrow deep inside an area spelt another way", "A/X/DR/ 0\r\n./A 9\r\n",
+       "   line 7 of CONFIG.AC: deathrow <A/X/DR/> lies inside the area <./A/>\n\n"},
+      {"an area inside deathrow", "DR/ 0\r\nA/ 9\r\nDR/X/ 9\r\n",
+       "   line 9 of CONFIG.AC: the area <DR/X/> lies inside deathrow\n\n"},
+      {"side by side", "DR/ 0\r\nA/ 9\r\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    simpleboard(board.path, "", std::string(kMarker) + "OLD.ZIP [ ] old\r\n");
+    for (const char* dir : {"A/DR", "A/X", "A/X/DR", "DR/X"})
+      testing_board::makedir(board.path + dir);
+    writefile(board.path + "DR/X/FILES.BBS", kMarker);
+    writefile(board.path + "CONFIG.AC",
+              std::string("7\r\n[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\n") + c.lines);
+    for (const std::string& program : {kExe, kPreview}) {
+      std::string out;
+      EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(program), out), 0)
+          << c.name << "\n"
+          << out;
+      if (c.said == nullptr) {
+        EXPECT_EQ(out.find("lies inside"), std::string::npos) << c.name << "\n" << out;
+      } else {
+        EXPECT_NE(out.find(c.said), std::string::npos) << c.name << "\n" << out;
+        EXPECT_EQ(out.find("lies inside"), out.rfind("lies inside")) << c.name << "\n" << out;
+      }
+    }
+  }
+}
+
 TEST(Slips, ForgivenSlips) {
   // A directory without its separator, a byte-order mark: the run does what was meant.
   testing_board::scratch board(".");
