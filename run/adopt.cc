@@ -2,6 +2,7 @@
 // entry, and nothing else changes.
 #include "run/adopt.h"
 
+#include <algorithm>
 #include <new>
 
 #include "areas/listingname.h"
@@ -18,6 +19,9 @@ constexpr char kAdopted[] = "   <%s>: the marker line put above line %s\n";
 constexpr char kChanged[] = "   <%s> changed meanwhile - left as it is\n";
 constexpr char kAlike[] = "   <%s> holds more than one listing: %s - left as it is\n";
 constexpr char kOtherBraces[] = "   note: <%s>: %s - such a counter is description text\n";
+constexpr char kNoCounters[] =
+    "   note: <%s>: %s - the run will put the empty counter in front of each of their "
+    "descriptions; ! on line 2 of CONFIG.AC leaves listings without counters\n";
 constexpr char kLookError[] = "   <%s> cannot be looked at: %s - left as it is\n";
 constexpr char kReplaceError[] = "   error replacing <%s>: %s - left as it is\n";
 
@@ -74,8 +78,8 @@ std::string counterbraces(std::string_view text) {
   return std::string{kOpen[kind], kClose[kind]};
 }
 
-}  // namespace
-
+// The note of more than half the lines opening their text with a counter in other
+// braces than CONFIG.AC's, or empty.
 std::string otherbraces(const entries_t& es, const config_t& c, const std::string& path) {
   const std::string own = c.lbrace + c.rbrace;
   std::size_t other = 0;
@@ -98,6 +102,38 @@ std::string otherbraces(const entries_t& es, const config_t& c, const std::strin
                     " lines naming a file open their text with a counter in " + braces +
                     " braces, not CONFIG.AC's " +
                     (c.ibrace.empty() ? std::string("(counters off)") : c.ibrace));
+}
+
+// The note of more than half the lines carrying no counter while counters are on,
+// or empty. A line's text is read behind its name as the listing gives it.
+std::string nocounters(const listing_t& l, const entries_t& es, const config_t& c,
+                       const std::string& path) {
+  if (c.ibrace.empty()) return "";
+  std::size_t bare = 0;
+  for (std::size_t i = 0; i < es.count; ++i) {
+    const fl_t& e = es.at[i];
+    if (e.line >= l.lines.size()) continue;
+    std::string_view text = linetext(l, l.lines[e.line]);
+    const std::size_t skip = std::size_t{e.namelen} + (e.quoted ? 2 : 0);
+    text.remove_prefix(std::min(skip, text.size()));
+    const std::size_t at = text.find_first_not_of(' ');
+    text.remove_prefix(at == std::string_view::npos ? text.size() : at);
+    const bool counter = !counterbraces(text).empty() ||
+                         (!text.empty() && !c.lbrace.empty() && text[0] == c.lbrace[0]);
+    if (!counter) ++bare;
+  }
+  if (bare * 2 <= es.count) return "";
+  return fillin(kNoCounters, path,
+                std::to_string(bare) + " of " + std::to_string(es.count) +
+                    " lines naming a file carry no download counter");
+}
+
+}  // namespace
+
+std::string counternotes(const listing_t& l, const entries_t& es, const config_t& c,
+                         const std::string& path) {
+  const std::string other = otherbraces(es, c, path);
+  return other.empty() ? nocounters(l, es, c, path) : other;
 }
 
 namespace {
@@ -134,7 +170,7 @@ bool adoptone(const area_t& a, const config_t& c, vfs::dirhandle& dir) {
     platform::say(error ? fillin(kLookError, name, error.message()) : fillin(kNoEntry, path));
     return !error;
   }
-  platform::say(otherbraces(found.entries, c, path));
+  platform::say(counternotes(found.listing, found.entries, c, path));
   bool changed = false;
   std::string notowned;
   const platform::lineend style = platform::fileends(bytes);

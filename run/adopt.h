@@ -24,10 +24,13 @@ struct adoptfound_t {
 bool adoptat(std::string_view text, const vfs::dirhandle& d, const config_t& c, std::size_t& line,
              std::string& name, std::error_code& error, adoptfound_t* found = nullptr);
 
-// What to say of the listing `path` when more than half of its lines naming a file
-// of the area (`es`) open their text with a download counter in other braces than
-// CONFIG.AC's: such a counter is description text to the program. Empty otherwise.
-std::string otherbraces(const entries_t& es, const config_t& c, const std::string& path);
+// What to say of the counters of the listing `path`, read as `l`, whose lines naming a
+// file of the area are `es`: when more than half of them open their text with a
+// download counter in other braces than CONFIG.AC's (such a counter is description
+// text to the program), or, while CONFIG.AC's line 2 turns counters on, with no
+// counter at all (the run puts the empty counter in front of each). Empty otherwise.
+std::string counternotes(const listing_t& l, const entries_t& es, const config_t& c,
+                         const std::string& path);
 
 // Puts the marker line into the listing of area `a`, when it has none and a line
 // names a file, saying what it did; the listing is replaced as safely as by a pass,

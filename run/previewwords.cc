@@ -151,25 +151,26 @@ void previewwords::failed(failure_t why, const std::string& path, const std::str
 
 void previewwords::lookedup(const area_t& a, const listing_t& l, const entries_t& es,
                             const vfs::dirhandle& d) {
-  // An area nothing in which is managed yet, and files no line names.
+  // An area nothing in which is managed yet, and files no line names: for a listing
+  // not adopted yet, none that --adopt would bring under management.
+  adoptfound_t found;
   if (!a.deathrow && !l.marked) {
     platform::say(fillin(kUnmanaged, listpath_));
     warned_ = true;
     std::size_t line = 0;
     std::string name;
     std::error_code error;
-    adoptfound_t found;
     if (adoptat(l.head, d, c_, line, name, error, &found)) {
       platform::say(fillin(kAdopt, std::to_string(line) + ": <" + name + " ...>"));
-      platform::say(otherbraces(found.entries, c_, listpath_));
+      platform::say(counternotes(found.listing, found.entries, c_, listpath_));
     } else if (error) {
       platform::say(fillin(kLookError, name, error.message()));
     }
   } else if (!a.deathrow) {
-    platform::say(otherbraces(es, c_, listpath_));
+    platform::say(counternotes(l, es, c_, listpath_));
   }
   std::int64_t strays = 0, straykb = 0;
-  unlisted(d, es, strays, straykb);
+  unlisted(d, l.marked ? es : found.entries, strays, straykb);
   if (strays > 0) {
     platform::say(fillin(kUnlisted, std::to_string(strays), std::to_string(straykb)));
   }

@@ -52,6 +52,13 @@ TEST(Adopt, PutsTheMarkerLine) {
        marker + "OLD.ZIP {  0} old\r\nTWO.ZIP { 3} two\r\n" + kUploads,
        "   note: <A/FILES.BBS>: 2 of 2 lines naming a file open their text with a counter in {} "
        "braces, not CONFIG.AC's [ ] - such a counter is description text\n"},
+      {"lines without counters are said",
+       "OLD.ZIP old\r\nTWO.ZIP [3] two\r\nNEW.ZIP new\r\n",
+       {"OLD.ZIP", "TWO.ZIP", "NEW.ZIP"},
+       marker + "OLD.ZIP old\r\nTWO.ZIP [3] two\r\nNEW.ZIP new\r\n" + kUploads,
+       "   note: <A/FILES.BBS>: 2 of 3 lines naming a file carry no download counter - the run "
+       "will put the empty counter in front of each of their descriptions; ! on line 2 of "
+       "CONFIG.AC leaves listings without counters\n"},
       {"a listing with its marker line",
        marker + "LIST.ZIP lister\r\n",
        {"LIST.ZIP"},

@@ -238,6 +238,19 @@ TEST(Preview, WarnsOfLikelyMistakes) {
        {},
        "   note: <A/FILES.BBS>: 1 of 1 lines naming a file open their text with a counter in {} "
        "braces, not CONFIG.AC's [  ] - such a counter is description text\n"},
+      {"lines without counters",
+       "[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
+       std::string(kMarker) + "OLD.ZIP old\r\n",
+       {},
+       "   note: <A/FILES.BBS>: 1 of 1 lines naming a file carry no download counter - the run "
+       "will put the empty counter in front of each of their descriptions; ! on line 2 of "
+       "CONFIG.AC leaves listings without counters\n"},
+      // What --adopt would bring under management is listed already.
+      {"a listing not adopted yet names its files",
+       "[ ]\r\nNAME\r\n1\r\n3\r\nr.txt\r\nDR/ 0\r\nA/ 9\r\n",
+       "OLD.ZIP [ ] listed\r\n",
+       {"   warning: <A/FILES.BBS> has no marker line"},
+       "   note: 1 files here are in no listing line (1 Kb): they are never culled\n"},
       {"an area maxkill leaves over its limit",
        "[ ]\r\nNAME\r\n1\r\n0\r\nr.txt\r\nDR/ 0\r\nA/ 1\r\n",
        std::string(kMarker),
