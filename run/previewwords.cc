@@ -170,7 +170,7 @@ void previewwords::lookedup(const area_t& a, const listing_t& l, const entries_t
     platform::say(counternotes(l, es, c_, listpath_));
   }
   std::int64_t strays = 0, straykb = 0;
-  unlisted(d, l.marked ? es : found.entries, strays, straykb);
+  unlisted(d, a.deathrow || l.marked ? es : found.entries, strays, straykb);
   if (strays > 0) {
     platform::say(fillin(kUnlisted, std::to_string(strays), std::to_string(straykb)));
   }
