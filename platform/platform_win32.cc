@@ -280,8 +280,12 @@ std::error_code statfollow(const std::string& path, fileinfo& info) {
 }
 
 std::error_code opendirectory(const std::string& dir, dirhandle& d) {
-  // Windows looks names up by path; nothing is held open.
+  // Windows looks names up by path; nothing is held open, but the directory must be
+  // there, as POSIX's open says.
   d.path = dir;
+  fileinfo info;
+  if (std::error_code ec = statpath(dir.empty() ? "." : dir, info)) return ec;
+  if (!info.directory) return std::make_error_code(std::errc::not_a_directory);
   return ok();
 }
 

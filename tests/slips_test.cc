@@ -235,18 +235,19 @@ TEST(Slips, NumbersAreNeverHalfRead) {
 TEST(Slips, NestedDirectoriesAreSaid) {
   // Deathrow inside an area's directory, or an area inside deathrow's, is allowed and
   // said once, by the run and the preview alike, however it is spelt.
-  static const struct {
+  const std::string sep(1, platform::kSeparator);
+  const struct {
     const char* name;
     const char* lines;  // from line 7 on
-    const char* said;   // null: no such note
+    std::string said;   // empty: no such note
   } cases[] = {
       {"deathrow inside an area", "A/DR/ 0\r\nA/ 9\r\n",
        "   line 7 of CONFIG.AC: deathrow <A/DR/> lies inside the area <A/>\n\n"},
       {"deathrow deep inside an area spelt another way", "A/X/DR/ 0\r\n./A 9\r\n",
-       "   line 7 of CONFIG.AC: deathrow <A/X/DR/> lies inside the area <./A/>\n\n"},
+       "   line 7 of CONFIG.AC: deathrow <A/X/DR/> lies inside the area <./A" + sep + ">\n\n"},
       {"an area inside deathrow", "DR/ 0\r\nA/ 9\r\nDR/X/ 9\r\n",
        "   line 9 of CONFIG.AC: the area <DR/X/> lies inside deathrow\n\n"},
-      {"side by side", "DR/ 0\r\nA/ 9\r\n", nullptr},
+      {"side by side", "DR/ 0\r\nA/ 9\r\n", ""},
   };
   for (const auto& c : cases) {
     testing_board::scratch board(".");
@@ -261,7 +262,7 @@ TEST(Slips, NestedDirectoriesAreSaid) {
       EXPECT_EQ(testing_board::runin(board.path, testing_board::quote(program), out), 0)
           << c.name << "\n"
           << out;
-      if (c.said == nullptr) {
+      if (c.said.empty()) {
         EXPECT_EQ(out.find("lies inside"), std::string::npos) << c.name << "\n" << out;
       } else {
         EXPECT_NE(out.find(c.said), std::string::npos) << c.name << "\n" << out;
