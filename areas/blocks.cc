@@ -8,7 +8,7 @@ bool endswithblock(std::string_view text, std::string_view block) {
   return text.substr(at) == block && (at == 0 || text[at - 1] == block.back());
 }
 
-std::string entryblock(const fl_t& e, platform::lineend style) {
+std::string entryblock(const entry_t& e, platform::lineend style) {
   // The line names the file as it is on disk, so the pass that follows finds it.
   std::string block;
   appendentry(block, e.diskname(), e.quoted, e.desc(), e.more(), platform::endbytes(style));

@@ -12,7 +12,7 @@
 bool endswithblock(std::string_view text, std::string_view block);
 // The bytes a move appends for `e` to the listing it goes into, in that listing's
 // line ends `style`.
-std::string entryblock(const fl_t& e, platform::lineend style);
+std::string entryblock(const entry_t& e, platform::lineend style);
 // Whether `text` holds, starting a line, exactly `block`: the lines a move appends,
 // continuation lines and line ends included.
 bool holdsblock(std::string_view text, std::string_view block);

@@ -7,8 +7,8 @@
 
 #include "areas/list.h"
 
-void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t limitkb, std::int64_t maxkill,
-            bool deathrow, plan_t& plan, std::int64_t arrivedkb) {
+void decide(const entries_t& es, const areastats_t& stats, std::int64_t limitkb,
+            std::int64_t maxkill, bool deathrow, plan_t& plan, std::int64_t arrivedkb) {
   // Oldest credited age first, so the cull takes those; deathrow in its listing
   // order, arrivals appended at its end, so its cull takes what came first.
   plan = plan_t{};
@@ -31,8 +31,8 @@ void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t limitkb, st
     const bool arrivals = plan.queue && freed < arrivedkb;
     if (!arrivals && counted >= maxkill) break;
     if (!arrivals) ++counted;
-    const fl_t& e = es.at[plan.kept[culled]];
-    freed = satadd(freed, e.size());
+    const entry_t& e = es.at[plan.kept[culled]];
+    freed = satadd(freed, e.kilobytes());
     takestats(plan.stats, e);
     ++culled;
   }
@@ -57,7 +57,7 @@ void settle(const entries_t& es, const std::vector<left_t>& how, bool deathrow, 
     if (plan.queue) {
       plan.kept.insert(std::lower_bound(plan.kept.begin(), plan.kept.end(), i), i);
     } else {
-      insindex(es.at.get(), plan.kept, i, plan.readsort);
+      insertinorder(es.at.get(), plan.kept, i, plan.readsort);
     }
   }
 }
@@ -81,7 +81,7 @@ std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan, c
   return order;
 }
 
-void addtotals(fbinfo_t& fb, const fbinfo_t& area, bool deathrow) {
+void addtotals(areastats_t& fb, const areastats_t& area, bool deathrow) {
   fb.kills = satadd(fb.kills, area.kills);
   if (deathrow) return;
   fb.size = satadd(fb.size, area.size);

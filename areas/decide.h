@@ -14,7 +14,7 @@ struct plan_t {
   std::vector<std::uint32_t> kept;
   bool sorted = true;
   std::vector<std::uint32_t> leaving;  // culled, in the order of their transfers
-  fbinfo_t stats;                      // of the kept entries, then the transfers
+  areastats_t stats;                   // of the kept entries, then the transfers
   sort_t readsort = sort_t::rage;      // the list order while reading and culling
   // Deathrow is a queue: its entries in listing order, the files that arrived first
   // first, never re-sorted, so that its cull deletes what has waited longest.
@@ -23,8 +23,8 @@ struct plan_t {
 // Deathrow (`deathrow`) deletes while over its limit, its queue's front first, until it
 // has deleted `arrivedkb` kilobytes, what arrived this run, and then at most `maxkill`
 // files more; an area culls at most `maxkill`.
-void decide(const entries_t& es, const fbinfo_t& stats, std::int64_t limitkb, std::int64_t maxkill,
-            bool deathrow, plan_t& plan, std::int64_t arrivedkb = 0);
+void decide(const entries_t& es, const areastats_t& stats, std::int64_t limitkb,
+            std::int64_t maxkill, bool deathrow, plan_t& plan, std::int64_t arrivedkb = 0);
 // What became of a culled entry: its file left (moved, or deleted from deathrow),
 // stayed where it was, or was gone by the time it was to leave.
 enum class left_t { left, stayed, gone };
@@ -38,4 +38,4 @@ bool resorts(const plan_t& plan, const config_t& c);
 std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan, const config_t& c);
 
 // An ordinary area's statistics go into the run totals; deathrow adds its deletions.
-void addtotals(fbinfo_t& fb, const fbinfo_t& area, bool deathrow);
+void addtotals(areastats_t& fb, const areastats_t& area, bool deathrow);

@@ -15,13 +15,13 @@ struct item {
   std::int64_t kb;
 };
 
-entries_t entriesof(const std::vector<item>& items, std::int64_t dfactor, fbinfo_t& stats) {
+entries_t entriesof(const std::vector<item>& items, std::int64_t dfactor, areastats_t& stats) {
   entries_t es;
   es.room = items.size();
-  es.at.reset(new fl_t[es.room]);
-  stats = fbinfo_t{};
+  es.at.reset(new entry_t[es.room]);
+  stats = areastats_t{};
   for (const item& it : items) {
-    fl_t& e = es.at[es.count++];
+    entry_t& e = es.at[es.count++];
     settext(e, es.pool, it.name, "", {});
     e.daysold = it.days;
     e.dnld = it.dnld;
@@ -137,7 +137,7 @@ TEST(Decide, CullPlan) {
        100},
   };
   for (const auto& c : cases) {
-    fbinfo_t stats;
+    areastats_t stats;
     const entries_t es = entriesof(c.items, 1, stats);
     plan_t plan;
     decide(es, stats, c.size, c.maxkill, c.deathrow, plan, c.arrivedkb);
@@ -185,7 +185,7 @@ TEST(Decide, OrderWhenNothingIsCulled) {
        {"a", "A", "B"}},
   };
   for (const auto& c : cases) {
-    fbinfo_t stats;
+    areastats_t stats;
     const entries_t es = entriesof(c.items, 1, stats);
     plan_t plan;
     decide(es, stats, 100, 5, false, plan);
@@ -226,7 +226,7 @@ TEST(Decide, OutcomesAndOrder) {
       {"deathrow never re-sorted", true, {S, S}, sort_t::rage, {"B", "A", "C"}, 3, 0},
   };
   for (const auto& c : cases) {
-    fbinfo_t stats;
+    areastats_t stats;
     const entries_t es = entriesof({{"B", 20, 0, 4}, {"A", 30, 0, 4}, {"C", 10, 0, 4}}, 1, stats);
     plan_t plan;
     decide(es, stats, 5, 5, c.deathrow, plan);

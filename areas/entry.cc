@@ -5,7 +5,7 @@
 #include <cstring>
 
 // An entry costs little more than its line: a big area holds hundreds of thousands.
-static_assert(sizeof(fl_t) <= 80);
+static_assert(sizeof(entry_t) <= 80);
 
 namespace {
 
@@ -30,7 +30,7 @@ void textpool::clear() {
   used_ = size_ = 0;
 }
 
-void settext(fl_t& e, textpool& pool, std::string_view name, std::string_view desc,
+void settext(entry_t& e, textpool& pool, std::string_view name, std::string_view desc,
              std::string_view more, std::string_view disk) {
   const std::size_t n = e.quoted + name.size() + desc.size() + more.size() + disk.size();
   char* at = pool.room(n);

@@ -18,7 +18,7 @@
 // `base`: the name (behind a double quote when `quoted`), the text at `descat`, one
 // line end of `eol` bytes, the continuation lines, and where `folded` the name on
 // disk, as long as the listed name.
-struct fl_t {
+struct entry_t {
   const char* base = "";
   std::uint32_t namelen = 0;
   std::uint32_t descat = 0;
@@ -53,7 +53,7 @@ struct fl_t {
     return folded ? std::string_view(base + moreat() + morelen, namelen) : name();
   }
   // Kilobytes, at least 1.
-  std::int64_t size() const { return std::max<std::int64_t>(1, bytes / 1024); }
+  std::int64_t kilobytes() const { return std::max<std::int64_t>(1, bytes / 1024); }
   // How many continuation lines it has.
   std::size_t morelines() const {
     const std::string_view m = more();
@@ -77,7 +77,7 @@ class textpool {
   std::size_t size_ = 0;  // the last chunk's size
 };
 
-// Gives `e` a block of its own in `pool` holding these texts; `more` as fl_t::more
+// Gives `e` a block of its own in `pool` holding these texts; `more` as entry_t::more
 // has it (CR-less lines joined by LF do), `disk` empty or as long as `name`.
-void settext(fl_t& e, textpool& pool, std::string_view name, std::string_view desc,
+void settext(entry_t& e, textpool& pool, std::string_view name, std::string_view desc,
              std::string_view more, std::string_view disk = {});

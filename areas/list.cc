@@ -16,7 +16,7 @@ int namecmp(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-int snode(const fl_t& n1, const fl_t& n2, sort_t s) {
+int ordercompare(const entry_t& n1, const entry_t& n2, sort_t s) {
   switch (s) {
     case sort_t::name:
       return namecmp(n1.name(), n2.name());
@@ -63,7 +63,7 @@ namespace {
 // The positions in `seq` (reversed already) in name order, ties by position, into
 // `order`; false when `seq` itself is the sorted sequence (a run of entries listed
 // in name order), and `order` is left empty.
-bool nameorder(const fl_t* entries, std::vector<std::uint32_t>& seq,
+bool nameorder(const entry_t* entries, std::vector<std::uint32_t>& seq,
                std::vector<std::uint32_t>& order) {
   const std::size_t n = seq.size();
   std::uint32_t most = 0;
@@ -114,7 +114,7 @@ bool nameorder(const fl_t* entries, std::vector<std::uint32_t>& seq,
 }
 
 // The positions in `seq` by credited age, oldest first unless `up`, ties by position.
-std::vector<std::uint32_t> ageorder(const fl_t* entries, const std::vector<std::uint32_t>& seq,
+std::vector<std::uint32_t> ageorder(const entry_t* entries, const std::vector<std::uint32_t>& seq,
                                     bool up) {
   const std::size_t n = seq.size();
   std::vector<std::uint32_t> order(n);
@@ -151,7 +151,7 @@ std::vector<std::uint32_t> ageorder(const fl_t* entries, const std::vector<std::
 
 }  // namespace
 
-void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s) {
+void sortindices(const entry_t* entries, std::vector<std::uint32_t>& seq, sort_t s) {
   // insnode puts a new entry before the entries it ties with, so the result is the
   // reversed sequence sorted stably by the key alone. The sort runs on copies of
   // the keys, with the position as the tie-break, away from the entries.
@@ -168,15 +168,16 @@ void sortindices(const fl_t* entries, std::vector<std::uint32_t>& seq, sort_t s)
   seq.swap(sorted);
 }
 
-bool listedbyname(const fl_t* entries, std::size_t n) {
+bool listedbyname(const entry_t* entries, std::size_t n) {
   for (std::size_t i = 1; i < n; ++i) {
     if (namecmp(entries[i - 1].name(), entries[i].name()) >= 0) return false;
   }
   return true;
 }
 
-void insindex(const fl_t* entries, std::vector<std::uint32_t>& order, std::uint32_t i, sort_t s) {
+void insertinorder(const entry_t* entries, std::vector<std::uint32_t>& order, std::uint32_t i,
+                   sort_t s) {
   auto at = order.begin();
-  while (at != order.end() && snode(entries[i], entries[*at], s) > 0) ++at;
+  while (at != order.end() && ordercompare(entries[i], entries[*at], s) > 0) ++at;
   order.insert(at, i);
 }

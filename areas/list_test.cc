@@ -16,13 +16,13 @@ struct item {
 };
 
 // How a sequence of entries is put in order.
-enum class fill { insnode, sortindices, insindex };
+enum class fill { insnode, sortindices, insertinorder };
 
 // Inserts the items in order under `s` in the way `how` says; the result names each
 // entry "name#i", i being its insertion position, so ties can be told apart.
 std::vector<std::string> order(const std::vector<item>& items, sort_t s, fill how = fill::insnode) {
   textpool pool;
-  std::vector<fl_t> entries(items.size());
+  std::vector<entry_t> entries(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     settext(entries[i], pool, items[i].name, std::to_string(i), {});
     entries[i].age = items[i].age;
@@ -31,9 +31,9 @@ std::vector<std::string> order(const std::vector<item>& items, sort_t s, fill ho
   if (how == fill::insnode) {
     list_t l;
     initlist(l);
-    for (const fl_t& e : entries) {
+    for (const entry_t& e : entries) {
       fptr_t n(new listnode);
-      static_cast<fl_t&>(*n) = e;
+      static_cast<entry_t&>(*n) = e;
       insnode(l, std::move(n), s);
     }
     while (fptr_t e = popnode(l))
@@ -42,8 +42,8 @@ std::vector<std::string> order(const std::vector<item>& items, sort_t s, fill ho
   }
   std::vector<std::uint32_t> seq;
   for (std::uint32_t i = 0; i < entries.size(); ++i) {
-    if (how == fill::insindex) {
-      insindex(entries.data(), seq, i, s);
+    if (how == fill::insertinorder) {
+      insertinorder(entries.data(), seq, i, s);
     } else {
       seq.push_back(i);
     }
@@ -95,7 +95,7 @@ TEST(List, OrdersAndTies) {
   for (const auto& c : cases) {
     EXPECT_EQ(order(c.items, c.key), c.want) << c.name;
     EXPECT_EQ(order(c.items, c.key, fill::sortindices), c.want) << c.name << " (all at once)";
-    EXPECT_EQ(order(c.items, c.key, fill::insindex), c.want) << c.name << " (by index)";
+    EXPECT_EQ(order(c.items, c.key, fill::insertinorder), c.want) << c.name << " (by index)";
   }
 }
 
@@ -131,7 +131,7 @@ TEST(List, AllAtOnceEqualsOneByOne) {
       }
       const std::vector<std::string> want = order(items, s);
       EXPECT_EQ(order(items, s, fill::sortindices), want) << static_cast<int>(s) << " " << round;
-      EXPECT_EQ(order(items, s, fill::insindex), want) << static_cast<int>(s) << " " << round;
+      EXPECT_EQ(order(items, s, fill::insertinorder), want) << static_cast<int>(s) << " " << round;
     }
   }
 }
@@ -155,7 +155,7 @@ TEST(List, NameOrderOfAListingReadInIt) {
   };
   for (const auto& c : cases) {
     textpool pool;
-    std::vector<fl_t> entries(c.listed.size());
+    std::vector<entry_t> entries(c.listed.size());
     for (std::size_t i = 0; i < entries.size(); ++i) settext(entries[i], pool, c.listed[i], "", {});
     std::vector<std::uint32_t> seq = c.seq;
     sortindices(entries.data(), seq, sort_t::name);

@@ -207,7 +207,7 @@ void appendtext(std::string& out, std::string_view text, std::string_view eol) {
   appendlines(out, text, eol);
 }
 
-std::string entrytext(const fl_t& e) {
+std::string entrytext(const entry_t& e) {
   std::string text;
   appendentry(text, e.name(), e.quoted, e.desc(), e.more(), "\n");
   return text;

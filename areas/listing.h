@@ -61,7 +61,7 @@ void appendentry(std::string& out, std::string_view name, bool quoted, std::stri
 std::string entryline(std::string_view name, std::string_view desc);
 // The entry's lines as a listing holds them: its entry line, the name in quotes
 // where the listing quoted it, then its continuation lines.
-std::string entrytext(const fl_t& e);
+std::string entrytext(const entry_t& e);
 // The statistics line below the marker line.
 std::string statsline(std::int64_t files, std::int64_t size, std::int64_t limit,
                       std::int64_t avgage, std::int64_t dnld);

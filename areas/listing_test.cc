@@ -114,10 +114,10 @@ TEST(Listing, WrittenLines) {
   platform::writeto(w, f);
   platform::put(w, headerlines(3, 120, -5, 41, 17));
   textpool pool;
-  fl_t a;
+  entry_t a;
   settext(a, pool, "TOOL.ZIP", "[ 3] A tool\n", {});
   platform::put(w, entrytext(a));
-  fl_t b;
+  entry_t b;
   settext(b, pool, "AVERYLONGNAME", "no line end", {});
   platform::put(w, entrytext(b));
   platform::put(w, uploadsline());

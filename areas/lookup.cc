@@ -106,19 +106,19 @@ namespace {
 constexpr naming kWays[] = {naming::quoted, naming::whole, naming::cut};
 constexpr std::uint8_t kNoWay = 3;
 
-// The look-up's record of a line in fl_t::found, while it runs: the way whose name
+// The look-up's record of a line in entry_t::found, while it runs: the way whose name
 // is a plain file exactly (2 bits), the way whose name is one of the program's own
 // (2 bits), the ways whose names are not there exactly (3 bits), and whether a line
 // above claims its file. Once the line is settled, only whether it is an entry.
 constexpr std::uint8_t kKept = 1;
-std::uint8_t wayfound(const fl_t& e) { return e.found & 3; }
-std::uint8_t waystop(const fl_t& e) { return e.found >> 2 & 3; }
-bool foldable(const fl_t& e, std::uint8_t k) { return e.found >> (4 + k) & 1; }
-bool duplicate(const fl_t& e) { return e.found >> 7 & 1; }
+std::uint8_t wayfound(const entry_t& e) { return e.found & 3; }
+std::uint8_t waystop(const entry_t& e) { return e.found >> 2 & 3; }
+bool foldable(const entry_t& e, std::uint8_t k) { return e.found >> (4 + k) & 1; }
+bool duplicate(const entry_t& e) { return e.found >> 7 & 1; }
 std::uint8_t record(std::uint8_t how, std::uint8_t stop, std::uint8_t folds) {
   return static_cast<std::uint8_t>(how | stop << 2 | folds << 4);
 }
-void markduplicate(fl_t& e) { e.found = static_cast<std::uint8_t>(e.found | 1 << 7); }
+void markduplicate(entry_t& e) { e.found = static_cast<std::uint8_t>(e.found | 1 << 7); }
 
 // The area as the look-up sees it: its held directory and its names.
 struct area_t {
@@ -153,11 +153,11 @@ struct identity_t {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
 };
-identity_t identityof(const fl_t& e) {
+identity_t identityof(const entry_t& e) {
   return identity_t{static_cast<std::uint64_t>(e.age), e.fileid};
 }
 // Records what the look-up keeps of a plain file it found: its size, date and identity.
-void keepfacts(fl_t& e, const platform::fileinfo& info) {
+void keepfacts(entry_t& e, const platform::fileinfo& info) {
   e.mtime = info.mtime;
   e.bytes = info.length;
   e.age = static_cast<std::int64_t>(info.volume);
@@ -169,7 +169,7 @@ void keepfacts(fl_t& e, const platform::fileinfo& info) {
 // A slot holds the high half of the name's hash above the entry's number plus one,
 // so that a probe reads only the entries whose hashes match; 0 is free.
 struct claims_t {
-  const fl_t* entries = nullptr;
+  const entry_t* entries = nullptr;
   std::vector<std::uint64_t> slots;
 };
 
@@ -188,7 +188,7 @@ bool holds(area_t& a, std::string_view name) {
 
 // Whether the file `name` found with `id` is the file of the claiming entry `c`: one
 // file by the file system's identity under a name that folds to the same.
-bool samefile(area_t& a, const fl_t& c, std::string_view name, const identity_t& id) {
+bool samefile(area_t& a, const entry_t& c, std::string_view name, const identity_t& id) {
   const std::string_view claimed = c.diskname();
   if (!samefolded(claimed, name)) return false;
   if (claimed == name) return true;
@@ -222,7 +222,8 @@ void claim(claims_t& t, std::size_t at, std::string_view name, std::size_t j) {
 
 // Gives the claim in slot `at` to entry `j`, a re-upload's line: the entry that held
 // it is replaced.
-void takeclaim(claims_t& t, std::size_t at, fl_t* entries, std::string_view name, std::size_t j) {
+void takeclaim(claims_t& t, std::size_t at, entry_t* entries, std::string_view name,
+               std::size_t j) {
   entries[(t.slots[at] & UINT32_MAX) - 1].replaced = 1;
   entries[j].replacing = 1;
   claim(t, at, name, j);
@@ -248,7 +249,7 @@ bool named(std::string_view line, bool& above, std::string_view& word) {
 // The exact look-ups of one line: the first way whose name is a plain file of the
 // area, which becomes the entry's name; the ways whose names are not there are left
 // for folding.
-std::error_code lookexact(area_t& a, std::string_view line, std::string_view word, fl_t& e,
+std::error_code lookexact(area_t& a, std::string_view line, std::string_view word, entry_t& e,
                           std::string& name) {
   std::uint8_t folds = 0;
   for (std::uint8_t k = 0; k < kNoWay; ++k) {
@@ -293,7 +294,7 @@ bool nofoldedtwins(const entries_t& out, std::size_t hits) {
   std::string_view last;
   bool first = true;
   for (std::size_t j = 0; j < hits; ++j) {
-    const fl_t& e = out.at[j];
+    const entry_t& e = out.at[j];
     if (wayfound(e) == kNoWay) {
       if (foldable(e, 0) || foldable(e, 1) || foldable(e, 2)) return false;
       continue;
@@ -317,8 +318,8 @@ std::error_code exactpass(area_t& a, const listing_t& l, entries_t& out, std::si
   for (std::size_t i = 0; i < l.lines.size(); ++i) {
     const std::string_view line = linetext(l, l.lines[i]);
     if (!named(line, above, word)) continue;
-    fl_t& e = out.at[hits++];
-    e = fl_t{};
+    entry_t& e = out.at[hits++];
+    e = entry_t{};
     e.line = static_cast<std::uint32_t>(i);
     if (std::error_code ec = lookexact(a, line, word, e, name)) {
       out.failed = name;
@@ -330,7 +331,7 @@ std::error_code exactpass(area_t& a, const listing_t& l, entries_t& out, std::si
   if (nofoldedtwins(out, hits)) return {};
   claims.slots.assign(hits + hits / 2 + 16, 0);
   for (std::size_t j = 0; j < hits; ++j) {
-    fl_t& e = out.at[j];
+    entry_t& e = out.at[j];
     if (wayfound(e) == kNoWay) continue;
     std::size_t at = 0;
     if (!claimed(a, claims, e.diskname(), identityof(e), at)) {
@@ -355,7 +356,7 @@ enum class found { file, missing, duplicate, reserved };
 std::error_code lookfolded(area_t& a, const listing_t& l, std::string_view line, std::size_t j,
                            claims_t& claims, entries_t& out, found& f, std::uint8_t& way,
                            std::string& disk) {
-  fl_t& e = out.at[j];
+  entry_t& e = out.at[j];
   const bool recent = l.lines[e.line].recent;
   const std::uint8_t stop = waystop(e);
   f = stop == kNoWay ? found::missing : found::reserved;
@@ -385,7 +386,7 @@ std::error_code lookfolded(area_t& a, const listing_t& l, std::string_view line,
       if (claimed(a, claims, *n, identity_t{info.volume, info.index}, at)) {
         // A re-upload below the uploads marker takes the file of a line above it,
         // settled by now: that line goes, said once for the file.
-        fl_t& c = out.at[(claims.slots[at] & UINT32_MAX) - 1];
+        entry_t& c = out.at[(claims.slots[at] & UINT32_MAX) - 1];
         // A re-upload further down already holds the file: this line is the earlier.
         if (&c > &e && l.lines[c.line].recent) {
           e.replaced = 1;
@@ -427,7 +428,7 @@ std::size_t moreend(const listing_t& l, std::size_t from, std::size_t hit) {
 // line and its continuation lines up to `end` stand there as the entry has them, or
 // else a block of its own in `pool`.
 void placetexts(const listing_t& l, std::size_t i, std::size_t end, std::string_view name,
-                std::string_view desc, bool madedesc, const std::string& disk, fl_t& e,
+                std::string_view desc, bool madedesc, const std::string& disk, entry_t& e,
                 textpool& pool) {
   bool asis = !madedesc && disk.empty();
   for (std::size_t k = i; asis && k + 1 < end; ++k) asis = !lineendafter(l, k).empty();
@@ -457,7 +458,7 @@ void placetexts(const listing_t& l, std::size_t i, std::size_t end, std::string_
 // dropped with a message. The line's continuation lines end at `end`.
 std::error_code settleline(area_t& a, const listing_t& l, const config_t& c, std::size_t i,
                            std::size_t end, std::size_t j, claims_t& claims, entries_t& out) {
-  fl_t& e = out.at[j];
+  entry_t& e = out.at[j];
   const std::string_view line = linetext(l, l.lines[i]);
   found f = found::file;
   std::uint8_t way = wayfound(e);
@@ -541,7 +542,7 @@ bool makeroom(std::size_t need, entries_t& out) {
   out.failed.clear();
   if (out.at && out.room >= need) return true;
   out.room = 0;
-  out.at.reset(new (std::nothrow) fl_t[need]);
+  out.at.reset(new (std::nothrow) entry_t[need]);
   if (!out.at) return false;
   out.room = need;
   return true;
@@ -555,7 +556,7 @@ readend_t readentries(std::string_view bytes, std::error_code readerror, bool wh
   // A record for each line with a name, the only ones that can be entries; entries of
   // a few bytes each would need many times the listing's size.
   const std::size_t names = namedlines(l);
-  if (!recordsfit(names, bytes.size(), sizeof(fl_t) + sizeof(line_t) + sizeof(dropped_t))) {
+  if (!recordsfit(names, bytes.size(), sizeof(entry_t) + sizeof(line_t) + sizeof(dropped_t))) {
     l.error = toomanylines();
     return readend_t::unreadable;
   }
@@ -564,7 +565,7 @@ readend_t readentries(std::string_view bytes, std::error_code readerror, bool wh
   return es.error ? readend_t::lookup : readend_t::done;
 }
 
-stillthere_t recheck(const vfs::dirhandle& d, const fl_t& e, platform::fileinfo& now) {
+stillthere_t recheck(const vfs::dirhandle& d, const entry_t& e, platform::fileinfo& now) {
   now = platform::fileinfo{};
   if (const std::error_code ec = vfs::statat(d, std::string(e.diskname()), now)) {
     return absent(ec) ? stillthere_t::gone : stillthere_t::other;
@@ -575,24 +576,24 @@ stillthere_t recheck(const vfs::dirhandle& d, const fl_t& e, platform::fileinfo&
   return same ? stillthere_t::same : stillthere_t::other;
 }
 
-void addstats(fbinfo_t& fb, const fl_t& e) {
+void addstats(areastats_t& fb, const entry_t& e) {
   fb.files = satadd(fb.files, 1);
   fb.dnld = satadd(fb.dnld, e.dnld);
-  fb.size = satadd(fb.size, e.size());
+  fb.size = satadd(fb.size, e.kilobytes());
   fb.age = satadd(fb.age, e.daysold);
 }
 
-void takestats(fbinfo_t& fb, const fl_t& e) {
+void takestats(areastats_t& fb, const entry_t& e) {
   fb.files = satsub(fb.files, 1);
   fb.dnld = satsub(fb.dnld, e.dnld);
-  fb.size = satsub(fb.size, e.size());
+  fb.size = satsub(fb.size, e.kilobytes());
   fb.age = satsub(fb.age, e.daysold);
 }
 
-void ageentries(entries_t& es, const config_t& c, fbinfo_t& stats) {
-  stats = fbinfo_t{};
+void ageentries(entries_t& es, const config_t& c, areastats_t& stats) {
+  stats = areastats_t{};
   for (std::size_t i = 0; i < es.count; ++i) {
-    fl_t& e = es.at[i];
+    entry_t& e = es.at[i];
     if (e.recent) stats.upld = satadd(stats.upld, 1);
     e.daysold = fileage(e.mtime);
     e.age = satsub(e.daysold, satmul(e.dnld, c.dfactor));

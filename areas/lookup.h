@@ -22,7 +22,7 @@ struct dropped_t {
 // Look up: the accepted entries in listing order, with their files' facts. They view
 // the listing they were read from, which outlives them.
 struct entries_t {
-  std::unique_ptr<fl_t[]> at;
+  std::unique_ptr<entry_t[]> at;
   std::size_t count = 0;
   std::size_t room = 0;            // entries `at` has room for
   textpool pool;                   // the entries' texts that are not views of the listing
@@ -76,9 +76,9 @@ readend_t readentries(std::string_view bytes, std::error_code readerror, bool wh
 // link), gone, or something else.
 // `now` receives what is there.
 enum class stillthere_t { same, gone, other };
-stillthere_t recheck(const vfs::dirhandle& d, const fl_t& e, platform::fileinfo& now);
+stillthere_t recheck(const vfs::dirhandle& d, const entry_t& e, platform::fileinfo& now);
 // Age: days old, credited age and size of each entry, and the area's statistics.
-void ageentries(entries_t& es, const config_t& c, fbinfo_t& stats);
+void ageentries(entries_t& es, const config_t& c, areastats_t& stats);
 // Adds the entry to the statistics, or takes it off.
-void addstats(fbinfo_t& fb, const fl_t& e);
-void takestats(fbinfo_t& fb, const fl_t& e);
+void addstats(areastats_t& fb, const entry_t& e);
+void takestats(areastats_t& fb, const entry_t& e);

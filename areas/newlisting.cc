@@ -15,7 +15,7 @@ void handon(listingout& out) {
 }  // namespace
 
 std::error_code writenewlisting(listingout& out, const listing_t& l, const entries_t& es,
-                                const std::vector<std::uint32_t>& order, const fbinfo_t& stats,
+                                const std::vector<std::uint32_t>& order, const areastats_t& stats,
                                 std::int64_t limitkb, bool deathrow, platform::lineend style) {
   const std::string_view eol = platform::endbytes(style);
   appendtext(out.buf, l.head, eol);
@@ -30,7 +30,7 @@ std::error_code writenewlisting(listingout& out, const listing_t& l, const entri
                          deathrow),
              eol);
   for (std::uint32_t i : order) {
-    const fl_t& e = es.at[i];
+    const entry_t& e = es.at[i];
     appendentry(out.buf, e.name(), e.quoted, e.desc(), e.more(), eol);
     if (out.buf.size() >= kPiece) handon(out);
   }
@@ -40,7 +40,7 @@ std::error_code writenewlisting(listingout& out, const listing_t& l, const entri
 }
 
 std::string newlisting(const listing_t& l, const entries_t& es,
-                       const std::vector<std::uint32_t>& order, const fbinfo_t& stats,
+                       const std::vector<std::uint32_t>& order, const areastats_t& stats,
                        std::int64_t limitkb, bool deathrow, platform::lineend style) {
   listingout out;
   writenewlisting(out, l, es, order, stats, limitkb, deathrow, style);

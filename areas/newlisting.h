@@ -20,10 +20,10 @@ struct listingout {
 // Makes the new listing in the line ends `style` into `out`, and hands on the rest;
 // the error of a piece that could not be handed.
 std::error_code writenewlisting(listingout& out, const listing_t& l, const entries_t& es,
-                                const std::vector<std::uint32_t>& order, const fbinfo_t& stats,
+                                const std::vector<std::uint32_t>& order, const areastats_t& stats,
                                 std::int64_t limitkb, bool deathrow, platform::lineend style);
 // The new listing's bytes, in line ends `style`.
 std::string newlisting(const listing_t& l, const entries_t& es,
-                       const std::vector<std::uint32_t>& order, const fbinfo_t& stats,
+                       const std::vector<std::uint32_t>& order, const areastats_t& stats,
                        std::int64_t limitkb, bool deathrow,
                        platform::lineend style = platform::lineend::crlf);

@@ -135,7 +135,7 @@ void stampuploads(entries_t& es, const vfs::dirhandle& dir, const config_t& c) {
   if (c.touchdate != 1) return;
   platform::fileinfo info;
   for (std::size_t i = 0; i < es.count; ++i) {
-    fl_t& e = es.at[i];
+    entry_t& e = es.at[i];
     if (!e.recent || recheck(dir, e, info) != stillthere_t::same || info.links > 1) continue;
     const std::string name(e.diskname());
     if (!touchdate(dir, name) && !vfs::statat(dir, name, info)) {
@@ -212,7 +212,7 @@ bool endearly(openfiles& files, teller_t& tell, failure_t why, const std::string
   return false;
 }
 
-bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fbinfo_t& totals) {
+bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, areastats_t& totals) {
   teller_t& tell = b.tell;
   holddeathrow(c, b);
   if (!openall(a, b, files)) return false;
@@ -243,7 +243,7 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fb
   // The records of the lines read are done with: the entries view the bytes.
   std::vector<line_t>().swap(listing.lines);
   stampuploads(es, *files.dir, c);
-  fbinfo_t stats;
+  areastats_t stats;
   ageentries(es, c, stats);
 
   // Decide, act and settle.
@@ -259,7 +259,7 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fb
                    : how == move_t::gone ? left_t::gone
                                          : left_t::stayed);
     failed = failed || movefailed(how);
-    if (how == move_t::done && !a.deathrow) b.arrivedkb = satadd(b.arrivedkb, es.at[i].size());
+    if (how == move_t::done && !a.deathrow) b.arrivedkb = satadd(b.arrivedkb, es.at[i].kilobytes());
   }
   // A cull stopped by maxkill, not by the limit: said once, after the transfers.
   if (a.limitkb > 0 && plan.stats.size > a.limitkb) {
@@ -283,14 +283,14 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, fb
 
 std::vector<area_t> areasof(const config_t& c) {
   std::vector<area_t> areas;
-  for (std::size_t i = 0; i < c.dirlst.size(); ++i) {
-    areas.push_back(area_t{c.dirlst[i], c.lmtlst[i], false});
+  for (std::size_t i = 0; i < c.areadirs.size(); ++i) {
+    areas.push_back(area_t{c.areadirs[i], c.arealimits[i], false});
   }
   areas.push_back(area_t{c.deathrowdir, c.deathrowlmt, true});
   return areas;
 }
 
-bool runarea(const area_t& a, const config_t& c, board_t& board, fbinfo_t& totals) {
+bool runarea(const area_t& a, const config_t& c, board_t& board, areastats_t& totals) {
   board.tell.heading(a);
   // Memory running out anywhere in the pass ends this pass alone: the board is left
   // as it was, and the other areas and the report go on.
@@ -302,14 +302,14 @@ bool runarea(const area_t& a, const config_t& c, board_t& board, fbinfo_t& total
   }
 }
 
-std::vector<std::string> aheadof(const config_t& c) { return c.dirlst; }
+std::vector<std::string> aheadof(const config_t& c) { return c.areadirs; }
 
-bool runareas(const config_t& c, board_t& board, fbinfo_t& totals) {
+bool runareas(const config_t& c, board_t& board, areastats_t& totals) {
   bool clean = true;
   std::size_t n = 0;
   for (const area_t& a : areasof(c)) {
     // Deathrow's pass comes last: the look-ahead is past every area by then.
-    board.aheadat = a.deathrow ? c.dirlst.size() : n++;
+    board.aheadat = a.deathrow ? c.areadirs.size() : n++;
     if (board.ahead) board.ahead->reached(board.aheadat);
     clean = runarea(a, c, board, totals) && clean;
   }

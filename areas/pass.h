@@ -43,6 +43,6 @@ std::vector<std::string> aheadof(const config_t& c);
 // Runs the pass over `a` on `board`, adding its statistics to `totals`. False when
 // something failed: the pass ended early, a transfer failed, or the new listing is
 // not in place. Memory running out ends this pass alone.
-bool runarea(const area_t& a, const config_t& c, board_t& board, fbinfo_t& totals);
+bool runarea(const area_t& a, const config_t& c, board_t& board, areastats_t& totals);
 // Every area's pass in the run's order; false when any failed.
-bool runareas(const config_t& c, board_t& board, fbinfo_t& totals);
+bool runareas(const config_t& c, board_t& board, areastats_t& totals);

@@ -103,7 +103,7 @@ TEST(NewListing, HeaderStandsOnItsOwn) {
     listing_t l;
     l.head = c.head;
     entries_t es;
-    const std::string out = newlisting(l, es, {}, fbinfo_t{}, 0, false);
+    const std::string out = newlisting(l, es, {}, areastats_t{}, 0, false);
     EXPECT_EQ(out.substr(0, c.starts.size()), c.starts) << c.name;
   }
 }

@@ -77,12 +77,12 @@ class teller_t {
   virtual void lookedup(const area_t& a, const listing_t& l, const entries_t& es,
                         const vfs::dirhandle& d) = 0;
   // The entries as aged, before any leaves.
-  virtual void analyzing(const fbinfo_t& stats) = 0;
+  virtual void analyzing(const areastats_t& stats) = 0;
   // A transfer of `e` begins, and ends as `how` says; `path` and `reason` as it names
   // them (the name held, the directory unread, the listing, the copy left). One that
   // ends before it begins (gone, other) is told by moved() alone.
-  virtual void moving(const fl_t& e, bool kill) = 0;
-  virtual void moved(const fl_t& e, bool kill, move_t how, const std::string& path,
+  virtual void moving(const entry_t& e, bool kill) = 0;
+  virtual void moved(const entry_t& e, bool kill, move_t how, const std::string& path,
                      const std::string& reason) = 0;
   // The copy `path` of a move across file systems is dated `seconds` off its
   // original.
@@ -112,9 +112,9 @@ class quietwords : public teller_t {
   void failed(failure_t, const std::string&, const std::string&) override {}
   void lookedup(const area_t&, const listing_t&, const entries_t&, const vfs::dirhandle&) override {
   }
-  void analyzing(const fbinfo_t&) override {}
-  void moving(const fl_t&, bool) override {}
-  void moved(const fl_t&, bool, move_t, const std::string&, const std::string&) override {}
+  void analyzing(const areastats_t&) override {}
+  void moving(const entry_t&, bool) override {}
+  void moved(const entry_t&, bool, move_t, const std::string&, const std::string&) override {}
   void drifted(const std::string&, std::int64_t) override {}
   void stillover(std::int64_t, std::int64_t, std::int64_t) override {}
   void sorting(const std::string&, bool) override {}

@@ -66,7 +66,7 @@ std::error_code followname(appendlisting& log, const vfs::dirhandle& d) {
 // Appends the entry's lines in one write; `before` receives the length to go back
 // to, which keeps a line end that completed the listing's last line. `appended`
 // tells whether anything was written.
-std::error_code appendline(appendlisting& log, const vfs::dirhandle& d, const fl_t& e,
+std::error_code appendline(appendlisting& log, const vfs::dirhandle& d, const entry_t& e,
                            std::int64_t& before, bool& appended) {
   appended = false;
   if (std::error_code ec = followname(log, d)) return ec;
@@ -178,7 +178,7 @@ std::string heldtwin(appendlisting& log, const vfs::dirhandle& dir, const std::s
 // Checks, right before a transfer, that the entry's name in `d` holds still the
 // plain file the look-up found: done when it does; otherwise what it holds now, said.
 // Nothing is moved or deleted on an old answer.
-move_t stillthere(const fl_t& e, const vfs::dirhandle& d, bool kill, teller_t& tell) {
+move_t stillthere(const entry_t& e, const vfs::dirhandle& d, bool kill, teller_t& tell) {
   platform::fileinfo now;
   switch (recheck(d, e, now)) {
     case stillthere_t::same:
@@ -233,7 +233,7 @@ std::error_code openappend(const vfs::dirhandle& d, const std::string& bbs, appe
   return ec;
 }
 
-move_t movefile(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
+move_t movefile(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
                 appendlisting& log, teller_t& tell) {
   if (const move_t how = stillthere(e, from, false, tell); how != move_t::done) return how;
   tell.moving(e, false);
@@ -291,7 +291,7 @@ move_t movefile(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle&
   return move_t::done;
 }
 
-moved_t bringback(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
+moved_t bringback(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
                   appendlisting& log, teller_t& tell) {
   tell.moving(e, false);
   const std::string name(e.diskname());
@@ -357,7 +357,7 @@ bool settleleft(const vfs::dirhandle& d, const vfs::dirhandle& deathrow, teller_
   return false;
 }
 
-move_t killfile(const fl_t& e, const vfs::dirhandle& d, teller_t& tell) {
+move_t killfile(const entry_t& e, const vfs::dirhandle& d, teller_t& tell) {
   if (const move_t how = stillthere(e, d, true, tell); how != move_t::done) return how;
   tell.moving(e, true);
   if (std::error_code ec = vfs::removein(d, std::string(e.diskname()))) {

@@ -32,7 +32,7 @@ std::error_code openappend(const vfs::dirhandle& d, const std::string& bbs, appe
 // Moves the entry's file from the area `from` into deathrow `to` and appends its
 // lines to `log` first, once its name is checked to hold still the file looked up.
 // Anything but done leaves everything as it was.
-move_t movefile(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
+move_t movefile(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
                 appendlisting& log, teller_t& tell);
 // How a rescue's move ended: not made (everything as it was), made, or made but for
 // the last rename, the whole copy left noted for the area's next pass.
@@ -41,7 +41,7 @@ enum class moved_t { no, done, noted };
 // its lines appended to the area's listing `log` first. Across file systems the
 // file is at every step under its name in one place, or whole and noted under
 // kCopyName.
-moved_t bringback(const fl_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
+moved_t bringback(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
                   appendlisting& log, teller_t& tell);
 // Settles what a rescue stopped half-way left in the area `d` (see leftcopy); false
 // when the area is to be left as it is. `changed` is set when it changed a name there.
@@ -49,4 +49,4 @@ bool settleleft(const vfs::dirhandle& d, const vfs::dirhandle& deathrow, teller_
                 bool& changed);
 // Deletes the entry's file from deathrow's directory `d`, once its name is checked to
 // hold still the file looked up.
-move_t killfile(const fl_t& e, const vfs::dirhandle& d, teller_t& tell);
+move_t killfile(const entry_t& e, const vfs::dirhandle& d, teller_t& tell);

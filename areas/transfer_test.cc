@@ -17,9 +17,9 @@ using testing_board::readfile;
 using testing_board::writefile;
 
 // The entry of `name` with the facts a look-up in `dir` finds, where its file is.
-fl_t entry(const std::string& name, const std::string& desc, const std::string& dir = "") {
+entry_t entry(const std::string& name, const std::string& desc, const std::string& dir = "") {
   static textpool pool;
-  fl_t e;
+  entry_t e;
   settext(e, pool, name, desc, {});
   platform::fileinfo info;
   if (!dir.empty() && !platform::statpath(dir + name, info)) {
@@ -259,7 +259,7 @@ TEST(Transfer, ActsOnlyOnTheFileLookedUp) {
       writefile(area + "OLD.ZIP", "old bytes");
       testing_board::setage(area + "OLD.ZIP", 400);
       writefile(dir.path + "OUTSIDE", "not the board's");
-      const fl_t e = entry("OLD.ZIP", "[  ] old\n", area);
+      const entry_t e = entry("OLD.ZIP", "[  ] old\n", area);
       const std::string p = area + "OLD.ZIP";
       std::string said;
       switch (c.swap) {

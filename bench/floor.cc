@@ -191,8 +191,8 @@ int main(int argc, char** argv) {
   loadconfig(r, settings);
   std::atomic<std::size_t> next{0};
   const auto areas = [&next] {
-    for (std::size_t i; (i = next++) < settings.dirlst.size();) {
-      pass(settings.dirlst[i], settings.lmtlst[i], false);
+    for (std::size_t i; (i = next++) < settings.areadirs.size();) {
+      pass(settings.areadirs[i], settings.arealimits[i], false);
     }
   };
   std::vector<std::thread> pool;

@@ -36,15 +36,6 @@ inline std::size_t namestart(std::string_view path) {
   return cut;
 }
 
-// A byte of a file name as the file system tells names apart: Windows does not tell a-z from
-// A-Z, so two names that differ only so are one file there.
-inline char keychar(char c) {
-#ifdef _WIN32
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-#endif
-  return c;
-}
-
 // An open file, closed when it goes out of scope. Writers call closefile() to see
 // whether the close succeeded; the destructor only closes what is still open.
 struct file {

@@ -42,17 +42,6 @@ std::size_t textend(std::string_view bytes) {
   return end;
 }
 
-std::size_t lineends(std::string_view text) {
-  std::size_t n = 0;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p != end && (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr) {
-    ++n;
-    ++p;
-  }
-  return n;
-}
-
 lineend lineendof(std::string_view text) {
   // Every LF, found a run at a time, either ends a CR LF pair or stands alone; a CR
   // that no pair accounts for stands alone.

@@ -39,8 +39,6 @@ std::string dostext(std::string_view text);
 // NUL, CR, LF, blank or TAB bytes follows; the whole length when there is none.
 // Any other Ctrl-Z is a stray byte and is dropped when read.
 std::size_t textend(std::string_view bytes);
-// The LF bytes in `text`: its line ends, once read.
-std::size_t lineends(std::string_view text);
 // Whether a text ends its lines with CR alone: it holds CR bytes and no LF.
 bool cronly(std::string_view text);
 

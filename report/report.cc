@@ -41,14 +41,14 @@ bool fordisplay(std::string_view name) {
 std::int64_t allocated(const config_t& c) {
   std::int64_t sum = 0;
   for (std::int64_t i = 0; i < c.numdirs; ++i) {
-    sum = satadd(sum, c.lmtlst[static_cast<std::size_t>(i)]);
+    sum = satadd(sum, c.arealimits[static_cast<std::size_t>(i)]);
   }
   return satadd(sum, c.deathrowlmt);
 }
 
 }  // namespace
 
-std::string reporttext(const config_t& c, const fbinfo_t& fb) {
+std::string reporttext(const config_t& c, const areastats_t& fb) {
   const std::int64_t areas = c.numdirs;
   const std::string title = fillin(kTitle, AREACULL_VERSION);
   std::string t = std::string(1, kFormFeed) + "\n" + kRule + title + kRule + "\n";
@@ -84,7 +84,7 @@ std::string withoutcodes(std::string_view text) {
   return out;
 }
 
-bool report(const config_t& c, const fbinfo_t& totals) {
+bool report(const config_t& c, const areastats_t& totals) {
   platform::say(kHeading);
   platform::say(fillin(kOpening, c.report));
   // Written beside its name and renamed over it, so that nothing standing at the

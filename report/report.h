@@ -10,8 +10,8 @@
 
 // Writes the report of the run's `totals` to the file the settings name, saying
 // so; false, having said why, when it cannot be written.
-bool report(const config_t& c, const fbinfo_t& totals);
+bool report(const config_t& c, const areastats_t& totals);
 // The report's text, with "\n" line ends.
-std::string reporttext(const config_t& c, const fbinfo_t& totals);
+std::string reporttext(const config_t& c, const areastats_t& totals);
 // The text without the form feed and the board's display codes.
 std::string withoutcodes(std::string_view text);

@@ -13,7 +13,7 @@ namespace {
 TEST(Report, BoxLinesAreFiftyTwoWide) {
   config_t c;
   c.report = "report.txt";
-  std::istringstream lines(reporttext(c, fbinfo_t{}));
+  std::istringstream lines(reporttext(c, areastats_t{}));
   std::string line;
   int boxed = 0;
   while (std::getline(lines, line)) {
@@ -39,7 +39,7 @@ TEST(Report, DisplayExtrasFollowTheUpperCasedName) {
   for (const auto& c : cases) {
     config_t settings;
     settings.report = c.name;
-    std::string t = reporttext(settings, fbinfo_t{});
+    std::string t = reporttext(settings, areastats_t{});
     EXPECT_EQ(settings.report, c.name) << "the settings are left alone";
     EXPECT_EQ(withoutcodes(t).find_first_of("\f\x01\x05"), std::string::npos) << c.name;
     EXPECT_EQ(t.find('\x05') != std::string::npos, c.extras) << c.name;
@@ -53,9 +53,9 @@ TEST(Report, TotalsAndAverages) {
   config_t settings;
   settings.report = "r";
   settings.numdirs = 3;
-  settings.lmtlst = {100, -5, 0};
+  settings.arealimits = {100, -5, 0};
   settings.deathrowlmt = 50;
-  const std::string t = reporttext(settings, fbinfo_t{7, 10, 700, 71, 2, 1, 4});
+  const std::string t = reporttext(settings, areastats_t{7, 10, 700, 71, 2, 1, 4});
   static const struct {
     const char* line;
   } cases[] = {

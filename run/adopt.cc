@@ -111,7 +111,7 @@ std::string nocounters(const listing_t& l, const entries_t& es, const config_t& 
   if (c.ibrace.empty()) return "";
   std::size_t bare = 0;
   for (std::size_t i = 0; i < es.count; ++i) {
-    const fl_t& e = es.at[i];
+    const entry_t& e = es.at[i];
     if (e.line >= l.lines.size()) continue;
     std::string_view text = linetext(l, l.lines[e.line]);
     const std::size_t skip = std::size_t{e.namelen} + (e.quoted ? 2 : 0);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "areas/pass.h"
-#include "platform/disk.h"
 #include "platform/platform.h"
 #include "report/report.h"
 #include "run/adopt.h"
@@ -15,6 +14,7 @@
 #include "run/runwords.h"
 #include "run/summary.h"
 #include "settings/settings.h"
+#include "vfs/disk.h"
 
 namespace {
 constexpr char kUsage[] =
@@ -45,7 +45,7 @@ int run(const config_t& settings, vfs::filesystem& disk) {
   board_t board(disk, summary);
   lookahead ahead(disk, aheadof(settings), kLookaheadThreads, kLookaheadAreas);
   board.ahead = &ahead;
-  fbinfo_t totals;
+  areastats_t totals;
   const bool clean = runareas(settings, board, totals);
   const bool reported = report(settings, totals);
   platform::say(summarytext(summary.rows()));

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "areas/pass.h"
-#include "platform/disk.h"
 #include "platform/platform.h"
 #include "report/report.h"
 #include "run/args.h"
@@ -13,6 +12,7 @@
 #include "run/summary.h"
 #include "settings/check.h"
 #include "settings/settings.h"
+#include "vfs/disk.h"
 #include "vfs/foreseen.h"
 
 namespace {
@@ -41,7 +41,7 @@ bool foresee(const config_t& settings, bool details) {
   diskfs disk;
   lookahead ahead(disk, aheadof(settings), kLookaheadThreads, kLookaheadAreas);
   board.ahead = &ahead;
-  fbinfo_t totals;
+  areastats_t totals;
   platform::heldtext said;
   said.keep = details;
   platform::holdsay(&said);

@@ -64,24 +64,24 @@ std::string column(std::int64_t v, std::size_t width) {
 
 // One row of the table of entries, the name as the transcript shows names, in a
 // column `width` wide; the last column counts its continuation lines.
-std::string previewrow(const fl_t& e, std::size_t width) {
+std::string previewrow(const entry_t& e, std::size_t width) {
   std::string name = shown(e.name());
   if (name.size() < width) name.append(width - name.size(), ' ');
   const auto more = static_cast<std::int64_t>(e.morelines());
-  return "   " + name + column(e.daysold, 11) + column(e.age, 11) + column(e.size(), 9) + "Kb" +
-         column(e.dnld, 11) + column(more, 11) + "\n";
+  return "   " + name + column(e.daysold, 11) + column(e.age, 11) + column(e.kilobytes(), 9) +
+         "Kb" + column(e.dnld, 11) + column(more, 11) + "\n";
 }
 
 // The table of the entries in the order the new listing has them, and its header.
 void printplan(const made_t& made, std::int64_t size) {
-  const fl_t* at = made.entries.at.get();
+  const entry_t* at = made.entries.at.get();
   std::size_t width = kNameColumnWidth;
   for (std::uint32_t i : made.order) width = std::max(width, shown(at[i].name()).size() + 1);
   std::string header = kNameColumn;
   header.append(width - header.size(), ' ');
   platform::say("   " + header + kTableRest);
   for (std::uint32_t i : made.order) platform::say(previewrow(at[i], width));
-  const fbinfo_t& s = made.plan.stats;
+  const areastats_t& s = made.plan.stats;
   platform::say(kStats);
   platform::say(statsline(s.files, s.size, size, avg(s.age, s.files), s.dnld));
 }
@@ -177,7 +177,7 @@ void previewwords::lookedup(const area_t& a, const listing_t& l, const entries_t
   saydropped(es, {kMissing, kDuplicate, kReserved, kReupload});
 }
 
-void previewwords::moved(const fl_t& e, bool kill, move_t how, const std::string& path,
+void previewwords::moved(const entry_t& e, bool kill, move_t how, const std::string& path,
                          const std::string& reason) {
   if (how == move_t::done) {
     platform::say(fillin(kill ? kKill : kMove, e.name()));

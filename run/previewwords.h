@@ -19,9 +19,9 @@ class previewwords : public teller_t {
   void failed(failure_t why, const std::string& path, const std::string& reason) override;
   void lookedup(const area_t& a, const listing_t& l, const entries_t& es,
                 const vfs::dirhandle& d) override;
-  void analyzing(const fbinfo_t&) override {}
-  void moving(const fl_t&, bool) override {}
-  void moved(const fl_t& e, bool kill, move_t how, const std::string& path,
+  void analyzing(const areastats_t&) override {}
+  void moving(const entry_t&, bool) override {}
+  void moved(const entry_t& e, bool kill, move_t how, const std::string& path,
              const std::string& reason) override;
   void drifted(const std::string&, std::int64_t) override {}
   void stillover(std::int64_t over, std::int64_t maxkill, std::int64_t arrivedkb) override;

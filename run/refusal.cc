@@ -93,8 +93,8 @@ std::string rootsign(const config_t& c) {
   };
   std::string sign = through(kReportLine, c.report.substr(0, platform::namestart(c.report)));
   if (sign.empty()) sign = through(kDeathrowLine, c.deathrowdir);
-  for (std::size_t i = 0; sign.empty() && i < c.dirlst.size(); ++i) {
-    sign = through(kFirstAreaLine + i, c.dirlst[i]);
+  for (std::size_t i = 0; sign.empty() && i < c.areadirs.size(); ++i) {
+    sign = through(kFirstAreaLine + i, c.areadirs[i]);
   }
   return sign;
 }
@@ -115,8 +115,8 @@ std::string placesign(const config_t& c) {
                                                                        : kNotDirectory;
     return fillin(kNoDirectory, c.deathrowdir, why);
   }
-  for (std::size_t i = 0; i < c.dirlst.size(); ++i) {
-    if (samedirectory(c.dirlst[i], c.deathrowdir)) {
+  for (std::size_t i = 0; i < c.areadirs.size(); ++i) {
+    if (samedirectory(c.areadirs[i], c.deathrowdir)) {
       return fillin(kIsArea, c.deathrowdir, std::to_string(kFirstAreaLine + i));
     }
   }
@@ -186,12 +186,12 @@ std::string listingsign(const config_t& c) {
 
 std::string nestingnotes(const config_t& c) {
   std::string out;
-  for (std::size_t i = 0; i < c.dirlst.size(); ++i) {
+  for (std::size_t i = 0; i < c.areadirs.size(); ++i) {
     const std::string line = std::to_string(kFirstAreaLine + i);
-    if (liesinside(c.deathrowdir, c.dirlst[i])) {
-      out += fillin(kDeathrowInside, c.deathrowdir, c.dirlst[i]);
-    } else if (liesinside(c.dirlst[i], c.deathrowdir)) {
-      out += fillin(kAreaInside, line, c.dirlst[i]);
+    if (liesinside(c.deathrowdir, c.areadirs[i])) {
+      out += fillin(kDeathrowInside, c.deathrowdir, c.areadirs[i]);
+    } else if (liesinside(c.areadirs[i], c.deathrowdir)) {
+      out += fillin(kAreaInside, line, c.areadirs[i]);
     }
   }
   return out;

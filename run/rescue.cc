@@ -36,18 +36,18 @@ constexpr char kKeeps[] = "   the next run keeps <%s>: its area is within its li
 
 // The configured area that `area` names, by the file system's identity; -1 for none.
 std::ptrdiff_t findarea(const config_t& c, const std::string& area) {
-  for (std::size_t i = 0; i < c.dirlst.size(); ++i) {
-    if (samedirectory(c.dirlst[i], area)) return static_cast<std::ptrdiff_t>(i);
+  for (std::size_t i = 0; i < c.areadirs.size(); ++i) {
+    if (samedirectory(c.areadirs[i], area)) return static_cast<std::ptrdiff_t>(i);
   }
   return -1;
 }
 
 // The entry of deathrow's listing that `name` names: by its name as listed or on
 // disk exactly first, then with a-z folded; null for none.
-const fl_t* findentry(const entries_t& es, const std::string& name) {
+const entry_t* findentry(const entries_t& es, const std::string& name) {
   for (bool folded : {false, true}) {
     for (std::size_t i = 0; i < es.count; ++i) {
-      const fl_t& e = es.at[i];
+      const entry_t& e = es.at[i];
       if (folded ? samefolded(e.name(), name) || samefolded(e.diskname(), name)
                  : e.name() == name || e.diskname() == name) {
         return &e;
@@ -58,7 +58,7 @@ const fl_t* findentry(const entries_t& es, const std::string& name) {
 }
 
 // Deathrow's listing without the entry's lines, in its own line ends `style`.
-std::string without(const listing_t& l, const fl_t& e, platform::lineend style) {
+std::string without(const listing_t& l, const entry_t& e, platform::lineend style) {
   const std::size_t from = e.line;
   const std::size_t to = from + 1 + e.morelines();
   std::string text;
@@ -74,14 +74,14 @@ std::string without(const listing_t& l, const fl_t& e, platform::lineend style) 
 // cull, and the names its cull would move.
 class forecastwords : public quietwords {
  public:
-  void analyzing(const fbinfo_t& stats) override {
+  void analyzing(const areastats_t& stats) override {
     analyzed = true;
     before = stats;
   }
-  void moving(const fl_t& e, bool) override { culled.emplace_back(e.diskname()); }
+  void moving(const entry_t& e, bool) override { culled.emplace_back(e.diskname()); }
 
   bool analyzed = false;
-  fbinfo_t before;
+  areastats_t before;
   std::vector<std::string> culled;
 };
 
@@ -91,7 +91,7 @@ void forecast(const config_t& c, const area_t& a, const std::string& name) {
   foreseenfs foreseen;
   forecastwords words;
   board_t board(foreseen, words);
-  fbinfo_t totals;
+  areastats_t totals;
   runarea(a, c, board, totals);
   if (!words.analyzed) return;
   const std::int64_t over = a.limitkb > 0 ? satsub(words.before.size, a.limitkb) : 0;
@@ -139,15 +139,15 @@ bool openboth(const config_t& c, const area_t& a, vfs::filesystem& fs, held_t& h
 
 // Deathrow's entry for `name`, when the area can take its file; null, having said
 // why, when it cannot.
-const fl_t* takeable(const config_t& c, const area_t& a, const std::string& name, held_t& h,
-                     entries_t& es) {
+const entry_t* takeable(const config_t& c, const area_t& a, const std::string& name, held_t& h,
+                        entries_t& es) {
   const readend_t end = readentries(h.bytes, {}, true, h.drdir, c, h.l, es);
   if (end == readend_t::unreadable || end == readend_t::memory) {
     platform::say(fillin(kUnreadable, c.deathrowdir + h.drname,
                          end == readend_t::memory ? "out of memory" : h.l.error.message()));
     return nullptr;
   }
-  const fl_t* e = end == readend_t::lookup ? nullptr : findentry(es, name);
+  const entry_t* e = end == readend_t::lookup ? nullptr : findentry(es, name);
   if (e == nullptr) {
     platform::say(fillin(kNotListed, name));
     return nullptr;
@@ -177,7 +177,7 @@ const fl_t* takeable(const config_t& c, const area_t& a, const std::string& name
 
 // The lines go in first, then the file moves, then deathrow lets go of them: a
 // rescue stopped at any point leaves the file in one place and listed.
-int bringin(const config_t& c, const area_t& a, const fl_t& e, held_t& h) {
+int bringin(const config_t& c, const area_t& a, const entry_t& e, held_t& h) {
   appendlisting target;
   std::error_code ec = openappend(h.areadir, h.areaname, target, false);
   if (ec) {
@@ -216,11 +216,11 @@ int rescueone(const config_t& c, const std::string& name, const std::string& are
     return 1;
   }
   const auto i = static_cast<std::size_t>(at);
-  const area_t a{c.dirlst[i], c.lmtlst[i], false};
+  const area_t a{c.areadirs[i], c.arealimits[i], false};
   held_t h;
   if (!openboth(c, a, fs, h)) return 1;
   entries_t es;
-  const fl_t* e = takeable(c, a, name, h, es);
+  const entry_t* e = takeable(c, a, name, h, es);
   return e == nullptr ? 1 : bringin(c, a, *e, h);
 }
 

@@ -125,13 +125,13 @@ void runwords::lookedup(const area_t&, const listing_t&, const entries_t& es,
   saydropped(es, {kMissing, kDuplicate, kReserved, kReupload});
 }
 
-void runwords::analyzing(const fbinfo_t&) { platform::say(kAnalyzing); }
+void runwords::analyzing(const areastats_t&) { platform::say(kAnalyzing); }
 
-void runwords::moving(const fl_t& e, bool kill) {
+void runwords::moving(const entry_t& e, bool kill) {
   platform::say(fillin(kill ? kKilling : kMoving, e.name()));
 }
 
-void runwords::moved(const fl_t& e, bool kill, move_t how, const std::string& path,
+void runwords::moved(const entry_t& e, bool kill, move_t how, const std::string& path,
                      const std::string& reason) {
   // Told before the transfer began: lines of their own.
   if (how == move_t::gone) {

@@ -14,9 +14,9 @@ class runwords : public teller_t {
   void failed(failure_t why, const std::string& path, const std::string& reason) override;
   void lookedup(const area_t& a, const listing_t& l, const entries_t& es,
                 const vfs::dirhandle& d) override;
-  void analyzing(const fbinfo_t& stats) override;
-  void moving(const fl_t& e, bool kill) override;
-  void moved(const fl_t& e, bool kill, move_t how, const std::string& path,
+  void analyzing(const areastats_t& stats) override;
+  void moving(const entry_t& e, bool kill) override;
+  void moved(const entry_t& e, bool kill, move_t how, const std::string& path,
              const std::string& reason) override;
   void drifted(const std::string& path, std::int64_t seconds) override;
   void stillover(std::int64_t over, std::int64_t maxkill, std::int64_t arrivedkb) override;

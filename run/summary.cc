@@ -278,7 +278,7 @@ void summarywords::lookedup(const area_t& a, const listing_t& l, const entries_t
   inner_.lookedup(a, l, es, d);
 }
 
-void summarywords::analyzing(const fbinfo_t& stats) {
+void summarywords::analyzing(const areastats_t& stats) {
   if (!rows_.empty()) {
     rows_.back().counted = true;
     rows_.back().nowkb = stats.size;
@@ -286,13 +286,13 @@ void summarywords::analyzing(const fbinfo_t& stats) {
   inner_.analyzing(stats);
 }
 
-void summarywords::moved(const fl_t& e, bool kill, move_t how, const std::string& path,
+void summarywords::moved(const entry_t& e, bool kill, move_t how, const std::string& path,
                          const std::string& reason) {
   if (!rows_.empty()) {
     arearow_t& r = rows_.back();
     if (how == move_t::done) {
       r.out = satadd(r.out, 1);
-      r.outkb = satadd(r.outkb, e.size());
+      r.outkb = satadd(r.outkb, e.kilobytes());
     } else if (movefailed(how)) {
       r.failedout = true;
     }

@@ -43,9 +43,9 @@ class summarywords : public teller_t {
   }
   void lookedup(const area_t& a, const listing_t& l, const entries_t& es,
                 const vfs::dirhandle& d) override;
-  void analyzing(const fbinfo_t& stats) override;
-  void moving(const fl_t& e, bool kill) override { inner_.moving(e, kill); }
-  void moved(const fl_t& e, bool kill, move_t how, const std::string& path,
+  void analyzing(const areastats_t& stats) override;
+  void moving(const entry_t& e, bool kill) override { inner_.moving(e, kill); }
+  void moved(const entry_t& e, bool kill, move_t how, const std::string& path,
              const std::string& reason) override;
   void drifted(const std::string& path, std::int64_t seconds) override {
     inner_.drifted(path, seconds);

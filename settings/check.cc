@@ -78,8 +78,8 @@ std::string configsummary(const config_t& c) {
   s += fillin(kRow, "maxkill  ", std::to_string(c.maxkill) + " files per area and run");
   s += fillin(kRow, "report   ", c.report);
   s += fillin(kRow, "deathrow ", c.deathrowdir + "  " + limit(c.deathrowlmt));
-  for (std::size_t i = 0; i < c.dirlst.size(); ++i) {
-    s += fillin(kRow, "area     ", c.dirlst[i] + "  " + limit(c.lmtlst[i]));
+  for (std::size_t i = 0; i < c.areadirs.size(); ++i) {
+    s += fillin(kRow, "area     ", c.areadirs[i] + "  " + limit(c.arealimits[i]));
   }
   return s;
 }
@@ -97,14 +97,14 @@ std::vector<std::string> configwarnings(const config_t& c, const std::vector<std
   wantnumber(lines, kMaxkillLine, out);
   // Line 6 and deathrow's directory are not warned of: a slip there is refused.
   if (lines.size() >= kDeathrowLine) wantlimit(lines, kDeathrowLine, out);
-  for (std::size_t i = 0; i < c.dirlst.size() && kFirstAreaLine + i <= lines.size(); ++i) {
+  for (std::size_t i = 0; i < c.areadirs.size() && kFirstAreaLine + i <= lines.size(); ++i) {
     const std::string line = std::to_string(kFirstAreaLine + i);
-    const std::string& dir = c.dirlst[i];
+    const std::string& dir = c.areadirs[i];
     wantlimit(lines, kFirstAreaLine + i, out);
     if (dir.empty()) out.push_back(fillin(kEmptyArea, line));
     if (!dir.empty() && !isdirectory(dir)) out.push_back(fillin(kNoDir, dir, line));
-    if (std::find(c.dirlst.begin(), c.dirlst.begin() + static_cast<std::ptrdiff_t>(i), dir) !=
-        c.dirlst.begin() + static_cast<std::ptrdiff_t>(i)) {
+    if (std::find(c.areadirs.begin(), c.areadirs.begin() + static_cast<std::ptrdiff_t>(i), dir) !=
+        c.areadirs.begin() + static_cast<std::ptrdiff_t>(i)) {
       out.push_back(fillin(kTwice, dir, line));
     }
   }

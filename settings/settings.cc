@@ -164,15 +164,15 @@ void loadconfig(platform::textreader& r, config_t& c, std::vector<std::string>* 
 
   // Every line counts as an area, an empty one too (the current directory).
   c.numdirs = 0;
-  c.dirlst.clear();
-  c.lmtlst.clear();
+  c.areadirs.clear();
+  c.arealimits.clear();
   while (c.numdirs < kMaxAreas && next()) {
     pos = 0;
     std::string_view dir = scanword(line, pos);
     std::int64_t limit = 0;
     takenumber(line, kFirstAreaLine + static_cast<std::size_t>(c.numdirs), pos, limit, true, c);
-    c.dirlst.push_back(asdirectory(dir));
-    c.lmtlst.push_back(limit);
+    c.areadirs.push_back(asdirectory(dir));
+    c.arealimits.push_back(limit);
     ++c.numdirs;
   }
 }

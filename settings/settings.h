@@ -14,7 +14,7 @@
 enum class sort_t { name = 0, age = 1, rage = 2, nil = 3 };
 
 // Statistics of one area, or the run totals.
-struct fbinfo_t {
+struct areastats_t {
   std::int64_t files = 0;  // entries kept
   std::int64_t dnld = 0;   // their downloads
   std::int64_t size = 0;   // their kilobytes
@@ -51,20 +51,20 @@ struct numberslip_t {
 };
 
 struct config_t {
-  std::string lbrace;                // opening character of a download counter; empty: counters off
-  std::string rbrace;                // its closing character
-  std::string ibrace;                // the empty counter field, braces and blanks
-  std::int64_t dfactor = 0;          // days of youth credited per download
-  sort_t sortby = sort_t::name;      // order listings are written in
-  std::int64_t touchdate = 0;        // 1: new uploads are stamped with the current time
-  std::int64_t maxkill = 0;          // most files culled from one area in a run
-  std::string report;                // the report file's name
-  std::int64_t numdirs = 0;          // ordinary areas, 0 to kMaxAreas
-  std::int64_t deathrowlmt = 0;      // deathrow's limit in kilobytes; <= 0: none
-  std::string deathrowdir;           // deathrow's directory, with its separator
-  std::vector<std::string> dirlst;   // areas' directories, in file order
-  std::vector<std::int64_t> lmtlst;  // their limits in kilobytes; <= 0: none
-  std::vector<numberslip_t> slips;   // number lines that held no plain number
+  std::string lbrace;            // opening character of a download counter; empty: counters off
+  std::string rbrace;            // its closing character
+  std::string ibrace;            // the empty counter field, braces and blanks
+  std::int64_t dfactor = 0;      // days of youth credited per download
+  sort_t sortby = sort_t::name;  // order listings are written in
+  std::int64_t touchdate = 0;    // 1: new uploads are stamped with the current time
+  std::int64_t maxkill = 0;      // most files culled from one area in a run
+  std::string report;            // the report file's name
+  std::int64_t numdirs = 0;      // ordinary areas, 0 to kMaxAreas
+  std::int64_t deathrowlmt = 0;  // deathrow's limit in kilobytes; <= 0: none
+  std::string deathrowdir;       // deathrow's directory, with its separator
+  std::vector<std::string> areadirs;     // areas' directories, in file order
+  std::vector<std::int64_t> arealimits;  // their limits in kilobytes; <= 0: none
+  std::vector<numberslip_t> slips;       // number lines that held no plain number
 };
 
 // Loads `c` from CONFIG.AC in the current directory, printing its progress, and

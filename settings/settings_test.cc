@@ -35,10 +35,10 @@ TEST(Config, FixedLines) {
   EXPECT_EQ(c.deathrowdir, "DR/");
   EXPECT_EQ(c.deathrowlmt, 100);
   ASSERT_EQ(c.numdirs, 2);
-  EXPECT_EQ(c.dirlst[0], "A/");
-  EXPECT_EQ(c.lmtlst[0], 10);
-  EXPECT_EQ(c.dirlst[1], "B/");
-  EXPECT_EQ(c.lmtlst[1], 20);
+  EXPECT_EQ(c.areadirs[0], "A/");
+  EXPECT_EQ(c.arealimits[0], 10);
+  EXPECT_EQ(c.areadirs[1], "B/");
+  EXPECT_EQ(c.arealimits[1], 20);
 }
 
 TEST(Config, CounterBraces) {
@@ -126,10 +126,10 @@ TEST(Config, AreaLines) {
   for (const auto& c : cases) {
     config_t got = load(fixed("[ ]", "NAME") + c.areas);
     EXPECT_EQ(got.numdirs, c.numdirs) << c.name;
-    ASSERT_EQ(static_cast<std::int64_t>(got.dirlst.size()), c.numdirs) << c.name;
+    ASSERT_EQ(static_cast<std::int64_t>(got.areadirs.size()), c.numdirs) << c.name;
     if (c.numdirs > 0) {
-      EXPECT_EQ(got.dirlst[0], c.firstdir) << c.name;
-      EXPECT_EQ(got.lmtlst[0], c.firstlimit) << c.name;
+      EXPECT_EQ(got.areadirs[0], c.firstdir) << c.name;
+      EXPECT_EQ(got.arealimits[0], c.firstlimit) << c.name;
     }
   }
 }
@@ -139,8 +139,8 @@ TEST(Config, AtMostFiveHundredAreas) {
   for (int i = 0; i < 501; ++i) areas += "A" + std::to_string(i) + "/ " + std::to_string(i) + "\n";
   config_t c = load(fixed("[ ]", "NAME") + areas);
   ASSERT_EQ(c.numdirs, 500);
-  EXPECT_EQ(c.dirlst[499], "A499/");
-  EXPECT_EQ(c.lmtlst[499], 499);
+  EXPECT_EQ(c.areadirs[499], "A499/");
+  EXPECT_EQ(c.arealimits[499], 499);
 }
 
 TEST(Config, LongLineReadsAsTwo) {
@@ -152,9 +152,9 @@ TEST(Config, LongLineReadsAsTwo) {
   EXPECT_EQ(c.deathrowdir, std::string(45, 'r') + platform::kSeparator);
   EXPECT_EQ(c.deathrowlmt, 0);
   ASSERT_EQ(c.numdirs, 2);
-  EXPECT_EQ(c.dirlst[0], "DR/");
-  EXPECT_EQ(c.lmtlst[0], 100);
-  EXPECT_EQ(c.dirlst[1], "A/");
+  EXPECT_EQ(c.areadirs[0], "DR/");
+  EXPECT_EQ(c.arealimits[0], 100);
+  EXPECT_EQ(c.areadirs[1], "A/");
 }
 
 TEST(Config, DirectoriesGetTheirSeparator) {
@@ -176,7 +176,7 @@ TEST(Config, DirectoriesGetTheirSeparator) {
         load(std::string("7\n[ ]\nNAME\n1\n5\nr.txt\n") + c.line + "\n" + c.line + "\n");
     EXPECT_EQ(got.deathrowdir, c.dir) << c.line;
     ASSERT_EQ(got.numdirs, 1) << c.line;
-    EXPECT_EQ(got.dirlst[0], c.dir) << c.line;
+    EXPECT_EQ(got.areadirs[0], c.dir) << c.line;
   }
 }
 
@@ -206,7 +206,7 @@ TEST(Config, CrOnlyLines) {
   EXPECT_EQ(c.report, "news.asc");
   EXPECT_EQ(c.deathrowlmt, 100);
   ASSERT_EQ(c.numdirs, 2);
-  EXPECT_EQ(c.dirlst[1], "B/");
+  EXPECT_EQ(c.areadirs[1], "B/");
 }
 
 TEST(Config, DosTextAndCtrlZ) {
@@ -216,7 +216,7 @@ TEST(Config, DosTextAndCtrlZ) {
   EXPECT_EQ(c.sortby, sort_t::rage);
   EXPECT_EQ(c.report, "news.asc");
   ASSERT_EQ(c.numdirs, 1);
-  EXPECT_EQ(c.dirlst[0], "A/");
+  EXPECT_EQ(c.areadirs[0], "A/");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Scratch boards for tests: files written, read and dated, commands run in them.
 #include "tests/board.h"
 
-#include "platform/disk.h"
+#include "vfs/disk.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN

@@ -114,7 +114,7 @@ std::string wrongs(vfs::filesystem& fs, const std::string& root, bool settled, b
 void runon(vfs::filesystem& fs, const config_t& c) {
   quietwords quiet;
   board_t board(fs, quiet);
-  fbinfo_t totals;
+  areastats_t totals;
   runareas(c, board, totals);
 }
 

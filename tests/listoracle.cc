@@ -13,7 +13,7 @@ void initlist(list_t& l) {
 
 void insnode(list_t& list, fptr_t newnode, sort_t s) {
   fptr_t* link = &list.start;
-  while (*link && snode(*newnode, **link, s) > 0) link = &(*link)->next;
+  while (*link && ordercompare(*newnode, **link, s) > 0) link = &(*link)->next;
   newnode->next = std::move(*link);
   *link = std::move(newnode);
 }

@@ -10,7 +10,7 @@
 struct listnode;
 // The link to an entry; whoever holds it owns the entry.
 using fptr_t = std::unique_ptr<listnode>;
-struct listnode : fl_t {
+struct listnode : entry_t {
   fptr_t next;
 };
 

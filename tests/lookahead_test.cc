@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "areas/pass.h"
-#include "platform/disk.h"
 #include "run/runwords.h"
 #include "tests/board.h"
 #include "tests/runs.h"
+#include "vfs/disk.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ std::string runpasses(const std::string& root, std::size_t threads,
     {
       lookahead ahead(disk, aheadof(settings), threads, kLookaheadAreas, held);
       if (threads > 0) board.ahead = &ahead;
-      fbinfo_t totals;
+      areastats_t totals;
       runareas(settings, board, totals);
     }
     said = out.done();

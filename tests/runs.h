@@ -277,7 +277,7 @@ inline std::vector<std::pair<std::string, std::string>> foresee(
   testing_board::scratch aside;
   {
     testing_board::capture quiet(aside.path);
-    fbinfo_t totals;
+    areastats_t totals;
     runareas(settings, board, totals);
     const std::string out = quiet.done();
     if (said) *said = out;

@@ -1,6 +1,6 @@
 // The file system as a pass, adopt and a rescue see it: one interface for every
 // operation they make, on names in held directories and on open files. The disk
-// implements it (platform/disk.h), and so does a foreseen file system that keeps
+// implements it (vfs/disk.h), and so does a foreseen file system that keeps
 // every change in memory (vfs/foreseen.h), which is how a preview runs the run's
 // own code; tests wrap either to inject faults (vfs/faulty.h).
 #pragma once

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config_t c;
   loadconfig(r, c);
   // The loader's own bounds: the lists agree and never exceed the area maximum.
-  if (c.numdirs < 0 || static_cast<std::size_t>(c.numdirs) != c.dirlst.size() ||
-      c.dirlst.size() != c.lmtlst.size()) {
+  if (c.numdirs < 0 || static_cast<std::size_t>(c.numdirs) != c.areadirs.size() ||
+      c.areadirs.size() != c.arealimits.size()) {
     std::abort();
   }
   return 0;

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       parseentry(line, c, name, desc, n, how);
       if (name.empty()) continue;
       // What the program writes must read back as the same entry.
-      fl_t e;
+      entry_t e;
       e.quoted = how == naming::quoted;
       settext(e, pool, name, desc, {});
       e.dnld = n;

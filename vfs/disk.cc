@@ -1,5 +1,5 @@
 // The disk as a file system: the platform's calls on the handles it holds.
-#include "platform/disk.h"
+#include "vfs/disk.h"
 
 std::error_code diskfs::opendir(const std::string& path, vfs::dirhandle& d) {
   d.fs = this;
