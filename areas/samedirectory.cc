@@ -1,14 +1,37 @@
-// Directories told apart by the file system's identity.
+// Directories told apart by the file system's identity, and one inside another by
+// their spellings.
 #include "areas/samedirectory.h"
 
+#include <string_view>
+#include <vector>
+
+#include "platform/fold.h"
 #include "platform/platform.h"
 
 namespace {
-// Deeper than this, a directory is taken to lie inside none it was compared with.
-constexpr int kMostDepth = 256;
-
-bool sameidentity(const platform::fileinfo& a, const platform::fileinfo& b) {
-  return a.volume == b.volume && a.index == b.index;
+// The names a path's spelling walks through, "." and empty ones dropped and ".."
+// taking back the name before it; `absolute` when it starts at a root (or on Windows
+// a drive). False where ".." climbs above where the spelling starts: such a path is
+// told by nothing but the disk, which is not asked.
+bool components(std::string_view path, std::vector<std::string_view>& out, bool& absolute) {
+  out.clear();
+  absolute = !path.empty() && platform::isseparator(path[0]);
+  if (platform::kNamesFoldCase && path.size() >= 2 && path[1] == ':') absolute = true;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    std::size_t end = at;
+    while (end < path.size() && !platform::isseparator(path[end])) ++end;
+    const std::string_view name = path.substr(at, end - at);
+    at = end + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (out.empty()) return false;
+      out.pop_back();
+      continue;
+    }
+    out.push_back(name);
+  }
+  return true;
 }
 }  // namespace
 
@@ -23,20 +46,13 @@ bool samedirectory(const std::string& a, const std::string& b) {
 }
 
 bool liesinside(const std::string& inner, const std::string& outer) {
-  platform::fileinfo out, at;
-  if (platform::statfollow(outer.empty() ? "." : outer, out) || !out.directory ||
-      (out.volume | out.index) == 0 || platform::statfollow(inner.empty() ? "." : inner, at) ||
-      !at.directory || sameidentity(at, out)) {
-    return false;
+  std::vector<std::string_view> in, out;
+  bool inabsolute = false, outabsolute = false;
+  if (!components(inner, in, inabsolute) || !components(outer, out, outabsolute)) return false;
+  if (inabsolute != outabsolute || in.size() <= out.size()) return false;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const bool same = platform::kNamesFoldCase ? samefolded(in[i], out[i]) : in[i] == out[i];
+    if (!same) return false;
   }
-  std::string up = inner;  // with its separator, or empty
-  for (int depth = 0; depth < kMostDepth; ++depth) {
-    up += "../";
-    platform::fileinfo above;
-    if (platform::statfollow(up, above) || !above.directory) return false;
-    if (sameidentity(above, out)) return true;
-    if (sameidentity(above, at)) return false;  // the root is its own parent
-    at = above;
-  }
-  return false;
+  return true;
 }

@@ -7,7 +7,8 @@
 // are spelt (`./DR/`, `DR//`, a link, another case): by the file system's identity,
 // or by the spelling where the system gives none.
 bool samedirectory(const std::string& a, const std::string& b);
-// Whether the directory `inner` lies somewhere below `outer` (and is not it): one of
-// the directories above it, reached by "..", is `outer` by the file system's identity.
-// False where the system gives no identity.
+// Whether the directory `inner` lies somewhere below `outer` (and is not it), as
+// their spellings say (`./A/` and `A/X/` are one and below it); the disk is not
+// asked, so no directory above either is reached. A relative spelling is not
+// compared with an absolute one.
 bool liesinside(const std::string& inner, const std::string& outer);

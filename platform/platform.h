@@ -29,6 +29,13 @@ inline constexpr char kSeparator = '/';
 inline bool isseparator(char c) { return c == '/'; }
 #endif
 
+// Whether the system's own names tell a-z from A-Z apart: Windows does not.
+#ifdef _WIN32
+inline constexpr bool kNamesFoldCase = true;
+#else
+inline constexpr bool kNamesFoldCase = false;
+#endif
+
 // Where the file name of `path` starts: just after its last separator.
 inline std::size_t namestart(std::string_view path) {
   std::size_t cut = path.size();
