@@ -25,7 +25,7 @@ char* textpool::room(std::size_t n) {
   return at;
 }
 
-void textpool::clear() {
+void textpool::letgo() {
   chunks_.clear();
   used_ = size_ = 0;
 }

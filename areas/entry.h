@@ -64,12 +64,13 @@ struct entry_t {
   std::size_t moreat() const { return std::size_t{descat} + desclen + eol; }
 };
 
-// Text kept for entries that view it, in chunks that never move, until cleared.
+// Text kept for entries that view it, in chunks that never move, until let go.
 class textpool {
  public:
   // Room for `n` characters.
   char* room(std::size_t n);
-  void clear();
+  // Lets go of all the text: the entries that viewed it are done with.
+  void letgo();
 
  private:
   std::vector<std::unique_ptr<char[]>> chunks_;

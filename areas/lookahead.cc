@@ -74,14 +74,14 @@ void lookahead::reached(std::size_t n) {
 
 void lookahead::drop(std::size_t k) {
   held_ -= found_[k].found.size();
-  found_[k] = handed_t();
+  found_[k] = lookedahead_t();
 }
 
-handed_t lookahead::take(std::size_t n) {
+lookedahead_t lookahead::take(std::size_t n) {
   std::lock_guard<std::mutex> hold(lock_);
   if (n >= found_.size()) return {};
   // No thread is in the directory by now: what it found there is the pass's.
-  handed_t out;
+  lookedahead_t out;
   if (complete_[n]) out.found.swap(found_[n].found);
   held_ -= out.found.size();
   drop(n);
@@ -119,7 +119,7 @@ void lookahead::warm(std::size_t k) {
   if (name.empty() || unread || vfs::statat(d, name, info) || !info.regular) return;
   vfs::file f;
   if (passed(k) || vfs::openin(d, name, platform::openmode::readplain, f)) return;
-  handed_t& found = found_[k];
+  lookedahead_t& found = found_[k];
   bool keep = true;
   // Only the names the pass looks up: none in the head above the marker line, which
   // may name any path at all.
@@ -164,7 +164,7 @@ void lookahead::warm(std::size_t k) {
   complete_[k] = true;
 }
 
-void lookahead::lookupline(const vfs::dirhandle& d, std::string_view line, handed_t& found,
+void lookahead::lookupline(const vfs::dirhandle& d, std::string_view line, lookedahead_t& found,
                            bool& keep) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   platform::fileinfo info;
@@ -178,7 +178,7 @@ void lookahead::lookupline(const vfs::dirhandle& d, std::string_view line, hande
     // Past the room for look-ups the area is only warmed, and hands the pass nothing.
     if (held_++ >= most_) {
       held_ -= found.found.size() + 1;
-      found = handed_t();
+      found = lookedahead_t();
       keep = false;
       continue;
     }

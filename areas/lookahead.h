@@ -44,7 +44,7 @@ class lookahead {
   void reached(std::size_t n);
   // The look-ups of plain files made in directory `n`, once the pass has reached it;
   // empty for one warmed in part or not at all.
-  handed_t take(std::size_t n);
+  lookedahead_t take(std::size_t n);
   // The file system it looks on.
   const vfs::filesystem& on() const { return fs_; }
 
@@ -55,7 +55,7 @@ class lookahead {
   void warm(std::size_t k);
   // Looks up the names `line` gives in `d`, keeping the plain files in `found` while
   // `keep` and there is room.
-  void lookupline(const vfs::dirhandle& d, std::string_view line, handed_t& found, bool& keep);
+  void lookupline(const vfs::dirhandle& d, std::string_view line, lookedahead_t& found, bool& keep);
   // Gives up the look-ups of directory `k`.
   void drop(std::size_t k);
   bool passed(std::size_t k) const { return reached_ >= k && started_; }
@@ -76,8 +76,8 @@ class lookahead {
   // A directory configured again is not warmed again: no thread is ever in the
   // directory of the pass, however it is spelt.
   std::vector<bool> again_;
-  std::vector<handed_t> found_;  // each directory's look-ups, made by one thread
-  std::vector<bool> complete_;   // warmed to the end of its listing
+  std::vector<lookedahead_t> found_;  // each directory's look-ups, made by one thread
+  std::vector<bool> complete_;        // warmed to the end of its listing
   std::vector<std::thread> threads_;
   static constexpr std::size_t kIdle = static_cast<std::size_t>(-1);
 };

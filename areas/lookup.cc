@@ -123,7 +123,7 @@ void markduplicate(entry_t& e) { e.found = static_cast<std::uint8_t>(e.found | 1
 // The area as the look-up sees it: its held directory and its names.
 struct area_t {
   const vfs::dirhandle* held = nullptr;
-  const handed_t* handed = nullptr;
+  const lookedahead_t* handed = nullptr;
   dirindex index;
 };
 
@@ -139,7 +139,7 @@ dirindex& names(area_t& a) {
 // What the name `name` in the area is.
 std::error_code look(area_t& a, const std::string& name, platform::fileinfo& info) {
   if (a.handed != nullptr) {
-    if (const platform::fileinfo* found = a.handed->find(name)) {
+    if (const platform::fileinfo* found = a.handed->lookedup(name)) {
       info = *found;
       return {};
     }
@@ -498,7 +498,7 @@ std::error_code settleline(area_t& a, const listing_t& l, const config_t& c, std
 }  // namespace
 
 void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entries_t& out,
-            const handed_t* handed) {
+            const lookedahead_t* handed) {
   area_t a;
   a.held = &d;
   a.handed = handed;
@@ -519,7 +519,7 @@ void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entr
   }
 }
 
-const platform::fileinfo* handed_t::find(std::string_view name) const {
+const platform::fileinfo* lookedahead_t::lookedup(std::string_view name) const {
   const auto at = std::lower_bound(found.begin(), found.end(), name,
                                    [](const auto& f, std::string_view n) { return f.first < n; });
   return at != found.end() && at->first == name ? &at->second : nullptr;
@@ -536,7 +536,7 @@ std::size_t namedlines(const listing_t& l) {
 bool makeroom(std::size_t need, entries_t& out) {
   // The storage is kept from pass to pass.
   out.count = 0;
-  out.pool.clear();
+  out.pool.letgo();
   out.dropped.clear();
   out.error.clear();
   out.failed.clear();
@@ -550,14 +550,14 @@ bool makeroom(std::size_t need, entries_t& out) {
 
 readend_t readentries(std::string_view bytes, std::error_code readerror, bool whole,
                       const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es,
-                      const handed_t* handed) {
+                      const lookedahead_t* handed) {
   readtext(bytes, readerror, whole, l);
   if (l.error) return readend_t::unreadable;
   // A record for each line with a name, the only ones that can be entries; entries of
   // a few bytes each would need many times the listing's size.
   const std::size_t names = namedlines(l);
   if (!recordsfit(names, bytes.size(), sizeof(entry_t) + sizeof(line_t) + sizeof(dropped_t))) {
-    l.error = toomanylines();
+    l.error = vfs::toomanylines();
     return readend_t::unreadable;
   }
   if (!makeroom(names, es)) return readend_t::memory;

@@ -54,15 +54,15 @@ bool makeroom(std::size_t need, entries_t& out);
 // `error`.
 // `handed`, where given, holds look-ups of plain files in `d` made just before, by the
 // look-ahead, sorted by name; a name found there is not looked up again.
-struct handed_t {
+struct lookedahead_t {
   std::vector<std::pair<std::string, platform::fileinfo>> found;
-  bool empty() const { return found.empty(); }
-  void clear() { found.clear(); }
+  bool none() const { return found.empty(); }
+  void forget() { found.clear(); }
   // The look-up of `name`, or null.
-  const platform::fileinfo* find(std::string_view name) const;
+  const platform::fileinfo* lookedup(std::string_view name) const;
 };
 void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entries_t& out,
-            const handed_t* handed = nullptr);
+            const lookedahead_t* handed = nullptr);
 // Read and look up at once: a listing's bytes (`readerror`: they could not all be
 // read) split as readtext splits them, and each line found in `d`. What ended it
 // early: the listing could not be read (`l.error`), memory ran out, or a look-up
@@ -70,7 +70,7 @@ void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entr
 enum class readend_t { done, unreadable, memory, lookup };
 readend_t readentries(std::string_view bytes, std::error_code readerror, bool whole,
                       const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es,
-                      const handed_t* handed = nullptr);
+                      const lookedahead_t* handed = nullptr);
 // What the name of `e` in `d` is by now, against what the look-up found: still that
 // plain file (its identity where the system tells it by name, size and date, not a
 // link), gone, or something else.

@@ -223,13 +223,13 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, ar
   entries_t& es = b.entries;
   // The look-ahead's look-ups of this area, made before the pass began on it; none
   // once the pass itself has changed a name there.
-  handed_t handed;
+  lookedahead_t handed;
   if (b.ahead != nullptr && &b.ahead->on() == &b.fs && !a.deathrow) {
     handed = b.ahead->take(b.aheadat);
-    if (files.settled) handed.clear();
+    if (files.settled) handed.forget();
   }
   switch (readentries(bytes, readerror, a.deathrow, *files.dir, c, listing, es,
-                      handed.empty() ? nullptr : &handed)) {
+                      handed.none() ? nullptr : &handed)) {
     case readend_t::unreadable:
       return endearly(files, tell, failure_t::unreadable, files.listpath, listing.error.message());
     case readend_t::memory:

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "vfs/vfs.h"
+
 namespace {
 
 // Records the line `raw` at `at` of the managed section: as it stands where only
@@ -34,23 +36,6 @@ void addline(listing_t& out, std::size_t at, std::string_view raw, bool recent) 
 
 }  // namespace
 
-namespace {
-
-class linescategory : public std::error_category {
- public:
-  const char* name() const noexcept override { return "areacull.lines"; }
-  std::string message(int) const override {
-    return "it holds more lines than a listing of its size is given room for";
-  }
-};
-
-}  // namespace
-
-std::error_code toomanylines() {
-  static const linescategory category;
-  return std::error_code(1, category);
-}
-
 void readlisting(platform::textreader& in, bool whole, listing_t& out) {
   out = listing_t{};
   std::string line;
@@ -76,7 +61,7 @@ void readlisting(platform::textreader& in, bool whole, listing_t& out) {
   const char eol = out.lf ? '\n' : '\r';
   const auto count = static_cast<std::size_t>(std::count(text.begin(), text.end(), eol)) + 1;
   if (!recordsfit(count, in.data.size(), sizeof(line_t))) {
-    out.error = toomanylines();
+    out.error = vfs::toomanylines();
     return;
   }
   out.lines.reserve(count);

@@ -34,8 +34,6 @@ inline constexpr std::size_t kRecordSlack = std::size_t{16} << 20;
 inline bool recordsfit(std::size_t records, std::size_t size, std::size_t bytes) {
   return records <= (2 * size + kRecordSlack) / bytes;
 }
-// The error of a listing whose lines are too many for its size; its message says so.
-std::error_code toomanylines();
 
 // Read: a listing's bytes as the pass sees them. Its lines view the bytes it was
 // read from, which outlive it.

@@ -140,10 +140,10 @@ TEST(Lookahead, LooksUpNoNameOfTheHead) {
   // The thread warms B while the pass would be in A; a slow machine may not finish.
   std::this_thread::sleep_for(std::chrono::seconds(1));
   ahead.reached(1);
-  const handed_t handed = ahead.take(1);
-  if (handed.empty()) GTEST_SKIP() << "the look-ahead did not finish B in time";
-  EXPECT_NE(handed.find("B1.ZIP"), nullptr);
-  EXPECT_EQ(handed.find("HEAD.ZIP"), nullptr);
+  const lookedahead_t handed = ahead.take(1);
+  if (handed.none()) GTEST_SKIP() << "the look-ahead did not finish B in time";
+  EXPECT_NE(handed.lookedup("B1.ZIP"), nullptr);
+  EXPECT_EQ(handed.lookedup("HEAD.ZIP"), nullptr);
 }
 
 }  // namespace

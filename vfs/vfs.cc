@@ -119,7 +119,7 @@ namespace {
 constexpr int kReadTries = 5;
 
 // What keeps a listing from being read whole, each with its words.
-enum class refusedread { unsettled = 1, toolarge, secondname };
+enum class refusedread { unsettled = 1, toolarge, secondname, toomanylines };
 
 class readcategory : public std::error_category {
  public:
@@ -133,6 +133,8 @@ class readcategory : public std::error_category {
                " MiB a listing may hold";
       case refusedread::secondname:
         return "it has another name too (a hard link)";
+      case refusedread::toomanylines:
+        return "it holds more lines than a listing of its size is given room for";
     }
     return "it cannot be read";
   }
@@ -148,6 +150,7 @@ std::error_code refused(refusedread why) {
 std::error_code secondname() { return refused(refusedread::secondname); }
 std::error_code toolarge() { return refused(refusedread::toolarge); }
 std::error_code unsettled() { return refused(refusedread::unsettled); }
+std::error_code toomanylines() { return refused(refusedread::toomanylines); }
 
 std::error_code readsettled(const file& f, std::string& bytes, platform::fileinfo* info) {
   for (int tries = 0; tries < kReadTries; ++tries) {

@@ -153,6 +153,8 @@ std::error_code toolarge();
 // The error of a listing that has another name too (a hard link), which may be any
 // file of the machine: never read into a listing, nor written through.
 std::error_code secondname();
+// The error of a listing whose lines are too many for its size to be read.
+std::error_code toomanylines();
 // readall, of a file no larger than kMostListingBytes, known to have read a file that
 // did not change meanwhile: its size and change time the same before and after, and
 // as many bytes read as it has. A file
