@@ -155,8 +155,8 @@ TEST(Faults, NothingIsLostWhenACallFails) {
   faultyfs counted(clean);
   runon(counted, c);
   int failed = 0;
-  for (std::size_t k = 0; k < static_cast<std::size_t>(faultyfs::op::count); ++k) {
-    const auto kind = static_cast<faultyfs::op>(k);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(vfs::call::count); ++k) {
+    const auto kind = static_cast<vfs::call>(k);
     for (std::size_t n = 1; n <= counted.calls(kind); ++n) {
       for (const std::errc error : {std::errc::io_error, std::errc::no_space_on_device}) {
         foreseenfs machine;

@@ -2,7 +2,8 @@
 // operation they make, on names in held directories and on open files. The disk
 // implements it (vfs/disk.h), and so does a foreseen file system that keeps
 // every change in memory (vfs/foreseen.h), which is how a preview runs the run's
-// own code; tests wrap either to inject faults (vfs/faulty.h).
+// own code. Tests wrap either (vfs/wrapper.h forwards every call) to inject faults
+// (vfs/faulty.h).
 #pragma once
 
 #include <cstddef>
