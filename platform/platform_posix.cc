@@ -1,10 +1,12 @@
 // POSIX implementation of the platform layer.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -443,9 +445,9 @@ bool fattype(std::string_view type) {
          type == "fusefat" || type == "fuse-exfat";
 }
 
-}  // namespace
-
-bool coarsedates(const file& f) {
+// Whether `f` lies on FAT, which keeps dates to two seconds, no second names, and
+// names in any case.
+bool onfat(const file& f) {
   struct statfs sf;
   if (::fstatfs(f.fd, &sf) == 0 &&
       (sf.f_type == 0x4d44 || static_cast<unsigned long>(sf.f_type) == 0x2011BAB0ul)) {
@@ -468,6 +470,25 @@ bool coarsedates(const file& f) {
     rest >> type;
     return fattype(type);
   }
+  return false;
+}
+
+}  // namespace
+
+bool coarsedates(const file& f) { return onfat(f); }
+
+bool keepssecondnames(const file& f) {
+  if (onfat(f)) return false;
+  const long most = ::fpathconf(f.fd, _PC_LINK_MAX);
+  return most < 0 || most > 1;
+}
+
+bool foldsnames(const file& f) {
+  if (onfat(f)) return true;
+#ifdef FS_CASEFOLD_FL
+  int flags = 0;
+  if (::ioctl(f.fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0) return true;
+#endif
   return false;
 }
 

@@ -240,6 +240,17 @@ bool coarsedates(const file& f) {
   return t.rfind(L"FAT", 0) == 0 || t == L"exFAT";
 }
 
+bool keepssecondnames(const file& f) {
+  DWORD flags = 0;
+  if (!::GetVolumeInformationByHandleW(f.fd, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+    return true;
+  }
+  return (flags & FILE_SUPPORTS_HARD_LINKS) != 0;
+}
+
+// The system's calls find names in any case, whatever the volume keeps.
+bool foldsnames(const file&) { return true; }
+
 std::error_code statfile(const file& f, fileinfo& info) {
   BY_HANDLE_FILE_INFORMATION bh;
   if (!::GetFileInformationByHandle(f.fd, &bh)) return lasterror();

@@ -39,12 +39,10 @@ std::error_code foreseenfs::opendir(const std::string& path, vfs::dirhandle& d) 
   made.volume = known ? info.volume : 0;
   made.index = known ? info.index : 0;
   made.opened = platform::opendirectory(path, made.disk);
-  made.coarse = made.disk.f.fd != platform::kNoHandle && platform::coarsedates(made.disk.f);
-#ifdef _WIN32
-  made.folds = true;
-#else
-  made.folds = made.coarse;
-#endif
+  const facts_t facts = factsof(made.disk);
+  made.twoseconds = facts.twoseconds;
+  made.secondnames = facts.secondnames;
+  made.folds = facts.folds;
   d.node = dirs_.size();
   return made.opened;
 }
@@ -101,7 +99,7 @@ std::error_code foreseenfs::take(std::size_t dir, const std::string& name, std::
     n.info = info;
     n.diskdir = dir;
     n.diskname = name;
-    n.coarse = d.coarse;
+    n.twoseconds = d.twoseconds;
     node = nodes_.size();
     taken_[id] = node;
   }
@@ -163,7 +161,7 @@ std::error_code foreseenfs::open(const vfs::dirhandle& d, const std::string& nam
     n.info.mtime = platform::now();
     n.info.volume = dir.volume;
     n.info.index = kMadeIndex | ++made_;
-    n.coarse = dir.coarse;
+    n.twoseconds = dir.twoseconds;
     id = nodes_.size();
     setname(dir, name, id);
     f = vfs::file();
@@ -222,8 +220,7 @@ std::error_code foreseenfs::rename(const vfs::dirhandle& from, const std::string
 std::error_code foreseenfs::link(const vfs::dirhandle& d, const std::string& from,
                                  const std::string& to) {
   dir_t& dir = dirof(d);
-  // FAT keeps no second names.
-  if (dir.coarse) return error(std::errc::operation_not_permitted);
+  if (!dir.secondnames) return error(std::errc::operation_not_permitted);
   std::size_t id = 0;
   if (std::error_code ec = take(d.node - 1, from, id)) return ec;
   platform::fileinfo info;
@@ -328,7 +325,18 @@ std::error_code foreseenfs::keepowner(vfs::file& f, const platform::fileinfo& li
   return {};
 }
 
-bool foreseenfs::coarsedates(const vfs::file& f) { return nodes_[f.node - 1].coarse; }
+bool foreseenfs::coarsedates(const vfs::file& f) { return nodes_[f.node - 1].twoseconds; }
+
+foreseenfs::facts_t foreseenfs::factsof(const platform::dirhandle& d) const {
+  // A directory reached by path alone is told by the system's own rule for names.
+  facts_t facts;
+  facts.folds = platform::kNamesFoldCase;
+  if (d.f.fd == platform::kNoHandle) return facts;
+  facts.twoseconds = platform::coarsedates(d.f);
+  facts.secondnames = platform::keepssecondnames(d.f);
+  facts.folds = platform::foldsnames(d.f);
+  return facts;
+}
 
 void foreseenfs::loseunflushed() {
   for (node_t& n : nodes_) {

@@ -52,6 +52,17 @@ class foreseenfs : public vfs::filesystem {
   // disk holds, for one never written); needs `keepflushed`.
   void loseunflushed();
 
+  // What the file system under a directory keeps, each told on its own.
+  struct facts_t {
+    bool twoseconds = false;  // dates to two seconds (FAT)
+    bool secondnames = true;  // hard links
+    bool folds = false;       // a name found in any case of a-z
+  };
+
+ protected:
+  // The facts of the directory the disk holds as `d`; a test may tell others.
+  virtual facts_t factsof(const platform::dirhandle& d) const;
+
  private:
   // A file: on the disk as it stands until it is written, then in memory.
   struct node_t {
@@ -61,7 +72,7 @@ class foreseenfs : public vfs::filesystem {
     platform::fileinfo info;
     std::size_t diskdir = 0;  // where the disk holds it, while not loaded
     std::string diskname;
-    bool coarse = false;  // on FAT
+    bool twoseconds = false;  // its file system keeps dates to two seconds
     // A copy of a file the disk holds, read from there: none of its bytes are held.
     // Until flushed (`synced`), a machine that stops loses it.
     bool copied = false;
@@ -74,7 +85,8 @@ class foreseenfs : public vfs::filesystem {
     std::string path;
     std::uint64_t volume = 0, index = 0;
     bool folds = false;                        // names are one in any case of a-z
-    bool coarse = false;                       // FAT: dates to two seconds, no second names
+    bool twoseconds = false;                   // dates are kept to two seconds
+    bool secondnames = true;                   // a file can be given a second name
     std::map<std::string, std::size_t> names;  // a node's number; 0: removed
   };
 
