@@ -548,21 +548,24 @@ bool makeroom(std::size_t need, entries_t& out) {
   return true;
 }
 
-readend_t readentries(std::string_view bytes, std::error_code readerror, bool whole,
-                      const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es,
-                      const lookedahead_t* handed) {
+bool readentries(std::string_view bytes, std::error_code readerror, bool whole,
+                 const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es,
+                 failure_t& why, const lookedahead_t* handed) {
   readtext(bytes, readerror, whole, l);
-  if (l.error) return readend_t::unreadable;
+  why = failure_t::unreadable;
+  if (l.error) return false;
   // A record for each line with a name, the only ones that can be entries; entries of
   // a few bytes each would need many times the listing's size.
   const std::size_t names = namedlines(l);
   if (!recordsfit(names, bytes.size(), sizeof(entry_t) + sizeof(line_t) + sizeof(dropped_t))) {
     l.error = vfs::toomanylines();
-    return readend_t::unreadable;
+    return false;
   }
-  if (!makeroom(names, es)) return readend_t::memory;
+  why = failure_t::memory;
+  if (!makeroom(names, es)) return false;
   lookup(l, d, c, es, handed);
-  return es.error ? readend_t::lookup : readend_t::done;
+  why = failure_t::lookup;
+  return !es.error;
 }
 
 stillthere_t recheck(const vfs::dirhandle& d, const entry_t& e, platform::fileinfo& now) {

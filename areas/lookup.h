@@ -63,14 +63,15 @@ struct lookedahead_t {
 };
 void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entries_t& out,
             const lookedahead_t* handed = nullptr);
+// Why reading and looking up a listing ends early, and with it the pass: the listing
+// could not be read (`l.error`), a look-up failed (`es.error`), or memory ran out.
+enum class failure_t { unreadable, lookup, memory };
 // Read and look up at once: a listing's bytes (`readerror`: they could not all be
-// read) split as readtext splits them, and each line found in `d`. What ended it
-// early: the listing could not be read (`l.error`), memory ran out, or a look-up
-// failed (`es.error`).
-enum class readend_t { done, unreadable, memory, lookup };
-readend_t readentries(std::string_view bytes, std::error_code readerror, bool whole,
-                      const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es,
-                      const lookedahead_t* handed = nullptr);
+// read) split as readtext splits them, and each line found in `d`. False when it
+// ended early, `why` saying why.
+bool readentries(std::string_view bytes, std::error_code readerror, bool whole,
+                 const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es,
+                 failure_t& why, const lookedahead_t* handed = nullptr);
 // What the name of `e` in `d` is by now, against what the look-up found: still that
 // plain file (its identity where the system tells it by name, size and date, not a
 // link), gone, or something else.

@@ -145,23 +145,6 @@ void stampuploads(entries_t& es, const vfs::dirhandle& dir, const config_t& c) {
   }
 }
 
-// What a listing whose replacing failed holds, as a pass says it.
-place_t afterfailed(afterfail_t now) {
-  switch (now) {
-    case afterfail_t::old:
-      return place_t::old;
-    case afterfail_t::fresh:
-      return place_t::fresh;
-    case afterfail_t::restored:
-      return place_t::restored;
-    case afterfail_t::other:
-      return place_t::other;
-    case afterfail_t::neither:
-      break;
-  }
-  return place_t::neither;
-}
-
 // Writes the new listing to the temporary file, a piece at a time in the line ends
 // `style`, and puts it in place, or says why the old one stays. Uploads the board
 // software appended meanwhile go behind the new uploads marker; a listing changed in
@@ -199,8 +182,8 @@ bool putinplace(const area_t& a, const made_t& made, std::string_view seen, plat
   const std::string fresh = newlisting(made.listing, made.entries, made.order, made.plan.stats,
                                        a.limitkb, a.deathrow, style) +
                             late.lines;
-  tell.placed(a, made, afterfailed(afterfailure(*files.dir, files.name, now, fresh)),
-              files.listpath, ec.message());
+  tell.placed(a, made, afterfailure(*files.dir, files.name, now, fresh), files.listpath,
+              ec.message());
   return false;
 }
 
@@ -228,16 +211,17 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, ar
     handed = b.ahead->take(b.aheadat);
     if (files.settled) handed.forget();
   }
-  switch (readentries(bytes, readerror, a.deathrow, *files.dir, c, listing, es,
-                      handed.none() ? nullptr : &handed)) {
-    case readend_t::unreadable:
-      return endearly(files, tell, failure_t::unreadable, files.listpath, listing.error.message());
-    case readend_t::memory:
-      return endearly(files, tell, failure_t::memory, "", "");
-    case readend_t::lookup:
-      return endearly(files, tell, failure_t::lookup, a.dir + es.failed, es.error.message());
-    case readend_t::done:
-      break;
+  failure_t why{};
+  if (!readentries(bytes, readerror, a.deathrow, *files.dir, c, listing, es, why,
+                   handed.none() ? nullptr : &handed)) {
+    switch (why) {
+      case failure_t::unreadable:
+        return endearly(files, tell, why, files.listpath, listing.error.message());
+      case failure_t::lookup:
+        return endearly(files, tell, why, a.dir + es.failed, es.error.message());
+      case failure_t::memory:
+        return endearly(files, tell, why, "", "");
+    }
   }
   tell.lookedup(a, listing, es, *files.dir);
   // The records of the lines read are done with: the entries view the bytes.

@@ -179,29 +179,29 @@ std::error_code replacelisting(const vfs::dirhandle& d, const std::string& bbs) 
   return {};
 }
 
-afterfail_t afterfailure(const vfs::dirhandle& d, const std::string& bbs, std::string_view oldbytes,
-                         std::string_view newbytes) {
+place_t afterfailure(const vfs::dirhandle& d, const std::string& bbs, std::string_view oldbytes,
+                     std::string_view newbytes) {
   std::string now;
   const std::error_code read = vfs::readall(d, bbs, now);
   if (!read) {
-    if (now == oldbytes) return afterfail_t::old;
-    if (now == newbytes) return afterfail_t::fresh;
+    if (now == oldbytes) return place_t::old;
+    if (now == newbytes) return place_t::fresh;
   }
   // A listing that someone else put there meanwhile (the board software, say) is
   // theirs: it stays.
-  if (read != std::errc::no_such_file_or_directory) return afterfail_t::other;
+  if (read != std::errc::no_such_file_or_directory) return place_t::other;
   // FILES.BBS is gone: the old listing comes back from FILES.BAK when that holds it,
   // without replacing one that appears meanwhile.
   std::string bak;
-  if (vfs::readall(d, backupname(bbs), bak) || bak != oldbytes) return afterfail_t::neither;
+  if (vfs::readall(d, backupname(bbs), bak) || bak != oldbytes) return place_t::neither;
   std::error_code ec = copyfile(d, backupname(bbs), d, kTempName, true);
   if (!ec) ec = vfs::renamein(d, kTempName, d, bbs, false);
   if (ec) {
     vfs::removein(d, kTempName);
-    return afterfail_t::neither;
+    return place_t::neither;
   }
   vfs::syncdir(d);
-  return afterfail_t::restored;
+  return place_t::restored;
 }
 
 namespace {

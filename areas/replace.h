@@ -65,12 +65,15 @@ std::string carrylate(const vfs::dirhandle& d, const std::string& bbs, std::stri
 // a mode that could not be set; `said`, what to say when the owner cannot be kept.
 std::error_code keepowners(vfs::file& f, const platform::fileinfo& was, const std::string& path,
                            std::string& said);
+// How putting the new listing in place ended: in place; not written; the listing
+// changed meanwhile; not replaced, and it holds the old listing, the new one, the
+// old one brought back, another one put there meanwhile, or neither.
+enum class place_t { done, writefailed, changed, old, fresh, restored, other, neither };
 // What the listing `bbs` of `d` holds after putting a listing in place failed: the old
 // listing, the new one, the old one brought back from FILES.BAK (only where
 // FILES.BBS was gone), another listing put there meanwhile (left alone), or nothing.
-enum class afterfail_t { old, fresh, restored, other, neither };
-afterfail_t afterfailure(const vfs::dirhandle& d, const std::string& bbs, std::string_view oldbytes,
-                         std::string_view newbytes);
+place_t afterfailure(const vfs::dirhandle& d, const std::string& bbs, std::string_view oldbytes,
+                     std::string_view newbytes);
 // Whether a listing still holds the bytes `seen`, or only more behind them (`extra`:
 // the board software appended uploads: whole lines behind a whole last line, no
 // marker line nor uploads marker among them), or changed otherwise.

@@ -17,15 +17,15 @@ TEST(Replace, WhatIsLeftAfterAFailure) {
     const char* name;
     const char* bbs;  // FILES.BBS before the look; null: absent
     const char* bak;
-    afterfail_t want;
+    place_t want;
     const char* after;  // FILES.BBS afterwards
   } cases[] = {
-      {"the old listing is there", "old", "older", afterfail_t::old, "old"},
-      {"the new listing is there", "new", "old", afterfail_t::fresh, "new"},
-      {"gone, the backup holds the old one", nullptr, "old", afterfail_t::restored, "old"},
-      {"another listing put there meanwhile stays", "theirs", "old", afterfail_t::other, "theirs"},
-      {"gone, no backup", nullptr, nullptr, afterfail_t::neither, "<missing>"},
-      {"gone, the backup is older", nullptr, "older", afterfail_t::neither, "<missing>"},
+      {"the old listing is there", "old", "older", place_t::old, "old"},
+      {"the new listing is there", "new", "old", place_t::fresh, "new"},
+      {"gone, the backup holds the old one", nullptr, "old", place_t::restored, "old"},
+      {"another listing put there meanwhile stays", "theirs", "old", place_t::other, "theirs"},
+      {"gone, no backup", nullptr, nullptr, place_t::neither, "<missing>"},
+      {"gone, the backup is older", nullptr, "older", place_t::neither, "<missing>"},
   };
   for (const auto& c : cases) {
     testing_board::scratch dir;

@@ -10,6 +10,8 @@
 
 #include "areas/decide.h"
 #include "areas/leftcopy.h"
+#include "areas/lookup.h"
+#include "areas/replace.h"
 #include "vfs/vfs.h"
 
 // One area as a run goes through it, made once from the settings.
@@ -32,8 +34,6 @@ enum class openfail_t {
   deathrowalike,
   deathrowlisting
 };
-// Why a pass ends after its listing was opened.
-enum class failure_t { unreadable, lookup, memory };
 // How a transfer ended: the file moved (or deleted); deathrow holds its name already
 // in some case; deathrow could not be read; its line could not be appended; the
 // file could not be moved; moved but for the last rename, the whole copy noted. Or,
@@ -44,10 +44,6 @@ enum class move_t { done, nameheld, unreadable, appendfailed, renamefailed, note
 inline bool movefailed(move_t how) {
   return how != move_t::done && how != move_t::gone && how != move_t::other;
 }
-// How putting the new listing in place ended: in place; not written; the listing
-// changed meanwhile; not replaced, and it holds the old listing, the new one, the
-// old one brought back, another one put there meanwhile, or neither.
-enum class place_t { done, writefailed, changed, old, fresh, restored, other, neither };
 
 // What the pass has made by the time the new listing is to be put in place.
 struct made_t {

@@ -51,12 +51,13 @@ bool adoptat(std::string_view text, const vfs::dirhandle& d, const config_t& c, 
   adoptfound_t own;
   adoptfound_t& read = found != nullptr ? *found : own;
   entries_t& es = read.entries;
-  const readend_t end = readentries(text, {}, true, d, c, read.listing, es);
-  if (end == readend_t::lookup) {
+  failure_t why{};
+  const bool done = readentries(text, {}, true, d, c, read.listing, es, why);
+  if (!done && why == failure_t::lookup) {
     error = es.error;
     name = d.path + es.failed;
   }
-  if (end != readend_t::done || es.count == 0) return false;
+  if (!done || es.count == 0) return false;
   line = std::size_t{es.at[0].line} + 1;
   name = es.at[0].name();
   return true;

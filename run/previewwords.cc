@@ -118,7 +118,11 @@ void previewwords::notopened(openfail_t why, const std::string& path, const std:
     case openfail_t::temp:
       platform::say(fillin(kCannotCreate, path, detail));
       break;
-    default:
+    case openfail_t::nodirectory:
+    case openfail_t::notfound:
+    case openfail_t::cannotopen:
+    case openfail_t::notplain:
+    case openfail_t::deathrowlisting:
       platform::say(fillin(kNotFound, path));
       break;
   }

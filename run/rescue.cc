@@ -141,13 +141,14 @@ bool openboth(const config_t& c, const area_t& a, vfs::filesystem& fs, held_t& h
 // why, when it cannot.
 const entry_t* takeable(const config_t& c, const area_t& a, const std::string& name, held_t& h,
                         entries_t& es) {
-  const readend_t end = readentries(h.bytes, {}, true, h.drdir, c, h.l, es);
-  if (end == readend_t::unreadable || end == readend_t::memory) {
+  failure_t why{};
+  const bool done = readentries(h.bytes, {}, true, h.drdir, c, h.l, es, why);
+  if (!done && why != failure_t::lookup) {
     platform::say(fillin(kUnreadable, c.deathrowdir + h.drname,
-                         end == readend_t::memory ? "out of memory" : h.l.error.message()));
+                         why == failure_t::memory ? "out of memory" : h.l.error.message()));
     return nullptr;
   }
-  const entry_t* e = end == readend_t::lookup ? nullptr : findentry(es, name);
+  const entry_t* e = done ? findentry(es, name) : nullptr;
   if (e == nullptr) {
     platform::say(fillin(kNotListed, name));
     return nullptr;
