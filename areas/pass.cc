@@ -6,10 +6,11 @@
 #include <new>
 #include <thread>
 
-#include "areas/listingname.h"
-#include "areas/newlisting.h"
-#include "areas/replace.h"
-#include "areas/transfer.h"
+#include "areas/act/transfer.h"
+#include "areas/lookup/filedate.h"
+#include "areas/read/listingname.h"
+#include "areas/write/newlisting.h"
+#include "areas/write/replace.h"
 
 namespace {
 

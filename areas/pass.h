@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "areas/lookahead.h"
+#include "areas/lookup/lookahead.h"
 #include "areas/teller.h"
 #include "settings/settings.h"
 

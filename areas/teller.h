@@ -8,10 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "areas/decide.h"
-#include "areas/leftcopy.h"
-#include "areas/lookup.h"
-#include "areas/replace.h"
+#include "areas/decide/decide.h"
+#include "areas/lookup/lookup.h"
+#include "areas/write/replace.h"
 #include "vfs/vfs.h"
 
 // One area as a run goes through it, made once from the settings.
@@ -52,6 +51,9 @@ struct made_t {
   const plan_t& plan;
   const std::vector<std::uint32_t>& order;  // the entries as the listing lists them
 };
+
+// What a rescue left, as leftcopy tells it (areas/act/leftcopy.h).
+enum class leftcopy_t;
 
 class teller_t {
  public:

@@ -1,8 +1,8 @@
 // The run report: totals and averages in a fixed page, with the board's display codes.
 #include "report/report.h"
 
-#include "areas/entry.h"
-#include "areas/listing.h"
+#include "areas/read/entry.h"
+#include "areas/read/listing.h"
 #include "platform/platform.h"
 #include "platform/textfile.h"
 #include "settings/settings.h"

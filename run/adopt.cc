@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <new>
 
-#include "areas/listingname.h"
-#include "areas/replace.h"
+#include "areas/read/listingname.h"
+#include "areas/write/replace.h"
 #include "run/runwords.h"
 
 namespace {

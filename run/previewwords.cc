@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "areas/act/leftcopy.h"
 #include "run/adopt.h"
 #include "run/runwords.h"
 

@@ -4,9 +4,9 @@
 
 #include <new>
 
-#include "areas/listing.h"
-#include "areas/listingname.h"
-#include "areas/samedirectory.h"
+#include "areas/lookup/samedirectory.h"
+#include "areas/read/listing.h"
+#include "areas/read/listingname.h"
 #include "platform/message.h"
 #include "platform/platform.h"
 #include "platform/textfile.h"

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <new>
 
-#include "areas/listingname.h"
+#include "areas/act/leftcopy.h"
+#include "areas/act/transfer.h"
+#include "areas/lookup/samedirectory.h"
 #include "areas/pass.h"
-#include "areas/replace.h"
-#include "areas/samedirectory.h"
-#include "areas/transfer.h"
+#include "areas/read/listingname.h"
+#include "areas/write/replace.h"
 #include "run/runwords.h"
 #include "vfs/foreseen.h"
 

@@ -1,6 +1,8 @@
 // The run's words.
 #include "run/runwords.h"
 
+#include "areas/act/leftcopy.h"
+
 namespace {
 
 constexpr char kHeading[] = "\n   *** %s ***\n";
@@ -65,6 +67,26 @@ constexpr char kReplaceNeither[] =
 void sayheading(const area_t& a) { platform::say(fillin(kHeading, a.dir)); }
 
 void saynomemory() { platform::say(kNoMemory); }
+
+void saydropped(const entries_t& es, const droppedwords_t& words) {
+  for (const dropped_t& d : es.dropped) {
+    const char* said = words.missing;
+    switch (d.reason) {
+      case dropped_t::why::missing:
+        break;
+      case dropped_t::why::duplicate:
+        said = words.duplicate;
+        break;
+      case dropped_t::why::reserved:
+        said = words.reserved;
+        break;
+      case dropped_t::why::reupload:
+        said = words.reupload;
+        break;
+    }
+    platform::say(fillin(said, d.name));
+  }
+}
 
 void runwords::heading(const area_t& a) { sayheading(a); }
 

@@ -30,6 +30,14 @@ class runwords : public teller_t {
 void sayheading(const area_t& a);
 // Says that memory ran out, alike in every command.
 void saynomemory();
+// Says each line the look-up dropped with the words for its reason.
+struct droppedwords_t {
+  const char* missing;
+  const char* duplicate;
+  const char* reserved;
+  const char* reupload;
+};
+void saydropped(const entries_t& es, const droppedwords_t& words);
 // What an area left over its limit is said with: `area` (over, maxkill) for an area,
 // `deathrow` (over, arrivedkb, maxkill) for deathrow, whose `arrivedkb` is 0 or more.
 std::string stillovertext(const char* area, const char* deathrow, std::int64_t over,

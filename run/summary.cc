@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "areas/arith.h"
+#include "areas/read/arith.h"
 #include "platform/message.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The ordered lists of entries, filled by insertion.
 #include "tests/listoracle.h"
 
-#include "areas/list.h"
+#include "areas/decide/list.h"
 
 list_t::~list_t() {
   while (start) start = std::move(start->next);

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "areas/entry.h"
+#include "areas/read/entry.h"
 
 struct listnode;
 // The link to an entry; whoever holds it owns the entry.

@@ -1,6 +1,6 @@
 // The look-ahead changes nothing but the time: the same random boards run with it
 // and with the pass alone say the same and leave the same files and dates.
-#include "areas/lookahead.h"
+#include "areas/lookup/lookahead.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "areas/listingname.h"
 #include "areas/pass.h"
+#include "areas/read/listingname.h"
 #include "run/previewwords.h"
 #include "tests/board.h"
 #include "tests/runs.h"

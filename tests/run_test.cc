@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "areas/listingname.h"
+#include "areas/read/listingname.h"
 #include "tests/board.h"
 #include "tests/runs.h"
 

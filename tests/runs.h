@@ -18,9 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "areas/listing.h"
-#include "areas/listingname.h"
+#include "areas/lookup/filedate.h"
 #include "areas/pass.h"
+#include "areas/read/listing.h"
+#include "areas/read/listingname.h"
 #include "run/previewwords.h"
 #include "run/summary.h"
 #include "tests/board.h"

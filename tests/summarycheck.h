@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "areas/listing.h"
+#include "areas/read/listing.h"
 #include "tests/board.h"
 #include "tests/runs.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "areas/newlisting.h"
+#include "areas/write/newlisting.h"
 #include "platform/textfile.h"
 #include "settings/settings.h"
 

@@ -1,0 +1,93 @@
+// The decide phase: the area's list in its reading order, the entries culled from
+// its front while the area is over its limit, and what the transfers' outcomes make
+// of the plan.
+#include "areas/decide/decide.h"
+
+#include <algorithm>
+
+#include "areas/decide/list.h"
+
+void decide(const entries_t& es, const areastats_t& stats, std::int64_t limitkb,
+            std::int64_t maxkill, bool deathrow, plan_t& plan, std::int64_t arrivedkb) {
+  // Oldest credited age first, so the cull takes those; deathrow in its listing
+  // order, arrivals appended at its end, so its cull takes what came first.
+  plan = plan_t{};
+  plan.readsort = sort_t::rage;
+  plan.queue = deathrow;
+  plan.stats = stats;
+  plan.kept.resize(es.count);
+  for (std::size_t i = 0; i < es.count; ++i) plan.kept[i] = static_cast<std::uint32_t>(i);
+  // An area within its limit culls nothing: its list is sorted only as it is written.
+  if (limitkb <= 0 || plan.stats.size <= limitkb) {
+    plan.sorted = plan.queue;
+    return;
+  }
+  if (!plan.queue) sortindices(es.at.get(), plan.kept, plan.readsort);
+  // Deathrow makes room for what arrived tonight whatever its count, so that a
+  // deathrow within its limit stays within it; past that, maxkill files as an area.
+  std::size_t culled = 0;
+  std::int64_t freed = 0, counted = 0;
+  while (plan.stats.size > limitkb && culled < plan.kept.size()) {
+    const bool arrivals = plan.queue && freed < arrivedkb;
+    if (!arrivals && counted >= maxkill) break;
+    if (!arrivals) ++counted;
+    const entry_t& e = es.at[plan.kept[culled]];
+    freed = satadd(freed, e.kilobytes());
+    takestats(plan.stats, e);
+    ++culled;
+  }
+  // The culled leave in the order they were culled: an area's oldest credited age
+  // first, so that deathrow's queue holds a night's arrivals oldest first too; deathrow
+  // deletes its queue's front first.
+  plan.leaving.assign(plan.kept.begin(), plan.kept.begin() + static_cast<std::ptrdiff_t>(culled));
+  plan.kept.erase(plan.kept.begin(), plan.kept.begin() + static_cast<std::ptrdiff_t>(culled));
+}
+
+void settle(const entries_t& es, const std::vector<left_t>& how, bool deathrow, plan_t& plan) {
+  for (std::size_t k = 0; k < plan.leaving.size() && k < how.size(); ++k) {
+    const std::uint32_t i = plan.leaving[k];
+    if (how[k] == left_t::gone) continue;
+    if (how[k] == left_t::left) {
+      std::int64_t& count = deathrow ? plan.stats.kills : plan.stats.moves;
+      count = satadd(count, 1);
+      continue;
+    }
+    // The file stayed where it was, so its line stays in its listing, in its place.
+    addstats(plan.stats, es.at[i]);
+    if (plan.queue) {
+      plan.kept.insert(std::lower_bound(plan.kept.begin(), plan.kept.end(), i), i);
+    } else {
+      insertinorder(es.at.get(), plan.kept, i, plan.readsort);
+    }
+  }
+}
+
+bool resorts(const plan_t& plan, const config_t& c) {
+  return !plan.queue && c.sortby != plan.readsort && c.sortby != sort_t::nil;
+}
+
+std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan, const config_t& c) {
+  std::vector<std::uint32_t> order = plan.kept;
+  if (!plan.sorted) {
+    // Every entry, in listing order: a listing read in name order and written so needs
+    // no sorting at all.
+    if (resorts(plan, c) && c.sortby == sort_t::name && order.size() == es.count &&
+        listedbyname(es.at.get(), es.count)) {
+      return order;
+    }
+    sortindices(es.at.get(), order, plan.readsort);
+  }
+  if (resorts(plan, c)) sortindices(es.at.get(), order, c.sortby);
+  return order;
+}
+
+void addtotals(areastats_t& fb, const areastats_t& area, bool deathrow) {
+  fb.kills = satadd(fb.kills, area.kills);
+  if (deathrow) return;
+  fb.size = satadd(fb.size, area.size);
+  fb.files = satadd(fb.files, area.files);
+  fb.age = satadd(fb.age, area.age);
+  fb.dnld = satadd(fb.dnld, area.dnld);
+  fb.moves = satadd(fb.moves, area.moves);
+  fb.upld = satadd(fb.upld, area.upld);
+}
