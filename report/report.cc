@@ -9,13 +9,6 @@
 
 namespace {
 
-constexpr char kHeading[] = "\n   *** REPORT ***";
-constexpr char kOpening[] = "\n   opening <%s> - ";
-constexpr char kOpenError[] = "<%s> cannot be opened: %s!!!\n";
-constexpr char kWriteError[] = "error writing <%s>: %s!\n";
-constexpr char kWriting[] = "done\n   writing report - ";
-constexpr char kDone[] = "done\n";
-constexpr char kReplaced[] = "   <%s> was not a plain file: the report took its name\n";
 
 constexpr char kRule[] = "====================================================\n";
 constexpr char kTitle[] = "=    AreaCull %s - File Area Maintenance Report  =\n";
@@ -84,9 +77,8 @@ std::string withoutcodes(std::string_view text) {
   return out;
 }
 
-bool report(const config_t& c, const areastats_t& totals) {
-  platform::say(kHeading);
-  platform::say(fillin(kOpening, c.report));
+bool report(const config_t& c, const areastats_t& totals, reportteller& tell) {
+  tell.opening(c.report);
   // Written beside its name and renamed over it, so that nothing standing at the
   // name (a link, say) is ever written through.
   const std::size_t cut = platform::namestart(c.report);
@@ -99,10 +91,10 @@ bool report(const config_t& c, const areastats_t& totals) {
   platform::removein(dir, kTempName);
   platform::file f;
   if (std::error_code ec = platform::openin(dir, kTempName, platform::openmode::create, f)) {
-    platform::say(fillin(kOpenError, c.report, ec.message()));
+    tell.failed(reportfail_t::opened, c.report, ec.message());
     return false;
   }
-  platform::say(kWriting);
+  tell.writing();
   platform::textwriter w;
   platform::writeto(w, f);
   platform::put(w, reporttext(c, totals));
@@ -120,11 +112,11 @@ bool report(const config_t& c, const areastats_t& totals) {
   if (!ec) ec = platform::renamein(dir, kTempName, dir, name, true);
   if (ec) {
     platform::removein(dir, kTempName);
-    platform::say(fillin(kWriteError, c.report, ec.message()));
+    tell.failed(reportfail_t::written, c.report, ec.message());
     return false;
   }
   platform::syncdir(dir);
-  platform::say(kDone);
-  if (there && !was.regular) platform::say(fillin(kReplaced, c.report));
+  tell.done();
+  if (there && !was.regular) tell.replaced(c.report);
   return true;
 }

@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "report/reportwords.h"
 #include "settings/settings.h"
 
 // Writes the report of the run's `totals` to the file the settings name, saying
 // so; false, having said why, when it cannot be written.
-bool report(const config_t& c, const areastats_t& totals);
+bool report(const config_t& c, const areastats_t& totals, reportteller& tell);
 // The report's text, with "\n" line ends.
 std::string reporttext(const config_t& c, const areastats_t& totals);
 // The text without the form feed and the board's display codes.

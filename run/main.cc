@@ -47,7 +47,8 @@ int run(const config_t& settings, vfs::filesystem& disk) {
   board.ahead = &ahead;
   areastats_t totals;
   const bool clean = runareas(settings, board, totals);
-  const bool reported = report(settings, totals);
+  reportwords reportsaid;
+  const bool reported = report(settings, totals, reportsaid);
   platform::say(summarytext(summary.rows()));
   if (!reported) return 3;
   platform::say(kEnd);
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
                                            : kBegin,
                        AREACULL_VERSION));
   config_t settings;
-  if (int status = initialize(settings, waitseconds); status != 0) return status;
+  configwords configsaid;
+  if (int status = initialize(settings, waitseconds, configsaid); status != 0) return status;
   // A slip in CONFIG.AC that would harm the board stops the run before any pass.
   if (const std::string refused = refusal(settings); !refused.empty()) {
     platform::say(refused);

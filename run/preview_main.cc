@@ -72,7 +72,10 @@ int main(int argc, char** argv) {
   platform::say(fillin(kBegin, AREACULL_VERSION));
   config_t settings;
   std::vector<std::string> lines;
-  if (int status = initialize(settings, waitseconds, &lines); status != 0) return status;
+  configwords configsaid;
+  if (int status = initialize(settings, waitseconds, configsaid, &lines); status != 0) {
+    return status;
+  }
   if (details) platform::say(configsummary(settings));
   // What would stop the run stops the preview, with the run's words.
   if (const std::string refused = refusal(settings); !refused.empty()) {

@@ -15,10 +15,6 @@ namespace {
 
 constexpr std::size_t kConfigRoom = 255;  // a longer line reads as two
 
-constexpr char kHeading[] = "\n   *** INITIALIZE ***\n";
-constexpr char kOpening[] = "   opening configuration file - ";
-constexpr char kNotFound[] = "<CONFIG.AC> FILE NOT FOUND!!!\n";
-constexpr char kCannotOpen[] = "<CONFIG.AC> CANNOT BE OPENED: %s!!!\n";
 constexpr char kShifted[] =
     "   <CONFIG.AC> LINE 6 NAMES NO REPORT FILE (%s): A LINE MISSING OR EXTRA? NOTHING WAS "
     "CHANGED!!!\n";
@@ -31,12 +27,6 @@ constexpr char kWordNumber[] =
 constexpr char kWordLimit[] =
     "   line %s of CONFIG.AC: <%s> is no number: taken as no limit; write 0 for no limit\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr char kReadError[] = "<CONFIG.AC> READ ERROR!!!\n";
-constexpr char kDone[] = "done\n";
-constexpr char kReading[] = "   reading configuration file - ";
-constexpr char kWaiting[] = "   waiting for the run that holds <CONFIG.AC>'s lock\n";
-constexpr char kLockTaken[] = "   lock taken after %s s\n";
-constexpr char kGaveUp[] = "   gave up waiting after %s s: nothing was changed\n";
 // How often a waiting run asks for the lock again.
 constexpr std::chrono::milliseconds kLockPoll{200};
 
@@ -184,10 +174,10 @@ platform::file runlock;
 // Takes the lock on CONFIG.AC, waiting at most `waitseconds` for the run that holds
 // it and saying so. False when the wait ran out. Where the file system has no locks
 // the run goes on unguarded.
-bool takelock(const platform::file& f, std::int64_t waitseconds) {
+bool takelock(const platform::file& f, std::int64_t waitseconds, configteller& tell) {
   bool taken = false;
   if (platform::trylockfile(f, taken) || taken) return true;
-  platform::say(kWaiting);
+  tell.waiting();
   using clock = std::chrono::steady_clock;
   const clock::time_point start = clock::now();
   // Counted in milliseconds, so a wait of any length cannot overflow.
@@ -197,52 +187,50 @@ bool takelock(const platform::file& f, std::int64_t waitseconds) {
     const std::int64_t waitedms =
         std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
     if (waitedms >= limitms) {
-      platform::say(fillin(kGaveUp, std::to_string(waitedms / 1000)));
+      tell.gaveup(waitedms / 1000);
       return false;
     }
     std::this_thread::sleep_for(
         std::chrono::milliseconds(std::min<std::int64_t>(kLockPoll.count(), limitms - waitedms)));
     if (platform::trylockfile(f, taken) || taken) {
       const auto waited = std::chrono::duration_cast<std::chrono::seconds>(clock::now() - start);
-      platform::say(fillin(kLockTaken, std::to_string(waited.count())));
+      tell.locktaken(waited.count());
       return true;
     }
   }
 }
 }  // namespace
 
-int initialize(config_t& c, std::int64_t waitseconds, std::vector<std::string>* lines) {
-  platform::say(kHeading);
-  platform::say(kOpening);
+int initialize(config_t& c, std::int64_t waitseconds, configteller& tell,
+               std::vector<std::string>* lines) {
+  tell.opening();
   platform::file f;
   platform::fileinfo info;
   std::error_code ec = platform::openfile(kConfigName, platform::openmode::read, f);
   if (!ec) ec = platform::statfile(f, info);
   if (ec || !info.regular) {
     if (ec == std::errc::no_such_file_or_directory) {
-      platform::say(kNotFound);
+      tell.failed(confignot_t::found, "");
     } else {
       // A directory, say, which Windows will not even open.
       const bool plain = platform::statpath(kConfigName, info) || info.regular;
-      std::string reason = ec && plain ? ec.message() : kNotPlain;
-      for (char& ch : reason) ch = upcase(ch);
-      platform::say(fillin(kCannotOpen, reason));
+      tell.failed(confignot_t::opened, ec && plain ? ec.message() : kNotPlain);
     }
     return 3;
   }
-  platform::say(kDone);
+  tell.done();
   // Held until the process ends: a second run in this directory waits here, so two
   // runs never share the temporary file and the listings.
-  if (!takelock(f, waitseconds)) return 3;
-  platform::say(kReading);
+  if (!takelock(f, waitseconds, tell)) return 3;
+  tell.reading();
   platform::textreader r;
   platform::readfrom(r, f);
   loadconfig(r, c, lines);
   if (r.error) {
-    platform::say(kReadError);
+    tell.failed(confignot_t::read, "");
     return 3;
   }
-  platform::say(kDone);
+  tell.done();
   runlock = std::move(f);
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/fold.h"
 #include "platform/textfile.h"
+#include "settings/configwords.h"
 
 // Orders of a list of entries: by name, youngest first, oldest first, or the reverse
 // of insertion.
@@ -73,7 +74,8 @@ struct config_t {
 // most `waitseconds` for the lock. Returns the exit status to stop with, 3, when the
 // file cannot be opened or read or the wait runs out; 0 otherwise.
 inline constexpr std::int64_t kDefaultWait = 3600;
-int initialize(config_t& c, std::int64_t waitseconds, std::vector<std::string>* lines = nullptr);
+int initialize(config_t& c, std::int64_t waitseconds, configteller& tell,
+               std::vector<std::string>* lines = nullptr);
 // The sign of a missing or extra line shown by line 6, or empty: a report name that
 // is empty, made of digits only, ends with a directory separator, or names a
 // directory.
