@@ -9,7 +9,6 @@
 
 namespace {
 
-
 constexpr char kRule[] = "====================================================\n";
 constexpr char kTitle[] = "=    AreaCull %s - File Area Maintenance Report  =\n";
 constexpr char kWrittenOn[] = "=  Written on The Owl's Roost BBS, (555) 555-0142  =\n";

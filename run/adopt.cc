@@ -11,19 +11,10 @@
 
 namespace {
 
-constexpr char kNotFound[] = "   <%s> file not found - left as it is\n";
-constexpr char kCannotRead[] = "   <%s> cannot be read: %s - left as it is\n";
-constexpr char kMarked[] = "   <%s> has its marker line already - left as it is\n";
-constexpr char kNoEntry[] = "   <%s> names no file of the area - left as it is\n";
-constexpr char kAdopted[] = "   <%s>: the marker line put above line %s\n";
-constexpr char kChanged[] = "   <%s> changed meanwhile - left as it is\n";
-constexpr char kAlike[] = "   <%s> holds more than one listing: %s - left as it is\n";
 constexpr char kOtherBraces[] = "   note: <%s>: %s - such a counter is description text\n";
 constexpr char kNoCounters[] =
     "   note: <%s>: %s - the run will put the empty counter in front of each of their "
     "descriptions; ! on line 2 of CONFIG.AC leaves listings without counters\n";
-constexpr char kLookError[] = "   <%s> cannot be looked at: %s - left as it is\n";
-constexpr char kReplaceError[] = "   error replacing <%s>: %s - left as it is\n";
 
 // The new listing's bytes: the lines above `line`, the marker line, the rest, and the
 // uploads marker, which makes it an area's listing from then on, each line ended as
@@ -140,27 +131,26 @@ std::string counternotes(const listing_t& l, const entries_t& es, const config_t
 namespace {
 
 // Adopts one area's listing; may run out of memory.
-bool adoptone(const area_t& a, const config_t& c, vfs::dirhandle& dir) {
+bool adoptone(const area_t& a, const config_t& c, vfs::dirhandle& dir, adoptteller& tell) {
   std::string bytes, bbs = kListingName;
   std::vector<std::string> alike;
   std::error_code ec = dir.fs->opendir(a.dir, dir);
   if (!ec) bbs = listingname(dir, alike, ec);
   if (!ec && bbs.empty()) {
-    platform::say(fillin(kAlike, a.dir, saidnames(alike)));
+    tell.adopted(adopted_t::alike, a.dir, saidnames(alike));
     return false;
   }
   const std::string path = a.dir + bbs;
   if (!ec) ec = readlistingfile(dir, bbs, bytes);
   if (ec) {
-    platform::say(ec == std::errc::no_such_file_or_directory
-                      ? fillin(kNotFound, path)
-                      : fillin(kCannotRead, path, ec.message()));
+    const bool notfound = ec == std::errc::no_such_file_or_directory;
+    tell.adopted(notfound ? adopted_t::notfound : adopted_t::unreadable, path, ec.message());
     return ec == std::errc::no_such_file_or_directory;
   }
   listing_t listing;
   readtext(bytes, {}, false, listing);
   if (listing.marked) {
-    platform::say(fillin(kMarked, path));
+    tell.adopted(adopted_t::marked, path, "");
     return true;
   }
   std::size_t line = 0;
@@ -168,41 +158,45 @@ bool adoptone(const area_t& a, const config_t& c, vfs::dirhandle& dir) {
   std::error_code error;
   adoptfound_t found;
   if (!adoptat(listing.head, dir, c, line, name, error, &found)) {
-    platform::say(error ? fillin(kLookError, name, error.message()) : fillin(kNoEntry, path));
+    if (error) {
+      tell.adopted(adopted_t::lookerror, name, error.message());
+    } else {
+      tell.adopted(adopted_t::noentry, path, "");
+    }
     return !error;
   }
-  platform::say(counternotes(found.listing, found.entries, c, path));
+  tell.noted(counternotes(found.listing, found.entries, c, path));
   bool changed = false;
   std::string notowned;
   const platform::lineend style = platform::fileends(bytes);
   if ((ec = rewritelisting(dir, bbs, bytes, withmarker(listing.head, line, style), changed,
                            notowned))) {
-    platform::say(fillin(kReplaceError, path, ec.message()));
+    tell.adopted(adopted_t::replacefailed, path, ec.message());
     return false;
   }
   if (changed) {
-    platform::say(fillin(kChanged, path));
+    tell.adopted(adopted_t::changed, path, "");
     return false;
   }
-  platform::say(fillin(kAdopted, path, std::to_string(line) + ": <" + name + " ...>"));
-  platform::say(notowned);
+  tell.adopted(adopted_t::put, path, std::to_string(line) + ": <" + name + " ...>");
+  tell.noted(notowned);
   return true;
 }
 
 }  // namespace
 
-bool adoptarea(const area_t& a, const config_t& c, vfs::filesystem& fs) {
-  sayheading(a);
+bool adoptarea(const area_t& a, const config_t& c, vfs::filesystem& fs, adoptteller& tell) {
+  tell.heading(a);
   // The area's directory is held while it is adopted: every name is reached in it,
   // its listing under the name it has on disk. Memory running out leaves this
   // listing as it was; the other areas go on.
   vfs::dirhandle dir;
   dir.fs = &fs;
   try {
-    return adoptone(a, c, dir);
+    return adoptone(a, c, dir, tell);
   } catch (const std::bad_alloc&) {
     vfs::removein(dir, kTempName);
-    saynomemory();
+    tell.nomemory();
     return false;
   }
 }

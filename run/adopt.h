@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "areas/teller.h"
+#include "run/adoptwords.h"
 #include "settings/settings.h"
 
 // Where the marker line goes in the text of a listing that has none (CR bytes
@@ -35,4 +36,4 @@ std::string counternotes(const listing_t& l, const entries_t& es, const config_t
 // Puts the marker line into the listing of area `a`, when it has none and a line
 // names a file, saying what it did; the listing is replaced as safely as by a pass,
 // keeping FILES.BAK. False when it failed.
-bool adoptarea(const area_t& a, const config_t& c, vfs::filesystem& fs);
+bool adoptarea(const area_t& a, const config_t& c, vfs::filesystem& fs, adoptteller& tell);

@@ -61,10 +61,11 @@ int adopt(const config_t& settings, vfs::filesystem& disk) {
   bool clean = true;
   lookahead ahead(disk, aheadof(settings), kLookaheadThreads, kLookaheadAreas);
   std::size_t n = 0;
+  adoptwords words;
   for (const area_t& a : areasof(settings)) {
     if (a.deathrow) continue;
     ahead.reached(n++);
-    clean = adoptarea(a, settings, disk) && clean;
+    clean = adoptarea(a, settings, disk, words) && clean;
   }
   platform::say(kEndAdopt);
   return clean ? 0 : 1;
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
   const int slipped = notes.empty() ? 0 : 1;
   diskfs disk;
   if (rescuing) {
-    const int status = rescue(settings, std::string(given[1]), asdirectory(given[2]), disk);
+    rescuewords words;
+    const int status = rescue(settings, std::string(given[1]), asdirectory(given[2]), disk, words);
     platform::say(kEndRescue);
     return std::max(status, slipped);
   }

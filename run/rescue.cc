@@ -15,26 +15,6 @@
 
 namespace {
 
-constexpr char kHeading[] = "\n   *** RESCUE <%s> ***\n";
-constexpr char kNoArea[] = "   <%s> is no area of CONFIG.AC - nothing was changed\n";
-constexpr char kUnreadable[] = "   <%s> cannot be read: %s - nothing was changed\n";
-constexpr char kNotListed[] =
-    "   <%s> is not listed in deathrow, or its file is not there - nothing was changed\n";
-constexpr char kThere[] = "   <%s> holds <%s> already - nothing was changed\n";
-constexpr char kNotOpened[] = "   <%s> cannot be opened: %s - nothing was changed\n";
-constexpr char kNotPlain[] = "not a plain file";
-constexpr char kAlike[] = "   <%s> holds more than one listing: %s - nothing was changed\n";
-constexpr char kLeftOver[] =
-    "   <%s> holds a file a rescue stopped half-way left: a run puts it in place first - "
-    "nothing was changed\n";
-constexpr char kDeathrowKept[] =
-    "   <%s> still lists it: %s - the next run drops that line, as its file is gone\n";
-constexpr char kCullsAgain[] =
-    "   the next run would cull <%s> again: its area is %sKb over its limit with it\n";
-constexpr char kOver[] =
-    "   the next run keeps <%s>, but its area is %sKb over its limit: older files go first\n";
-constexpr char kKeeps[] = "   the next run keeps <%s>: its area is within its limit\n";
-
 // The configured area that `area` names, by the file system's identity; -1 for none.
 std::ptrdiff_t findarea(const config_t& c, const std::string& area) {
   for (std::size_t i = 0; i < c.areadirs.size(); ++i) {
@@ -88,7 +68,7 @@ class forecastwords : public quietwords {
 
 // What the next run would do with the rescued file in area `a`: the run's pass over
 // the area as it now is, on a foreseen file system, saying nothing.
-void forecast(const config_t& c, const area_t& a, const std::string& name) {
+void forecast(const config_t& c, const area_t& a, const std::string& name, rescueteller& tell) {
   foreseenfs foreseen;
   forecastwords words;
   board_t board(foreseen, words);
@@ -97,10 +77,10 @@ void forecast(const config_t& c, const area_t& a, const std::string& name) {
   if (!words.analyzed) return;
   const std::int64_t over = a.limitkb > 0 ? satsub(words.before.size, a.limitkb) : 0;
   if (std::find(words.culled.begin(), words.culled.end(), name) != words.culled.end()) {
-    platform::say(fillin(kCullsAgain, name, std::to_string(over)));
+    tell.forecast(forecast_t::cullsagain, name, over);
     return;
   }
-  platform::say(over > 0 ? fillin(kOver, name, std::to_string(over)) : fillin(kKeeps, name));
+  tell.forecast(over > 0 ? forecast_t::keepsover : forecast_t::keeps, name, over);
 }
 
 }  // namespace
@@ -118,7 +98,8 @@ struct held_t {
 
 // Opens deathrow's directory and the area's, finds their listings and reads
 // deathrow's bytes; false, having said why, when the rescue cannot start.
-bool openboth(const config_t& c, const area_t& a, vfs::filesystem& fs, held_t& h) {
+bool openboth(const config_t& c, const area_t& a, vfs::filesystem& fs, held_t& h,
+              rescueteller& tell) {
   std::vector<std::string> dralike, areaalike;
   std::error_code ec = fs.opendir(c.deathrowdir, h.drdir);
   if (!ec) ec = fs.opendir(a.dir, h.areadir);
@@ -126,13 +107,14 @@ bool openboth(const config_t& c, const area_t& a, vfs::filesystem& fs, held_t& h
   if (!ec) h.areaname = listingname(h.areadir, areaalike, ec);
   if (!ec && (h.drname.empty() || h.areaname.empty())) {
     const bool dr = h.drname.empty();
-    platform::say(fillin(kAlike, dr ? c.deathrowdir : a.dir, saidnames(dr ? dralike : areaalike)));
+    tell.stopped(rescuestop_t::alike, dr ? c.deathrowdir : a.dir,
+                 saidnames(dr ? dralike : areaalike));
     return false;
   }
   const std::string drpath = c.deathrowdir + h.drname;
   if (!ec) ec = readlistingfile(h.drdir, h.drname, h.bytes);
   if (ec) {
-    platform::say(fillin(kUnreadable, drpath, ec.message()));
+    tell.stopped(rescuestop_t::unreadable, drpath, ec.message());
     return false;
   }
   return true;
@@ -141,27 +123,27 @@ bool openboth(const config_t& c, const area_t& a, vfs::filesystem& fs, held_t& h
 // Deathrow's entry for `name`, when the area can take its file; null, having said
 // why, when it cannot.
 const entry_t* takeable(const config_t& c, const area_t& a, const std::string& name, held_t& h,
-                        entries_t& es) {
+                        entries_t& es, rescueteller& tell) {
   failure_t why{};
   const bool done = readentries(h.bytes, {}, true, h.drdir, c, h.l, es, why);
   if (!done && why != failure_t::lookup) {
-    platform::say(fillin(kUnreadable, c.deathrowdir + h.drname,
-                         why == failure_t::memory ? "out of memory" : h.l.error.message()));
+    tell.stopped(why == failure_t::memory ? rescuestop_t::outofmemory : rescuestop_t::unreadable,
+                 c.deathrowdir + h.drname, h.l.error.message());
     return nullptr;
   }
   const entry_t* e = done ? findentry(es, name) : nullptr;
   if (e == nullptr) {
-    platform::say(fillin(kNotListed, name));
+    tell.stopped(rescuestop_t::notlisted, name, "");
     return nullptr;
   }
   std::vector<std::string> names;
   if (std::error_code ec = vfs::listdir(h.areadir, names)) {
-    platform::say(fillin(kUnreadable, a.dir, ec.message()));
+    tell.stopped(rescuestop_t::unreadable, a.dir, ec.message());
     return nullptr;
   }
   for (const std::string& n : names) {
     if (samefolded(n, e->diskname())) {
-      platform::say(fillin(kThere, a.dir, n));
+      tell.stopped(rescuestop_t::there, a.dir, n);
       return nullptr;
     }
   }
@@ -171,7 +153,7 @@ const entry_t* takeable(const config_t& c, const area_t& a, const std::string& n
   std::error_code lec;
   const leftcopy_t was = leftcopy(h.areadir, h.drdir, left, lec);
   if (was == leftcopy_t::whole || was == leftcopy_t::taken || was == leftcopy_t::unreadable) {
-    platform::say(fillin(kLeftOver, a.dir));
+    tell.stopped(rescuestop_t::leftover, a.dir, "");
     return nullptr;
   }
   return e;
@@ -179,13 +161,14 @@ const entry_t* takeable(const config_t& c, const area_t& a, const std::string& n
 
 // The lines go in first, then the file moves, then deathrow lets go of them: a
 // rescue stopped at any point leaves the file in one place and listed.
-int bringin(const config_t& c, const area_t& a, const entry_t& e, held_t& h) {
+int bringin(const config_t& c, const area_t& a, const entry_t& e, held_t& h, rescueteller& tell) {
   appendlisting target;
   std::error_code ec = openappend(h.areadir, h.areaname, target, false);
   if (ec) {
     platform::fileinfo info;
     const bool plain = vfs::statat(h.areadir, h.areaname, info) || info.regular;
-    platform::say(fillin(kNotOpened, a.dir + h.areaname, plain ? ec.message() : kNotPlain));
+    tell.stopped(plain ? rescuestop_t::notopened : rescuestop_t::notplain, a.dir + h.areaname,
+                 ec.message());
     return 1;
   }
   runwords words;
@@ -196,14 +179,14 @@ int bringin(const config_t& c, const area_t& a, const entry_t& e, held_t& h) {
   std::string notowned;
   ec = rewritelisting(h.drdir, h.drname, h.bytes, without(h.l, e, platform::fileends(h.bytes)),
                       changed, notowned);
-  platform::say(notowned);
+  tell.noted(notowned);
   if (ec || changed) {
-    platform::say(fillin(kDeathrowKept, c.deathrowdir + h.drname,
-                         changed ? "it changed meanwhile" : ec.message()));
+    tell.stopped(changed ? rescuestop_t::deathrowchanged : rescuestop_t::deathrowkept,
+                 c.deathrowdir + h.drname, ec.message());
     return 1;
   }
   if (moved == moved_t::noted) return 1;
-  forecast(c, a, std::string(e.diskname()));
+  forecast(c, a, std::string(e.diskname()), tell);
   return 0;
 }
 
@@ -211,32 +194,32 @@ int bringin(const config_t& c, const area_t& a, const entry_t& e, held_t& h) {
 // held for it: every name is reached in them, their listings under their names on
 // disk.
 int rescueone(const config_t& c, const std::string& name, const std::string& area,
-              vfs::filesystem& fs) {
+              vfs::filesystem& fs, rescueteller& tell) {
   const std::ptrdiff_t at = findarea(c, area);
   if (at < 0) {
-    platform::say(fillin(kNoArea, area));
+    tell.stopped(rescuestop_t::noarea, area, "");
     return 1;
   }
   const auto i = static_cast<std::size_t>(at);
   const area_t a{c.areadirs[i], c.arealimits[i], false};
   held_t h;
-  if (!openboth(c, a, fs, h)) return 1;
+  if (!openboth(c, a, fs, h, tell)) return 1;
   entries_t es;
-  const entry_t* e = takeable(c, a, name, h, es);
-  return e == nullptr ? 1 : bringin(c, a, *e, h);
+  const entry_t* e = takeable(c, a, name, h, es, tell);
+  return e == nullptr ? 1 : bringin(c, a, *e, h, tell);
 }
 
 }  // namespace
 
-int rescue(const config_t& c, const std::string& name, const std::string& area,
-           vfs::filesystem& fs) {
-  platform::say(fillin(kHeading, name));
+int rescue(const config_t& c, const std::string& name, const std::string& area, vfs::filesystem& fs,
+           rescueteller& tell) {
+  tell.heading(name);
   // Memory running out stops the rescue where it is: at every step the file is in
   // one place and listed.
   try {
-    return rescueone(c, name, area, fs);
+    return rescueone(c, name, area, fs, tell);
   } catch (const std::bad_alloc&) {
-    saynomemory();
+    tell.nomemory();
     return 1;
   }
 }
