@@ -1,17 +1,12 @@
-// The command line: help, version, the wait, and every other argument refused.
+// The command line: the wait taken out, then one argument at most, or --rescue with
+// its two.
 #include "run/args.h"
 
 #include <charconv>
 
-#include "platform/message.h"
-#include "platform/platform.h"
-
 namespace {
-constexpr char kVersion[] = "%s " AREACULL_VERSION "\n";
-constexpr char kUnknown[] = "%s: unknown argument <%s>\n";
-constexpr char kOneOnly[] = "%s: one argument at most\n";
-constexpr char kWaitSeconds[] = "%s: --wait takes a whole number of seconds\n";
 constexpr std::string_view kWait = "--wait";
+constexpr std::string_view kRescue = "--rescue";
 
 bool ishelp(std::string_view a) { return a == "--help" || a == "-h"; }
 bool isversion(std::string_view a) { return a == "--version" || a == "-V"; }
@@ -22,45 +17,51 @@ bool wholenumber(std::string_view s, std::int64_t& v) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   return ec == std::errc() && end == s.data() + s.size();
 }
-}  // namespace
 
-int takewait(std::vector<std::string_view>& args, const char* program, const char* usage,
-             std::int64_t& seconds) {
+// Takes the first `--wait SECONDS` out of `args`; false when SECONDS is missing or
+// no whole number. Given twice, the second is refused as an unknown argument.
+bool takewait(std::vector<std::string_view>& args, std::int64_t& seconds) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] != kWait) continue;
-    if (i + 1 >= args.size() || !wholenumber(args[i + 1], seconds)) {
-      platform::complain(fillin(kWaitSeconds, program));
-      platform::complain(usage);
-      return 2;
-    }
-    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
-               args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-    // Given twice, the second is refused as an unknown argument by the caller.
-    return -1;
+    if (i + 1 >= args.size() || !wholenumber(args[i + 1], seconds)) return false;
+    const auto at = args.begin() + static_cast<std::ptrdiff_t>(i);
+    args.erase(at, at + 2);
+    break;
   }
-  return -1;
+  return true;
 }
+}  // namespace
 
-int takeargs(const std::vector<std::string_view>& args, const char* program, const char* usage,
-             const char* mode) {
-  if (args.empty()) return -1;
-  const std::string_view arg = args[0];
-  if (args.size() == 1 && mode != nullptr && arg == mode) return kTakeMode;
-  if (args.size() == 1 && ishelp(arg)) {
-    platform::say(usage);
-    return 0;
+cmdline_t readargs(int argc, const char* const* argv, std::string_view mode, bool rescues) {
+  cmdline_t out;
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (!takewait(args, out.waitseconds)) {
+    out.asked = asked_t::nowait;
+    return out;
   }
-  if (args.size() == 1 && isversion(arg)) {
-    platform::say(fillin(kVersion, program));
-    return 0;
+  if (args.empty()) return out;
+  if (rescues && args[0] == kRescue) {
+    out.asked = args.size() == 3 ? asked_t::rescue : asked_t::rescueargs;
+    out.rescue.assign(args.begin() + 1, args.end());
+    return out;
   }
-  std::string_view unknown;
+  if (args.size() == 1) {
+    if (args[0] == mode)
+      out.asked = asked_t::mode;
+    else if (ishelp(args[0]))
+      out.asked = asked_t::help;
+    else if (isversion(args[0]))
+      out.asked = asked_t::version;
+    if (out.asked != asked_t::go) return out;
+  }
+  out.asked = asked_t::toomany;
   for (std::string_view a : args) {
-    const bool known = ishelp(a) || isversion(a) || (mode != nullptr && a == mode);
-    if (!known && unknown.empty()) unknown = a;
+    const bool known = ishelp(a) || isversion(a) || a == mode;
+    if (!known) {
+      out.asked = asked_t::unknown;
+      out.unknown = a;
+      break;
+    }
   }
-  platform::complain(unknown.empty() ? fillin(kOneOnly, program)
-                                     : fillin(kUnknown, program, unknown));
-  platform::complain(usage);
-  return 2;
+  return out;
 }
