@@ -111,15 +111,17 @@ std::uint8_t record(std::uint8_t how, std::uint8_t stop, std::uint8_t folds) {
 }
 void markduplicate(entry_t& e) { e.found = static_cast<std::uint8_t>(e.found | 1 << 7); }
 
-// The area as the look-up sees it: its held directory and its names.
-struct area_t {
+// The area as the look-up sees it: its held directory, its names, and the file
+// systems its files were found on, numbered in the order met.
+struct lookingin_t {
   const vfs::dirhandle* held = nullptr;
   const lookedahead_t* handed = nullptr;
   dirindex index;
+  std::vector<std::uint64_t> volumes;
 };
 
 // The area's names, read once, when first needed.
-dirindex& names(area_t& a) {
+dirindex& names(lookingin_t& a) {
   if (!a.index.loaded) {
     a.index.loaded = true;
     a.index.error = vfs::listdir(*a.held, a.index.names);
@@ -128,7 +130,7 @@ dirindex& names(area_t& a) {
 }
 
 // What the name `name` in the area is.
-std::error_code look(area_t& a, const std::string& name, platform::fileinfo& info) {
+std::error_code look(lookingin_t& a, const std::string& name, platform::fileinfo& info) {
   if (a.handed != nullptr) {
     if (const platform::fileinfo* found = a.handed->lookedup(name)) {
       info = *found;
@@ -138,20 +140,33 @@ std::error_code look(area_t& a, const std::string& name, platform::fileinfo& inf
   return vfs::statat(*a.held, name, info);
 }
 
-// A found file's identity on its file system. While the look-up runs, an entry
-// keeps its volume where its age goes once its file is found (ageentries sets it).
+// A found file's identity: the look-up's number for its file system, and its
+// number there.
 struct identity_t {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
 };
-identity_t identityof(const entry_t& e) {
-  return identity_t{static_cast<std::uint64_t>(e.age), e.fileid};
+identity_t identityof(const entry_t& e) { return identity_t{e.volume, e.fileid}; }
+
+// The look-up's number for the file system `volume`: 0 for none told, and 0 too past
+// the numbers an entry holds, so that such files are told apart by their names.
+std::uint16_t volumenumber(lookingin_t& a, std::uint64_t volume) {
+  if (volume == 0) return 0;
+  const auto at = std::find(a.volumes.begin(), a.volumes.end(), volume);
+  if (at != a.volumes.end()) return static_cast<std::uint16_t>(at - a.volumes.begin() + 1);
+  if (a.volumes.size() >= UINT16_MAX) return 0;
+  a.volumes.push_back(volume);
+  return static_cast<std::uint16_t>(a.volumes.size());
 }
+identity_t identityof(lookingin_t& a, const platform::fileinfo& info) {
+  return identity_t{volumenumber(a, info.volume), info.index};
+}
+
 // Records what the look-up keeps of a plain file it found: its size, date and identity.
-void keepfacts(entry_t& e, const platform::fileinfo& info) {
+void keepfacts(lookingin_t& a, entry_t& e, const platform::fileinfo& info) {
   e.mtime = info.mtime;
   e.bytes = info.length;
-  e.age = static_cast<std::int64_t>(info.volume);
+  e.volume = volumenumber(a, info.volume);
   e.fileid = info.index;
 }
 
@@ -172,14 +187,14 @@ std::uint64_t foldhash(std::string_view name) {
 
 // Whether the area's directory holds `name` spelt so: a file system that folds case
 // finds `x.zip` as `X.ZIP`, but lists only the name the file has.
-bool holds(area_t& a, std::string_view name) {
+bool holds(lookingin_t& a, std::string_view name) {
   const dirindex& index = names(a);
   return std::find(index.names.begin(), index.names.end(), name) != index.names.end();
 }
 
 // Whether the file `name` found with `id` is the file of the claiming entry `c`: one
 // file by the file system's identity under a name that folds to the same.
-bool samefile(area_t& a, const entry_t& c, std::string_view name, const identity_t& id) {
+bool samefile(lookingin_t& a, const entry_t& c, std::string_view name, const identity_t& id) {
   const std::string_view claimed = c.diskname();
   if (!samefolded(claimed, name)) return false;
   if (claimed == name) return true;
@@ -194,7 +209,7 @@ bool samefile(area_t& a, const entry_t& c, std::string_view name, const identity
 
 // Whether a line has claimed the file; when none has, `at` is the free slot its claim
 // goes in.
-bool claimed(area_t& a, const claims_t& t, std::string_view name, const identity_t& id,
+bool claimed(lookingin_t& a, const claims_t& t, std::string_view name, const identity_t& id,
              std::size_t& at) {
   const std::size_t n = t.slots.size();
   const std::uint64_t h = foldhash(name);
@@ -240,7 +255,7 @@ bool named(std::string_view line, bool& above, std::string_view& word) {
 // The exact look-ups of one line: the first way whose name is a plain file of the
 // area, which becomes the entry's name; the ways whose names are not there are left
 // for folding.
-std::error_code lookexact(area_t& a, std::string_view line, std::string_view word, entry_t& e,
+std::error_code lookexact(lookingin_t& a, std::string_view line, std::string_view word, entry_t& e,
                           std::string& name) {
   std::uint8_t folds = 0;
   for (std::uint8_t k = 0; k < kNoWay; ++k) {
@@ -264,7 +279,7 @@ std::error_code lookexact(area_t& a, std::string_view line, std::string_view wor
     platform::fileinfo info;
     const std::error_code ec = look(a, name, info);
     if (!ec && info.regular) {
-      keepfacts(e, info);
+      keepfacts(a, e, info);
       e.quoted = kWays[k] == naming::quoted;
       e.base = way.data() - e.quoted;
       e.namelen = static_cast<std::uint32_t>(way.size());
@@ -300,7 +315,7 @@ bool nofoldedtwins(const entries_t& out, std::size_t hits) {
 // The first step: every line with a name gets a record, looked up exactly, and the
 // files found so are claimed in listing order, before any name is looked up by
 // folding. `hits` receives how many records there are.
-std::error_code exactpass(area_t& a, const listing_t& l, entries_t& out, std::size_t& hits,
+std::error_code exactpass(lookingin_t& a, const listing_t& l, entries_t& out, std::size_t& hits,
                           claims_t& claims) {
   bool above = false;
   std::string name;
@@ -344,7 +359,7 @@ enum class found { file, missing, duplicate, reserved };
 // of the area whose name differs only in the case of a-z, in byte order, that no
 // line has claimed. Only plain files count. `disk` receives the file's name, and
 // `way` the way whose name the line's outcome is said with.
-std::error_code lookfolded(area_t& a, const listing_t& l, std::string_view line, std::size_t j,
+std::error_code lookfolded(lookingin_t& a, const listing_t& l, std::string_view line, std::size_t j,
                            claims_t& claims, entries_t& out, found& f, std::uint8_t& way,
                            std::string& disk) {
   entry_t& e = out.at[j];
@@ -374,7 +389,7 @@ std::error_code lookfolded(area_t& a, const listing_t& l, std::string_view line,
       if (ec || !info.regular) continue;
       way = k;
       std::size_t at = 0;
-      if (claimed(a, claims, *n, identity_t{info.volume, info.index}, at)) {
+      if (claimed(a, claims, *n, identityof(a, info), at)) {
         // A re-upload below the uploads marker takes the file of a line above it,
         // settled by now: that line goes, said once for the file.
         entry_t& c = out.at[(claims.slots[at] & UINT32_MAX) - 1];
@@ -395,7 +410,7 @@ std::error_code lookfolded(area_t& a, const listing_t& l, std::string_view line,
         c.found = 0;
         e.replacing = 1;
       }
-      keepfacts(e, info);
+      keepfacts(a, e, info);
       disk = *n;
       e.quoted = kWays[k] == naming::quoted;
       claim(claims, at, *n, j);
@@ -447,7 +462,7 @@ void placetexts(const listing_t& l, std::size_t i, std::size_t end, std::string_
 
 // Settles line `i`, whose record is entry `j`: an entry with its texts, or a line
 // dropped with a message. The line's continuation lines end at `end`.
-std::error_code settleline(area_t& a, const listing_t& l, const config_t& c, std::size_t i,
+std::error_code settleline(lookingin_t& a, const listing_t& l, const config_t& c, std::size_t i,
                            std::size_t end, std::size_t j, claims_t& claims, entries_t& out) {
   entry_t& e = out.at[j];
   const std::string_view line = linetext(l, l.lines[i]);
@@ -490,7 +505,7 @@ std::error_code settleline(area_t& a, const listing_t& l, const config_t& c, std
 
 void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entries_t& out,
             const lookedahead_t* handed) {
-  area_t a;
+  lookingin_t a;
   a.held = &d;
   a.handed = handed;
   claims_t claims;

@@ -33,6 +33,9 @@ struct entry_t {
   std::uint8_t replaced : 1 = 0;
   std::uint8_t replacing : 1 = 0;
   std::uint8_t found = 0;    // the look-up's own record of the line, while it runs
+  // The look-up's number for its file's file system, from 1 (0: none told): with
+  // `fileid`, the file's identity while the look-up runs.
+  std::uint16_t volume = 0;
   std::int64_t age = 0;      // credited age: days old less downloads times dfactor
   std::int64_t daysold = 0;  // days old, before download credit (`age` has it)
   std::int64_t dnld = 0;     // download count
