@@ -91,7 +91,7 @@ std::vector<std::string> configwarnings(const config_t& c, const std::vector<std
   if (lines.size() >= kBracesLine && c.ibrace.empty() && firstword(lines[kBracesLine - 1]) != "!") {
     out.push_back(fillin(kCountersOff, firstword(lines[kBracesLine - 1])));
   }
-  if (lines.size() >= kOrderLine && c.sortby == sort_t::nil)
+  if (lines.size() >= kOrderLine && c.sortby == order_t::asculled)
     out.push_back(fillin(kNoOrder, firstword(lines[kOrderLine - 1])));
   wantnumber(lines, kTouchdateLine, out);
   wantnumber(lines, kMaxkillLine, out);

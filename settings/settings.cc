@@ -53,13 +53,13 @@ void setbraces(std::string_view line, config_t& c) {
   c.ibrace = empty;
 }
 
-sort_t sortword(std::string_view line) {
+order_t sortword(std::string_view line) {
   std::size_t pos = 0;
   std::string_view w = scanword(line, pos);
-  if (samefolded(w, "NAME")) return sort_t::name;
-  if (samefolded(w, "AGE")) return sort_t::age;
-  if (samefolded(w, "RAGE")) return sort_t::rage;
-  return sort_t::nil;
+  if (samefolded(w, "NAME")) return order_t::name;
+  if (samefolded(w, "AGE")) return order_t::youngest;
+  if (samefolded(w, "RAGE")) return order_t::oldest;
+  return order_t::asculled;
 }
 
 // Reads the number at `pos` of line `n` into `field`, noting a line that holds no
@@ -93,33 +93,6 @@ std::string asdirectory(std::string_view word) {
   std::string dir(word);
   if (!dir.empty() && !platform::isseparator(dir.back())) dir.push_back(platform::kSeparator);
   return dir;
-}
-
-bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value) {
-  std::size_t i = pos;
-  while (i < text.size() && isspacechar(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
-  // Accumulate toward the sign so that the most negative value is reachable;
-  // beyond the range the value sticks at its end.
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-  std::int64_t v = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    int d = text[i] - '0';
-    if (negative) {
-      v = (v < (kMin + d) / 10) ? kMin : v * 10 - d;
-    } else {
-      v = (v > (kMax - d) / 10) ? kMax : v * 10 + d;
-    }
-  }
-  value = v;
-  pos = i;
-  return true;
 }
 
 void loadconfig(platform::textreader& r, config_t& c, std::vector<std::string>* lines) {

@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "platform/fold.h"
+#include "platform/scan.h"
 #include "platform/textfile.h"
 #include "settings/configwords.h"
 
-// Orders of a list of entries: by name, youngest first, oldest first, or the reverse
-// of insertion.
-enum class sort_t { name = 0, age = 1, rage = 2, nil = 3 };
-
-// Statistics of one area, or the run totals.
-struct areastats_t {
-  std::int64_t files = 0;  // entries kept
-  std::int64_t dnld = 0;   // their downloads
-  std::int64_t size = 0;   // their kilobytes
-  std::int64_t age = 0;    // sum of their ages in days before download credit
-  std::int64_t upld = 0;   // new uploads seen
-  std::int64_t kills = 0;  // files deleted from deathrow
-  std::int64_t moves = 0;  // files moved to deathrow
-};
+// The orders a listing is written in (CONFIG.AC's line 3): by name (NAME), youngest
+// first (AGE), oldest first (RAGE), or, for any other word, as the area is culled.
+enum class order_t { name = 0, youngest = 1, oldest = 2, asculled = 3 };
 
 // CONFIG.AC's lines, numbered from 1: seven in fixed places, then one per area.
 // The settings file, in the board's directory.
@@ -56,7 +46,7 @@ struct config_t {
   std::string rbrace;            // its closing character
   std::string ibrace;            // the empty counter field, braces and blanks
   std::int64_t dfactor = 0;      // days of youth credited per download
-  sort_t sortby = sort_t::name;  // order listings are written in
+  order_t sortby = order_t::name;  // order listings are written in
   std::int64_t touchdate = 0;    // 1: new uploads are stamped with the current time
   std::int64_t maxkill = 0;      // most files culled from one area in a run
   std::string report;            // the report file's name
@@ -94,21 +84,4 @@ void loadconfig(platform::textreader& r, config_t& c, std::vector<std::string>* 
 // it lacks one. Empty stays empty, the current directory.
 std::string asdirectory(std::string_view word);
 
-// White space as a scan for words and numbers knows it.
-inline bool isspacechar(char c) {
-  // TAB, LF, VT, FF and CR are the codes 9 to 13.
-  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
-}
-// Skips white space at `pos`, then reads a decimal integer with optional sign,
-// clamped to the 64-bit range. False, with `pos` and `value` untouched, when none.
-bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value);
-// Skips white space at `pos`, then takes the run of characters up to the next
-// white space (empty at the end of the text).
-inline std::string_view scanword(std::string_view text, std::size_t& pos) {
-  std::size_t i = pos;
-  while (i < text.size() && isspacechar(text[i])) ++i;
-  const std::size_t start = i;
-  while (i < text.size() && !isspacechar(text[i])) ++i;
-  pos = i;
-  return text.substr(start, i - start);
-}
+

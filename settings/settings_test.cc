@@ -28,7 +28,7 @@ std::string fixed(const std::string& braces, const std::string& order) {
 TEST(Config, FixedLines) {
   config_t c = load(fixed("[ ]", "NAME") + "A/ 10\nB/ 20\n");
   EXPECT_EQ(c.dfactor, 7);
-  EXPECT_EQ(c.sortby, sort_t::name);
+  EXPECT_EQ(c.sortby, order_t::name);
   EXPECT_EQ(c.touchdate, 1);
   EXPECT_EQ(c.maxkill, 5);
   EXPECT_EQ(c.report, "report.txt");
@@ -76,12 +76,12 @@ TEST(Config, CounterBraces) {
 TEST(Config, OrderKeyword) {
   static const struct {
     const char* line;
-    sort_t want;
+    order_t want;
   } cases[] = {
-      {"NAME", sort_t::name},      {"name", sort_t::name},   {"AGE", sort_t::age},
-      {"aGe oldest", sort_t::age}, {"RAGE", sort_t::rage},   {"rAgE", sort_t::rage},
-      {"rage", sort_t::rage},      {"DATE", sort_t::nil},    {"", sort_t::nil},
-      {"RAGED", sort_t::nil},      {"  RAGE", sort_t::rage},
+      {"NAME", order_t::name},      {"name", order_t::name},   {"AGE", order_t::youngest},
+      {"aGe oldest", order_t::youngest}, {"RAGE", order_t::oldest},   {"rAgE", order_t::oldest},
+      {"rage", order_t::oldest},      {"DATE", order_t::asculled},    {"", order_t::asculled},
+      {"RAGED", order_t::asculled},      {"  RAGE", order_t::oldest},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(load(fixed("[ ]", c.line)).sortby, c.want) << c.line;
@@ -191,7 +191,7 @@ TEST(Config, ByteOrderMarkIsSkipped) {
 TEST(Config, FewerThanSevenLinesKeepTheRestEmpty) {
   config_t c = load("3\n[ ]\nAGE\n");
   EXPECT_EQ(c.dfactor, 3);
-  EXPECT_EQ(c.sortby, sort_t::age);
+  EXPECT_EQ(c.sortby, order_t::youngest);
   EXPECT_EQ(c.touchdate, 0);
   EXPECT_EQ(c.maxkill, 0);
   EXPECT_EQ(c.report, "");
@@ -202,7 +202,7 @@ TEST(Config, FewerThanSevenLinesKeepTheRestEmpty) {
 TEST(Config, CrOnlyLines) {
   config_t c = load("7\r[ ]\rRAGE\r1\r5\rnews.asc\rDR/ 100\rA/ 1\rB/ 2\r");
   EXPECT_EQ(c.dfactor, 7);
-  EXPECT_EQ(c.sortby, sort_t::rage);
+  EXPECT_EQ(c.sortby, order_t::oldest);
   EXPECT_EQ(c.report, "news.asc");
   EXPECT_EQ(c.deathrowlmt, 100);
   ASSERT_EQ(c.numdirs, 2);
@@ -213,7 +213,7 @@ TEST(Config, DosTextAndCtrlZ) {
   config_t c = load(
       "7\r\n[ ]\r\nRAGE\r\n1\r\n5\r\nnews.asc\r\nDR/ 100\r\nA/ 1\r\n\x1a"
       "B/ 2\r\n");
-  EXPECT_EQ(c.sortby, sort_t::rage);
+  EXPECT_EQ(c.sortby, order_t::oldest);
   EXPECT_EQ(c.report, "news.asc");
   ASSERT_EQ(c.numdirs, 1);
   EXPECT_EQ(c.areadirs[0], "A/");

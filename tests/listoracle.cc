@@ -11,7 +11,7 @@ void initlist(list_t& l) {
   while (l.start) l.start = std::move(l.start->next);
 }
 
-void insnode(list_t& list, fptr_t newnode, sort_t s) {
+void insnode(list_t& list, fptr_t newnode, order_t s) {
   fptr_t* link = &list.start;
   while (*link && ordercompare(*newnode, **link, s) > 0) link = &(*link)->next;
   newnode->next = std::move(*link);

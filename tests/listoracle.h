@@ -26,6 +26,6 @@ struct list_t {
 // Empties `l`.
 void initlist(list_t& l);
 // Links `newnode` in front of the first entry it does not belong after under `s`.
-void insnode(list_t& list, fptr_t newnode, sort_t s);
+void insnode(list_t& list, fptr_t newnode, order_t s);
 // Unlinks and returns the first entry; null on an empty list.
 fptr_t popnode(list_t& list);

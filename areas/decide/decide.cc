@@ -12,7 +12,7 @@ void decide(const entries_t& es, const areastats_t& stats, std::int64_t limitkb,
   // Oldest credited age first, so the cull takes those; deathrow in its listing
   // order, arrivals appended at its end, so its cull takes what came first.
   plan = plan_t{};
-  plan.readsort = sort_t::rage;
+  plan.readsort = order_t::oldest;
   plan.queue = deathrow;
   plan.stats = stats;
   plan.kept.resize(es.count);
@@ -63,7 +63,7 @@ void settle(const entries_t& es, const std::vector<left_t>& how, bool deathrow, 
 }
 
 bool resorts(const plan_t& plan, const config_t& c) {
-  return !plan.queue && c.sortby != plan.readsort && c.sortby != sort_t::nil;
+  return !plan.queue && c.sortby != plan.readsort && c.sortby != order_t::asculled;
 }
 
 std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan, const config_t& c) {
@@ -71,7 +71,7 @@ std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan, c
   if (!plan.sorted) {
     // Every entry, in listing order: a listing read in name order and written so needs
     // no sorting at all.
-    if (resorts(plan, c) && c.sortby == sort_t::name && order.size() == es.count &&
+    if (resorts(plan, c) && c.sortby == order_t::name && order.size() == es.count &&
         listedbyname(es.at.get(), es.count)) {
       return order;
     }

@@ -15,7 +15,7 @@ struct plan_t {
   bool sorted = true;
   std::vector<std::uint32_t> leaving;  // culled, in the order of their transfers
   areastats_t stats;                   // of the kept entries, then the transfers
-  sort_t readsort = sort_t::rage;      // the list order while reading and culling
+  order_t readsort = order_t::oldest;      // the list order while reading and culling
   // Deathrow is a queue: its entries in listing order, the files that arrived first
   // first, never re-sorted, so that its cull deletes what has waited longest.
   bool queue = false;

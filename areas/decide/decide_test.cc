@@ -154,34 +154,34 @@ TEST(Decide, OrderWhenNothingIsCulled) {
   static const struct {
     const char* name;
     std::vector<item> items;
-    sort_t sortby;
+    order_t sortby;
     std::vector<std::string> written;
   } cases[] = {
       {"oldest first",
        {{"B", 20, 0, 4}, {"A", 30, 0, 4}, {"C", 10, 0, 4}},
-       sort_t::rage,
+       order_t::oldest,
        {"A", "B", "C"}},
       {"youngest first",
        {{"B", 20, 0, 4}, {"A", 30, 0, 4}, {"C", 10, 0, 4}},
-       sort_t::age,
+       order_t::youngest,
        {"C", "B", "A"}},
       {"nil: the reading order",
        {{"B", 20, 0, 4}, {"A", 30, 0, 4}, {"C", 10, 0, 4}},
-       sort_t::nil,
+       order_t::asculled,
        {"A", "B", "C"}},
       {"by name",
        {{"B", 20, 0, 4}, {"A", 30, 0, 4}, {"C", 10, 0, 4}},
-       sort_t::name,
+       order_t::name,
        {"A", "B", "C"}},
       {"by name, listed so",
        {{"A", 20, 0, 4}, {"B", 30, 0, 4}, {"C", 10, 0, 4}},
-       sort_t::name,
+       order_t::name,
        {"A", "B", "C"}},
       // Two names alike but for case tie: the younger first, as sorting the list
       // oldest first, then by name, puts them.
       {"by name, a tie",
        {{"a", 10, 0, 4}, {"A", 30, 0, 4}, {"B", 20, 0, 4}},
-       sort_t::name,
+       order_t::name,
        {"a", "A", "B"}},
   };
   for (const auto& c : cases) {
@@ -203,27 +203,27 @@ TEST(Decide, OutcomesAndOrder) {
     const char* name;
     bool deathrow;
     std::vector<left_t> done;  // for the leaving: A, then B; in deathrow B, then A
-    sort_t sortby;
+    order_t sortby;
     std::vector<std::string> written;
     std::int64_t files;
     std::int64_t gone;  // moved, or in deathrow deleted
   } cases[] = {
-      {"both moved", false, {L, L}, sort_t::name, {"C"}, 1, 2},
-      {"a failed move keeps its line in its place", false, {L, S}, sort_t::rage, {"B", "C"}, 2, 1},
-      {"both failed, re-sorted by name", false, {S, S}, sort_t::name, {"A", "B", "C"}, 3, 0},
-      {"youngest first", false, {S, S}, sort_t::age, {"C", "B", "A"}, 3, 0},
-      {"nil keeps the reading order", false, {S, S}, sort_t::nil, {"A", "B", "C"}, 3, 0},
-      {"both deleted", true, {L, L}, sort_t::name, {"C"}, 1, 2},
-      {"a failed deletion stays in its place", true, {S, L}, sort_t::name, {"B", "C"}, 2, 1},
-      {"a file gone before its move loses its line", false, {L, G}, sort_t::name, {"C"}, 1, 1},
+      {"both moved", false, {L, L}, order_t::name, {"C"}, 1, 2},
+      {"a failed move keeps its line in its place", false, {L, S}, order_t::oldest, {"B", "C"}, 2, 1},
+      {"both failed, re-sorted by name", false, {S, S}, order_t::name, {"A", "B", "C"}, 3, 0},
+      {"youngest first", false, {S, S}, order_t::youngest, {"C", "B", "A"}, 3, 0},
+      {"nil keeps the reading order", false, {S, S}, order_t::asculled, {"A", "B", "C"}, 3, 0},
+      {"both deleted", true, {L, L}, order_t::name, {"C"}, 1, 2},
+      {"a failed deletion stays in its place", true, {S, L}, order_t::name, {"B", "C"}, 2, 1},
+      {"a file gone before its move loses its line", false, {L, G}, order_t::name, {"C"}, 1, 1},
       {"a file gone before its deletion loses its line",
        true,
        {S, G},
-       sort_t::name,
+       order_t::name,
        {"B", "C"},
        2,
        0},
-      {"deathrow never re-sorted", true, {S, S}, sort_t::rage, {"B", "A", "C"}, 3, 0},
+      {"deathrow never re-sorted", true, {S, S}, order_t::oldest, {"B", "A", "C"}, 3, 0},
   };
   for (const auto& c : cases) {
     areastats_t stats;

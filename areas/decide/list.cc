@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cstdint>
 
-int ordercompare(const entry_t& n1, const entry_t& n2, sort_t s) {
+int ordercompare(const entry_t& n1, const entry_t& n2, order_t s) {
   switch (s) {
-    case sort_t::name:
+    case order_t::name:
       return namecmp(n1.name(), n2.name());
-    case sort_t::age:
+    case order_t::youngest:
       return n1.age > n2.age ? 1 : -1;
-    case sort_t::rage:
+    case order_t::oldest:
       return n1.age < n2.age ? 1 : -1;
-    case sort_t::nil:
+    case order_t::asculled:
       break;
   }
   return -1;
@@ -140,17 +140,17 @@ std::vector<std::uint32_t> ageorder(const entry_t* entries, const std::vector<st
 
 }  // namespace
 
-void sortindices(const entry_t* entries, std::vector<std::uint32_t>& seq, sort_t s) {
+void sortindices(const entry_t* entries, std::vector<std::uint32_t>& seq, order_t s) {
   // insnode puts a new entry before the entries it ties with, so the result is the
   // reversed sequence sorted stably by the key alone. The sort runs on copies of
   // the keys, with the position as the tie-break, away from the entries.
   std::reverse(seq.begin(), seq.end());
-  if (s == sort_t::nil || seq.empty()) return;
+  if (s == order_t::asculled || seq.empty()) return;
   std::vector<std::uint32_t> order;
-  if (s == sort_t::name) {
+  if (s == order_t::name) {
     if (!nameorder(entries, seq, order)) return;
   } else {
-    order = ageorder(entries, seq, s == sort_t::age);
+    order = ageorder(entries, seq, s == order_t::youngest);
   }
   std::vector<std::uint32_t> sorted(seq.size());
   for (std::size_t i = 0; i < seq.size(); ++i) sorted[i] = seq[order[i]];
@@ -165,7 +165,7 @@ bool listedbyname(const entry_t* entries, std::size_t n) {
 }
 
 void insertinorder(const entry_t* entries, std::vector<std::uint32_t>& order, std::uint32_t i,
-                   sort_t s) {
+                   order_t s) {
   auto at = order.begin();
   while (at != order.end() && ordercompare(entries[i], entries[*at], s) > 0) ++at;
   order.insert(at, i);

@@ -20,7 +20,7 @@ enum class fill { insnode, sortindices, insertinorder };
 
 // Inserts the items in order under `s` in the way `how` says; the result names each
 // entry "name#i", i being its insertion position, so ties can be told apart.
-std::vector<std::string> order(const std::vector<item>& items, sort_t s, fill how = fill::insnode) {
+std::vector<std::string> order(const std::vector<item>& items, order_t s, fill how = fill::insnode) {
   textpool pool;
   std::vector<entry_t> entries(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -58,37 +58,37 @@ std::vector<std::string> order(const std::vector<item>& items, sort_t s, fill ho
 TEST(List, OrdersAndTies) {
   static const struct {
     const char* name;
-    sort_t key;
+    order_t key;
     std::vector<item> items;
     std::vector<std::string> want;
   } cases[] = {
       {"rage: oldest first, later of a tie first",
-       sort_t::rage,
+       order_t::oldest,
        {{"a", 5}, {"b", 3}, {"c", 5}},
        {"c#2", "a#0", "b#1"}},
       {"age: youngest first, later of a tie first",
-       sort_t::age,
+       order_t::youngest,
        {{"a", 5}, {"b", 3}, {"c", 3}, {"d", -1}},
        {"d#3", "c#2", "b#1", "a#0"}},
       {"name: folded, later of a tie first",
-       sort_t::name,
+       order_t::name,
        {{"b.zip", 0}, {"A.ZIP", 0}, {"a.zip", 0}},
        {"a.zip#2", "A.ZIP#1", "b.zip#0"}},
       {"name: a prefix sorts first",
-       sort_t::name,
+       order_t::name,
        {{"AB", 0}, {"A", 0}, {"ABC", 0}},
        {"A#1", "AB#0", "ABC#2"}},
-      {"name: fold both bytes of a pair", sort_t::name, {{"aC", 0}, {"Ab", 0}}, {"Ab#1", "aC#0"}},
+      {"name: fold both bytes of a pair", order_t::name, {{"aC", 0}, {"Ab", 0}}, {"Ab#1", "aC#0"}},
       {"name: underscore after letters, digits before",
-       sort_t::name,
+       order_t::name,
        {{"_X", 0}, {"Z", 0}, {"9", 0}, {"a", 0}},
        {"9#2", "a#3", "Z#1", "_X#0"}},
       {"name: high bytes unsigned, after ASCII",
-       sort_t::name,
+       order_t::name,
        {{"\xe9t\xe9", 0}, {"zz", 0}},
        {"zz#1", "\xe9t\xe9#0"}},
       {"nil: reverse of insertion",
-       sort_t::nil,
+       order_t::asculled,
        {{"1", 1}, {"2", 2}, {"3", 3}},
        {"3#2", "2#1", "1#0"}},
   };
@@ -119,7 +119,7 @@ TEST(List, AllAtOnceEqualsOneByOne) {
   constexpr std::size_t kCount = sizeof kNames / sizeof kNames[0];
   std::uint32_t x = 12345;
   auto next = [&x] { return x = x * 1103515245u + 12345u, (x >> 16) & 0x7fff; };
-  for (sort_t s : {sort_t::name, sort_t::age, sort_t::rage, sort_t::nil}) {
+  for (order_t s : {order_t::name, order_t::youngest, order_t::oldest, order_t::asculled}) {
     for (int round = 0; round < 50; ++round) {
       std::vector<item> items(next() % 300);
       // Odd rounds take ages from the ends of the range as well.
@@ -158,7 +158,7 @@ TEST(List, NameOrderOfAListingReadInIt) {
     std::vector<entry_t> entries(c.listed.size());
     for (std::size_t i = 0; i < entries.size(); ++i) settext(entries[i], pool, c.listed[i], "", {});
     std::vector<std::uint32_t> seq = c.seq;
-    sortindices(entries.data(), seq, sort_t::name);
+    sortindices(entries.data(), seq, order_t::name);
     EXPECT_EQ(seq, c.want) << c.name;
   }
 }
@@ -172,10 +172,10 @@ TEST(List, PopFromEmpty) {
 
 TEST(List, LongListReleasesWithoutRecursion) {
   list_t l;
-  for (int i = 0; i < 200000; ++i) insnode(l, fptr_t(new listnode), sort_t::nil);
+  for (int i = 0; i < 200000; ++i) insnode(l, fptr_t(new listnode), order_t::asculled);
   initlist(l);
   EXPECT_EQ(l.start, nullptr);
-  for (int i = 0; i < 200000; ++i) insnode(l, fptr_t(new listnode), sort_t::nil);
+  for (int i = 0; i < 200000; ++i) insnode(l, fptr_t(new listnode), order_t::asculled);
 }  // the destructor releases the rest
 
 }  // namespace

@@ -12,6 +12,17 @@
 #include "areas/read/readarea.h"
 #include "vfs/vfs.h"
 
+// Statistics of one area, or the run totals.
+struct areastats_t {
+  std::int64_t files = 0;  // entries kept
+  std::int64_t dnld = 0;   // their downloads
+  std::int64_t size = 0;   // their kilobytes
+  std::int64_t age = 0;    // sum of their ages in days before download credit
+  std::int64_t upld = 0;   // new uploads seen
+  std::int64_t kills = 0;  // files deleted from deathrow
+  std::int64_t moves = 0;  // files moved to deathrow
+};
+
 // A listed line the look-up drops, and why.
 struct dropped_t {
   enum class why { missing, duplicate, reserved, reupload };

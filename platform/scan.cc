@@ -1,0 +1,31 @@
+// The number scanner.
+#include "platform/scan.h"
+
+#include <limits>
+
+bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value) {
+  std::size_t i = pos;
+  while (i < text.size() && isspacechar(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+  // Accumulate toward the sign so that the most negative value is reachable;
+  // beyond the range the value sticks at its end.
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  std::int64_t v = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    int d = text[i] - '0';
+    if (negative) {
+      v = (v < (kMin + d) / 10) ? kMin : v * 10 - d;
+    } else {
+      v = (v > (kMax - d) / 10) ? kMax : v * 10 + d;
+    }
+  }
+  value = v;
+  pos = i;
+  return true;
+}
