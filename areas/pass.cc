@@ -26,7 +26,7 @@ struct openfiles {
   bool temped = false;      // the temporary file was made, beside the listing
   bool settled = false;     // what a rescue left was settled: a name changed
   platform::fileinfo read;  // the listing as it was read
-  appendlisting log;
+  appendlisting appendto;   // deathrow's listing, its culled lines appended to it
 };
 
 // Ends a pass that will not replace its listing: the temporary file goes.
@@ -98,7 +98,7 @@ bool openall(const area_t& a, board_t& b, openfiles& files) {
   if (a.deathrow) return true;
   if (b.drname.empty()) {
     tell.notopened(openfail_t::deathrowalike, b.deathrow.path, saidnames(b.dralike));
-  } else if ((ec = openappend(b.deathrow, b.drname, files.log, true))) {
+  } else if ((ec = openappend(b.deathrow, b.drname, files.appendto, true))) {
     tell.notopened(openfail_t::deathrowlisting, b.deathrow.path + b.drname, ec.message());
   } else {
     return true;
@@ -164,7 +164,7 @@ bool putinplace(const area_t& a, const made_t& made, std::string_view seen, plat
       endlisting(*files.dir, files.name, files.temp, written, seen, true, late, changed, notowned);
   const std::string_view now = late.seen.empty() ? seen : std::string_view(late.seen);
   vfs::closefile(files.listing);
-  vfs::closefile(files.log.f);
+  vfs::closefile(files.appendto.f);
   if (ec || changed) {
     tell.placed(a, made, ec ? place_t::writefailed : place_t::changed, files.listpath,
                 ec ? ec.message() : "");
@@ -238,8 +238,9 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, ar
   std::vector<left_t> done;
   bool failed = false;
   for (std::uint32_t i : plan.leaving) {
-    const move_t how = a.deathrow ? killfile(es.at[i], b.deathrow, tell)
-                                  : movefile(es.at[i], *files.dir, b.deathrow, files.log, tell);
+    const move_t how = a.deathrow
+                           ? killfile(es.at[i], b.deathrow, tell)
+                           : movefile(es.at[i], *files.dir, b.deathrow, files.appendto, tell);
     done.push_back(how == move_t::done   ? left_t::left
                    : how == move_t::gone ? left_t::gone
                                          : left_t::stayed);

@@ -14,86 +14,86 @@ namespace {
 // Mends the end of deathrow's listing once: a Ctrl-Z that ends its text would hide
 // what is appended after it, and a last line without its line end would swallow
 // the next. Lines appended to a listing that ends its lines with CR alone do so too.
-std::error_code checkend(appendlisting& log) {
-  if (log.checked) return {};
+std::error_code checkend(appendlisting& appendto) {
+  if (appendto.checked) return {};
   std::string bytes;
-  if (std::error_code ec = vfs::readsettled(log.f, bytes)) return ec;
+  if (std::error_code ec = vfs::readsettled(appendto.f, bytes)) return ec;
   const std::size_t end = platform::textend(bytes);
   const std::string_view text(bytes.data(), end);
-  log.style = platform::lineendof(text);
-  log.needbreak = !text.empty() && text.back() != platform::endbytes(log.style).back();
+  appendto.style = platform::lineendof(text);
+  appendto.needbreak = !text.empty() && text.back() != platform::endbytes(appendto.style).back();
   if (end != bytes.size()) {
-    if (std::error_code ec = vfs::truncatefile(log.f, static_cast<std::int64_t>(end))) {
+    if (std::error_code ec = vfs::truncatefile(appendto.f, static_cast<std::int64_t>(end))) {
       return ec;
     }
   }
-  log.checked = true;
+  appendto.checked = true;
   return {};
 }
 
 // Whether the listing, `length` bytes long, already ends with `block`.
-bool alreadylast(const appendlisting& log, std::int64_t length, const std::string& block) {
-  if (log.needbreak || length < static_cast<std::int64_t>(block.size())) return false;
+bool alreadylast(const appendlisting& appendto, std::int64_t length, const std::string& block) {
+  if (appendto.needbreak || length < static_cast<std::int64_t>(block.size())) return false;
   const std::size_t want =
       block.size() + (length > static_cast<std::int64_t>(block.size()) ? 1 : 0);
   std::string tail(want, '\0');
   std::size_t got = 0;
-  if (vfs::readat(log.f, length - static_cast<std::int64_t>(want), tail.data(), want, got) ||
+  if (vfs::readat(appendto.f, length - static_cast<std::int64_t>(want), tail.data(), want, got) ||
       got != want) {
     return false;
   }
   return endswithblock(tail, block);
 }
 
-// Keeps `log` on the file its name holds: a listing put in its place since it was
+// Keeps `appendto` on the file its name holds: a listing put in its place since it was
 // opened (rewritten by the board's user or software) gets the next lines, its end
 // mended first, so that no line goes into a file that is no longer the listing.
-std::error_code followname(appendlisting& log, const vfs::dirhandle& d) {
-  if (log.name.empty()) return {};
+std::error_code followname(appendlisting& appendto, const vfs::dirhandle& d) {
+  if (appendto.name.empty()) return {};
   vfs::file now;
   platform::fileinfo named, held;
-  std::error_code ec = vfs::openin(d, log.name, platform::openmode::append, now);
+  std::error_code ec = vfs::openin(d, appendto.name, platform::openmode::append, now);
   if (!ec) ec = vfs::statfile(now, named);
-  if (!ec) ec = vfs::statfile(log.f, held);
+  if (!ec) ec = vfs::statfile(appendto.f, held);
   if (ec) return ec;
   if (named.volume == held.volume && named.index == held.index) return {};
-  if ((ec = onename(d, log.name, now))) return ec;
-  log.f = std::move(now);
-  log.checked = false;
-  log.needbreak = false;
+  if ((ec = onename(d, appendto.name, now))) return ec;
+  appendto.f = std::move(now);
+  appendto.checked = false;
+  appendto.needbreak = false;
   return {};
 }
 
 // Appends the entry's lines in one write; `before` receives the length to go back
 // to, which keeps a line end that completed the listing's last line. `appended`
 // tells whether anything was written.
-std::error_code appendline(appendlisting& log, const vfs::dirhandle& d, const entry_t& e,
+std::error_code appendline(appendlisting& appendto, const vfs::dirhandle& d, const entry_t& e,
                            std::int64_t& before, bool& appended) {
   appended = false;
-  if (std::error_code ec = followname(log, d)) return ec;
-  if (std::error_code ec = checkend(log)) return ec;
-  if (std::error_code ec = vfs::seekend(log.f, before)) return ec;
-  const std::string block = entryblock(e, log.style);
+  if (std::error_code ec = followname(appendto, d)) return ec;
+  if (std::error_code ec = checkend(appendto)) return ec;
+  if (std::error_code ec = vfs::seekend(appendto.f, before)) return ec;
+  const std::string block = entryblock(e, appendto.style);
   // A run killed between writing a line and moving its file leaves the line last;
   // the run that moves the file after all does not list it twice.
-  if (alreadylast(log, before, block)) return {};
-  const std::string brk(log.needbreak ? platform::endbytes(log.style) : "");
-  std::error_code ec = vfs::writebytes(log.f, brk + block);
-  if (!ec) ec = vfs::syncfile(log.f);
+  if (alreadylast(appendto, before, block)) return {};
+  const std::string brk(appendto.needbreak ? platform::endbytes(appendto.style) : "");
+  std::error_code ec = vfs::writebytes(appendto.f, brk + block);
+  if (!ec) ec = vfs::syncfile(appendto.f);
   if (ec) {
-    vfs::truncatefile(log.f, before);
+    vfs::truncatefile(appendto.f, before);
     return ec;
   }
   before += static_cast<std::int64_t>(brk.size());
-  log.needbreak = false;
+  appendto.needbreak = false;
   appended = true;
   return {};
 }
 
 // Whether deathrow's listing, up to `length`, already holds the very lines `block`.
-bool holdsbefore(const appendlisting& log, std::int64_t length, const std::string& block) {
+bool holdsbefore(const appendlisting& appendto, std::int64_t length, const std::string& block) {
   std::string bytes;
-  if (vfs::readsettled(log.f, bytes)) return false;
+  if (vfs::readsettled(appendto.f, bytes)) return false;
   bytes.resize(std::min(bytes.size(), static_cast<std::size_t>(length)));
   return holdsblock(std::string_view(bytes).substr(0, platform::textend(bytes)), block);
 }
@@ -163,14 +163,14 @@ std::error_code bringacross(const vfs::dirhandle& from, const vfs::dirhandle& to
 // The name deathrow holds that differs from `name` only in the case of a-z, or
 // empty; the names are read once a pass. A directory that cannot be read tells
 // nothing: its error, and no move.
-std::string heldtwin(appendlisting& log, const vfs::dirhandle& dir, const std::string& name,
+std::string heldtwin(appendlisting& appendto, const vfs::dirhandle& dir, const std::string& name,
                      std::error_code& error) {
-  if (!log.heldread) {
-    log.heldread = true;
-    log.helderror = vfs::listdir(dir, log.held);
+  if (!appendto.heldread) {
+    appendto.heldread = true;
+    appendto.helderror = vfs::listdir(dir, appendto.held);
   }
-  if ((error = log.helderror)) return "";
-  for (const std::string& n : log.held) {
+  if ((error = appendto.helderror)) return "";
+  for (const std::string& n : appendto.held) {
     if (n != name && samefolded(n, name)) return n;
   }
   return "";
@@ -215,36 +215,37 @@ std::error_code makelisting(const vfs::dirhandle& d, const std::string& bbs) {
 
 }  // namespace
 
-std::error_code openappend(const vfs::dirhandle& d, const std::string& bbs, appendlisting& log,
+std::error_code openappend(const vfs::dirhandle& d, const std::string& bbs, appendlisting& appendto,
                            bool create) {
-  log.name = bbs;
-  log.path = d.path + bbs;
-  log.checked = false;
-  log.needbreak = false;
-  log.held.clear();
-  log.heldread = false;
-  log.helderror.clear();
-  std::error_code ec = vfs::openin(d, bbs, platform::openmode::append, log.f);
+  appendto.name = bbs;
+  appendto.path = d.path + bbs;
+  appendto.checked = false;
+  appendto.needbreak = false;
+  appendto.held.clear();
+  appendto.heldread = false;
+  appendto.helderror.clear();
+  std::error_code ec = vfs::openin(d, bbs, platform::openmode::append, appendto.f);
   if (ec == std::errc::no_such_file_or_directory && create && !(ec = makelisting(d, bbs))) {
-    ec = vfs::openin(d, bbs, platform::openmode::append, log.f);
+    ec = vfs::openin(d, bbs, platform::openmode::append, appendto.f);
   }
   // A listing with another name may be any file of the machine: never written through.
-  if (!ec) ec = onename(d, bbs, log.f);
-  if (ec) log.f = vfs::file();
+  if (!ec) ec = onename(d, bbs, appendto.f);
+  if (ec) appendto.f = vfs::file();
   return ec;
 }
 
 move_t movefile(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
-                appendlisting& log, teller_t& tell) {
+                appendlisting& appendto, teller_t& tell) {
   if (const move_t how = stillthere(e, from, false, tell); how != move_t::done) return how;
   tell.moving(e, false);
   const std::string name(e.diskname());
   std::error_code twinerror;
-  if (const std::string twin = heldtwin(log, to, name, twinerror); !twin.empty()) {
+  if (const std::string twin = heldtwin(appendto, to, name, twinerror); !twin.empty()) {
     // An identical copy under the name itself, left by a move stopped half-way,
     // settles as always: deathrow takes in no new name.
-    const bool copied = std::find(log.held.begin(), log.held.end(), name) != log.held.end() &&
-                        identical(from, name, to, name);
+    const bool copied =
+        std::find(appendto.held.begin(), appendto.held.end(), name) != appendto.held.end() &&
+        identical(from, name, to, name);
     if (!copied) {
       tell.moved(e, false, move_t::nameheld, twin, "");
       return move_t::nameheld;
@@ -258,8 +259,8 @@ move_t movefile(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhand
   // file listed nowhere; it is taken back when the file cannot be moved.
   std::int64_t before = 0;
   bool appended = false;
-  if (std::error_code ec = appendline(log, to, e, before, appended)) {
-    tell.moved(e, false, move_t::appendfailed, log.path, ec.message());
+  if (std::error_code ec = appendline(appendto, to, e, before, appended)) {
+    tell.moved(e, false, move_t::appendfailed, appendto.path, ec.message());
     return move_t::appendfailed;
   }
   std::error_code ec = vfs::renamein(from, name, to, name, false);
@@ -269,16 +270,16 @@ move_t movefile(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhand
   // its line appended first: only where deathrow's listing holds that very line is
   // the copy this file's. The same upload culled from another area is a name taken.
   if (ec == std::errc::file_exists && identical(from, name, to, name)) {
-    const std::string block = entryblock(e, log.style);
-    if (!appended || holdsbefore(log, before, block)) {
+    const std::string block = entryblock(e, appendto.style);
+    if (!appended || holdsbefore(appendto, before, block)) {
       // A listing that cannot be cut back lists it twice, and its pass drops the second.
-      if (appended) vfs::truncatefile(log.f, before);
+      if (appended) vfs::truncatefile(appendto.f, before);
       vfs::syncdir(to);
       ec = vfs::removein(from, name);
     }
   }
   if (ec) {
-    vfs::truncatefile(log.f, before);
+    vfs::truncatefile(appendto.f, before);
     const move_t how = ec == std::errc::file_exists ? move_t::nameheld : move_t::renamefailed;
     tell.moved(e, false, how, how == move_t::nameheld ? name : "",
                how == move_t::nameheld ? "" : ec.message());
@@ -286,21 +287,21 @@ move_t movefile(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhand
   }
   vfs::syncdir(to);
   vfs::syncdir(from);
-  log.held.push_back(name);
+  appendto.held.push_back(name);
   tell.moved(e, false, move_t::done, "", "");
   if (drift != 0) tell.drifted(to.path + name, drift);
   return move_t::done;
 }
 
 moved_t bringback(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
-                  appendlisting& log, teller_t& tell) {
+                  appendlisting& appendto, teller_t& tell) {
   tell.moving(e, false);
   const std::string name(e.diskname());
   // The lines go in first, so that the file is listed wherever it is stopped.
   std::int64_t before = 0;
   bool appended = false;
-  if (std::error_code ec = appendline(log, to, e, before, appended)) {
-    tell.moved(e, false, move_t::appendfailed, log.path, ec.message());
+  if (std::error_code ec = appendline(appendto, to, e, before, appended)) {
+    tell.moved(e, false, move_t::appendfailed, appendto.path, ec.message());
     return moved_t::no;
   }
   std::error_code ec = vfs::renamein(from, name, to, name, false);
@@ -312,7 +313,7 @@ moved_t bringback(const entry_t& e, const vfs::dirhandle& from, const vfs::dirha
     return moved_t::noted;
   }
   if (ec) {
-    vfs::truncatefile(log.f, before);
+    vfs::truncatefile(appendto.f, before);
     tell.moved(e, false, move_t::renamefailed, "", ec.message());
     return moved_t::no;
   }

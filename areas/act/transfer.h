@@ -27,22 +27,22 @@ struct appendlisting {
 
 // Opens the listing `bbs` of `d` for appending, never through a link; when `create`
 // is set, one that is not there is made holding the marker line (deathrow's).
-std::error_code openappend(const vfs::dirhandle& d, const std::string& bbs, appendlisting& log,
+std::error_code openappend(const vfs::dirhandle& d, const std::string& bbs, appendlisting& appendto,
                            bool create);
 // Moves the entry's file from the area `from` into deathrow `to` and appends its
-// lines to `log` first, once its name is checked to hold still the file looked up.
+// lines to `appendto` first, once its name is checked to hold still the file looked up.
 // Anything but done leaves everything as it was.
 move_t movefile(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
-                appendlisting& log, teller_t& tell);
+                appendlisting& appendto, teller_t& tell);
 // How a rescue's move ended: not made (everything as it was), made, or made but for
 // the last rename, the whole copy left noted for the area's next pass.
 enum class moved_t { no, done, noted };
 // Moves the entry's file from deathrow's directory `from` back into the area `to`,
-// its lines appended to the area's listing `log` first. Across file systems the
+// its lines appended to the area's listing `appendto` first. Across file systems the
 // file is at every step under its name in one place, or whole and noted under
 // kCopyName.
 moved_t bringback(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
-                  appendlisting& log, teller_t& tell);
+                  appendlisting& appendto, teller_t& tell);
 // Settles what a rescue stopped half-way left in the area `d` (see leftcopy); false
 // when the area is to be left as it is. `changed` is set when it changed a name there.
 bool settleleft(const vfs::dirhandle& d, const vfs::dirhandle& deathrow, teller_t& tell,

@@ -75,12 +75,12 @@ TEST(Transfer, MoveAppendsTheLine) {
     testing_board::makedir(dir.path + "dr");
     writefile(dir.path + "area/TOOL.ZIP", "tool bytes");
     writefile(dir.path + "dr/FILES.BBS", c.before);
-    appendlisting log;
-    ASSERT_FALSE(openappend(heldopen(dir.path + "dr/"), "FILES.BBS", log, true)) << c.name;
+    appendlisting appendto;
+    ASSERT_FALSE(openappend(heldopen(dir.path + "dr/"), "FILES.BBS", appendto, true)) << c.name;
     capture out(dir.path);
     runwords words;
     bool moved = movefile(entry("TOOL.ZIP", "[ 3] A tool\n", dir.path + "area/"),
-                          heldopen(dir.path + "area/"), heldopen(dir.path + "dr/"), log,
+                          heldopen(dir.path + "area/"), heldopen(dir.path + "dr/"), appendto,
                           words) == move_t::done;
     EXPECT_EQ(out.done(), "   moving file <TOOL.ZIP> - done\n") << c.name;
     EXPECT_TRUE(moved) << c.name;
@@ -105,14 +105,14 @@ TEST(Transfer, MoveAppendsToTheListingItsNameHolds) {
   writefile(dir.path + "area/TOOL.ZIP", "tool bytes");
   writefile(dir.path + "dr/FILES.BBS", "OLD.ZIP      [  ] old\r\n");
   const vfs::dirhandle dr = heldopen(dir.path + "dr/");
-  appendlisting log;
-  ASSERT_FALSE(openappend(dr, "FILES.BBS", log, true));
+  appendlisting appendto;
+  ASSERT_FALSE(openappend(dr, "FILES.BBS", appendto, true));
   writefile(dir.path + "dr/NEW.BBS", "OLD.ZIP      [ 1] old, counted\r\n");
   ASSERT_FALSE(platform::renamereplace(dir.path + "dr/NEW.BBS", dir.path + "dr/FILES.BBS"));
   capture out(dir.path);
   runwords words;
   EXPECT_EQ(movefile(entry("TOOL.ZIP", "[ 3] A tool\n", dir.path + "area/"),
-                     heldopen(dir.path + "area/"), dr, log, words),
+                     heldopen(dir.path + "area/"), dr, appendto, words),
             move_t::done);
   EXPECT_EQ(out.done(), "   moving file <TOOL.ZIP> - done\n");
   EXPECT_EQ(readfile(dir.path + "dr/FILES.BBS"),
@@ -167,14 +167,14 @@ TEST(Transfer, NameAlreadyInDeathrow) {
     }
     const std::string listing = c.bytes ? dir.path + "dr/FILES.BBS" : dir.path + "area/FILES.BBS";
     writefile(listing, c.listing);
-    appendlisting log;
+    appendlisting appendto;
     ASSERT_FALSE(
-        openappend(heldopen(listing.substr(0, listing.size() - 9)), "FILES.BBS", log, true));
+        openappend(heldopen(listing.substr(0, listing.size() - 9)), "FILES.BBS", appendto, true));
     capture out(dir.path);
     runwords words;
     bool moved =
         movefile(entry("TOOL.ZIP", "[ 3] new\n", dir.path + "area/"), heldopen(dir.path + "area/"),
-                 heldopen(dir.path + c.newdir), log, words) == move_t::done;
+                 heldopen(dir.path + c.newdir), appendto, words) == move_t::done;
     const std::string said = out.done();
     EXPECT_EQ(moved, c.moved) << c.name;
     EXPECT_EQ(readfile(listing), c.after) << c.name;
@@ -203,12 +203,12 @@ TEST(Transfer, MoveAcrossFileSystems) {
   writefile(here.path + "BIG.ZIP", std::string(100000, 'b'));
   testing_board::setage(here.path + "BIG.ZIP", 77);
   const std::int64_t mtime = testing_board::mtimeof(here.path + "BIG.ZIP");
-  appendlisting log;
-  ASSERT_FALSE(openappend(heldopen(there.path), "FILES.BBS", log, true));
+  appendlisting appendto;
+  ASSERT_FALSE(openappend(heldopen(there.path), "FILES.BBS", appendto, true));
   capture out(here.path);
   runwords words;
   bool moved = movefile(entry("BIG.ZIP", "[  ] big\n", here.path), heldopen(here.path),
-                        heldopen(there.path), log, words) == move_t::done;
+                        heldopen(there.path), appendto, words) == move_t::done;
   EXPECT_EQ(out.done(), "   moving file <BIG.ZIP> - done\n");
   EXPECT_TRUE(moved);
   EXPECT_FALSE(exists(here.path + "BIG.ZIP"));
@@ -292,13 +292,13 @@ TEST(Transfer, ActsOnlyOnTheFileLookedUp) {
           testing_board::makedir(p);
           break;
       }
-      appendlisting log;
-      ASSERT_FALSE(openappend(heldopen(dir.path + "dr/"), "FILES.BBS", log, true)) << what;
+      appendlisting appendto;
+      ASSERT_FALSE(openappend(heldopen(dir.path + "dr/"), "FILES.BBS", appendto, true)) << what;
       capture out(dir.path);
       runwords words;
-      const move_t how =
-          kill ? killfile(e, heldopen(dir.path + "dr/"), words)
-               : movefile(e, heldopen(dir.path + "area/"), heldopen(dir.path + "dr/"), log, words);
+      const move_t how = kill ? killfile(e, heldopen(dir.path + "dr/"), words)
+                              : movefile(e, heldopen(dir.path + "area/"),
+                                         heldopen(dir.path + "dr/"), appendto, words);
       EXPECT_EQ(how, c.how) << what;
       EXPECT_EQ(out.done(),
                 c.how == move_t::gone
