@@ -150,15 +150,15 @@ void stampuploads(entries_t& es, const vfs::dirhandle& dir, const config_t& c) {
 // `style`, and puts it in place, or says why the old one stays. Uploads the board
 // software appended meanwhile go behind the new uploads marker; a listing changed in
 // any other way is left for the next run.
-bool putinplace(const area_t& a, const made_t& made, std::string_view seen, platform::lineend style,
-                openfiles& files, teller_t& tell) {
+bool putinplace(const area_t& a, const listingparts_t& made, std::string_view seen,
+                platform::lineend style, openfiles& files, teller_t& tell) {
   listingout out;
   out.sink = [&files](std::string_view piece) { return vfs::writebytes(files.temp, piece); };
   const std::error_code written = writenewlisting(out, made.listing, made.entries, made.order,
                                                   made.plan.stats, a.limitkb, a.deathrow, style);
   bool changed = false;
   std::string notowned;
-  late_t late;
+  lateuploads_t late;
   late.read = files.read;
   std::error_code ec =
       endlisting(*files.dir, files.name, files.temp, written, seen, true, late, changed, notowned);
@@ -175,7 +175,7 @@ bool putinplace(const area_t& a, const made_t& made, std::string_view seen, plat
   if (!(ec = replacelisting(*files.dir, files.name))) {
     tell.placed(a, made, place_t::done, files.listpath, "");
     tell.noted(notowned);
-    tell.noted(carrylate(*files.dir, files.name, now, late.was));
+    tell.noted(carrybackuploads(*files.dir, files.name, now, late.was));
     return true;
   }
   // Says what FILES.BBS holds now, made as good as it can be; the new listing is made
@@ -259,7 +259,7 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, ar
   if (resort) tell.sorting(listingname, true);
 
   // Write, in the listing's own line ends.
-  const bool placed = putinplace(a, made_t{listing, es, plan, order}, bytes,
+  const bool placed = putinplace(a, listingparts_t{listing, es, plan, order}, bytes,
                                  platform::fileends(bytes), files, tell);
   addtotals(totals, plan.stats, a.deathrow);
   return placed && !failed;

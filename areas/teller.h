@@ -45,7 +45,7 @@ inline bool movefailed(move_t how) {
 }
 
 // What the pass has made by the time the new listing is to be put in place.
-struct made_t {
+struct listingparts_t {
   const listing_t& listing;  // its head; the managed text is gone by then
   const entries_t& entries;
   const plan_t& plan;
@@ -91,8 +91,8 @@ class teller_t {
   // The entries are put in order for the listing named `listing` on disk.
   virtual void sorting(const std::string& listing, bool done) = 0;
   // Putting the new listing in place ended as `how` says, for `reason`.
-  virtual void placed(const area_t& a, const made_t& made, place_t how, const std::string& path,
-                      const std::string& reason) = 0;
+  virtual void placed(const area_t& a, const listingparts_t& made, place_t how,
+                      const std::string& path, const std::string& reason) = 0;
   // A note a step made, in the run's words (an owner that could not be kept, lines
   // carried from the old listing).
   virtual void noted(const std::string& text) = 0;
@@ -116,7 +116,7 @@ class quietwords : public teller_t {
   void drifted(const std::string&, std::int64_t) override {}
   void stillover(std::int64_t, std::int64_t, std::int64_t) override {}
   void sorting(const std::string&, bool) override {}
-  void placed(const area_t&, const made_t&, place_t, const std::string&,
+  void placed(const area_t&, const listingparts_t&, place_t, const std::string&,
               const std::string&) override {}
   void noted(const std::string&) override {}
 };

@@ -74,7 +74,7 @@ std::string previewrow(const entry_t& e, std::size_t width) {
 }
 
 // The table of the entries in the order the new listing has them, and its header.
-void printplan(const made_t& made, std::int64_t size) {
+void printplan(const listingparts_t& made, std::int64_t size) {
   const entry_t* at = made.entries.at.get();
   std::size_t width = kNameColumnWidth;
   for (std::uint32_t i : made.order) width = std::max(width, shown(at[i].name()).size() + 1);
@@ -208,8 +208,8 @@ void previewwords::stillover(std::int64_t over, std::int64_t maxkill, std::int64
   platform::say(stillovertext(kStillOver, kStillOverDeathrow, over, maxkill, arrivedkb));
 }
 
-void previewwords::placed(const area_t& a, const made_t& made, place_t how, const std::string& path,
-                          const std::string& reason) {
+void previewwords::placed(const area_t& a, const listingparts_t& made, place_t how,
+                          const std::string& path, const std::string& reason) {
   printplan(made, a.limitkb);
   if (how == place_t::done) return;
   warned_ = true;

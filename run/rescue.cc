@@ -172,8 +172,8 @@ int bringin(const config_t& c, const area_t& a, const entry_t& e, held_t& h, res
     return 1;
   }
   runwords words;
-  const moved_t moved = bringback(e, h.drdir, h.areadir, target, words);
-  if (moved == moved_t::no) return 1;
+  const broughtback_t moved = bringback(e, h.drdir, h.areadir, target, words);
+  if (moved == broughtback_t::no) return 1;
   vfs::closefile(target.f);
   bool changed = false;
   std::string notowned;
@@ -185,7 +185,7 @@ int bringin(const config_t& c, const area_t& a, const entry_t& e, held_t& h, res
                  c.deathrowdir + h.drname, ec.message());
     return 1;
   }
-  if (moved == moved_t::noted) return 1;
+  if (moved == broughtback_t::noted) return 1;
   forecast(c, a, std::string(e.diskname()), tell);
   return 0;
 }

@@ -300,8 +300,8 @@ void summarywords::moved(const entry_t& e, bool kill, move_t how, const std::str
   inner_.moved(e, kill, how, path, reason);
 }
 
-void summarywords::placed(const area_t& a, const made_t& made, place_t how, const std::string& path,
-                          const std::string& reason) {
+void summarywords::placed(const area_t& a, const listingparts_t& made, place_t how,
+                          const std::string& path, const std::string& reason) {
   if (!rows_.empty()) {
     arearow_t& r = rows_.back();
     r.written = true;

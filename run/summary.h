@@ -54,7 +54,7 @@ class summarywords : public teller_t {
     inner_.stillover(over, maxkill, arrivedkb);
   }
   void sorting(const std::string& listing, bool done) override { inner_.sorting(listing, done); }
-  void placed(const area_t& a, const made_t& made, place_t how, const std::string& path,
+  void placed(const area_t& a, const listingparts_t& made, place_t how, const std::string& path,
               const std::string& reason) override;
   void noted(const std::string& text) override { inner_.noted(text); }
 

@@ -42,17 +42,17 @@ struct numberslip_t {
 };
 
 struct config_t {
-  std::string lbrace;            // opening character of a download counter; empty: counters off
-  std::string rbrace;            // its closing character
-  std::string ibrace;            // the empty counter field, braces and blanks
-  std::int64_t dfactor = 0;      // days of youth credited per download
+  std::string lbrace;              // opening character of a download counter; empty: counters off
+  std::string rbrace;              // its closing character
+  std::string ibrace;              // the empty counter field, braces and blanks
+  std::int64_t dfactor = 0;        // days of youth credited per download
   order_t sortby = order_t::name;  // order listings are written in
-  std::int64_t touchdate = 0;    // 1: new uploads are stamped with the current time
-  std::int64_t maxkill = 0;      // most files culled from one area in a run
-  std::string report;            // the report file's name
-  std::int64_t numdirs = 0;      // ordinary areas, 0 to kMaxAreas
-  std::int64_t deathrowlmt = 0;  // deathrow's limit in kilobytes; <= 0: none
-  std::string deathrowdir;       // deathrow's directory, with its separator
+  std::int64_t touchdate = 0;      // 1: new uploads are stamped with the current time
+  std::int64_t maxkill = 0;        // most files culled from one area in a run
+  std::string report;              // the report file's name
+  std::int64_t numdirs = 0;        // ordinary areas, 0 to kMaxAreas
+  std::int64_t deathrowlmt = 0;    // deathrow's limit in kilobytes; <= 0: none
+  std::string deathrowdir;         // deathrow's directory, with its separator
   std::vector<std::string> areadirs;     // areas' directories, in file order
   std::vector<std::int64_t> arealimits;  // their limits in kilobytes; <= 0: none
   std::vector<numberslip_t> slips;       // number lines that held no plain number
@@ -83,5 +83,3 @@ void loadconfig(platform::textreader& r, config_t& c, std::vector<std::string>* 
 // A directory as paths are joined to it: with its separator at the end, added when
 // it lacks one. Empty stays empty, the current directory.
 std::string asdirectory(std::string_view word);
-
-

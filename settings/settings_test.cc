@@ -78,9 +78,9 @@ TEST(Config, OrderKeyword) {
     const char* line;
     order_t want;
   } cases[] = {
-      {"NAME", order_t::name},      {"name", order_t::name},   {"AGE", order_t::youngest},
+      {"NAME", order_t::name},           {"name", order_t::name},     {"AGE", order_t::youngest},
       {"aGe oldest", order_t::youngest}, {"RAGE", order_t::oldest},   {"rAgE", order_t::oldest},
-      {"rage", order_t::oldest},      {"DATE", order_t::asculled},    {"", order_t::asculled},
+      {"rage", order_t::oldest},         {"DATE", order_t::asculled}, {"", order_t::asculled},
       {"RAGED", order_t::asculled},      {"  RAGE", order_t::oldest},
   };
   for (const auto& c : cases) {

@@ -163,8 +163,8 @@ std::error_code bringacross(const vfs::dirhandle& from, const vfs::dirhandle& to
 // The name deathrow holds that differs from `name` only in the case of a-z, or
 // empty; the names are read once a pass. A directory that cannot be read tells
 // nothing: its error, and no move.
-std::string heldtwin(appendlisting& appendto, const vfs::dirhandle& dir, const std::string& name,
-                     std::error_code& error) {
+std::string deathrowtwin(appendlisting& appendto, const vfs::dirhandle& dir,
+                         const std::string& name, std::error_code& error) {
   if (!appendto.heldread) {
     appendto.heldread = true;
     appendto.helderror = vfs::listdir(dir, appendto.held);
@@ -240,7 +240,7 @@ move_t movefile(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhand
   tell.moving(e, false);
   const std::string name(e.diskname());
   std::error_code twinerror;
-  if (const std::string twin = heldtwin(appendto, to, name, twinerror); !twin.empty()) {
+  if (const std::string twin = deathrowtwin(appendto, to, name, twinerror); !twin.empty()) {
     // An identical copy under the name itself, left by a move stopped half-way,
     // settles as always: deathrow takes in no new name.
     const bool copied =
@@ -293,8 +293,8 @@ move_t movefile(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhand
   return move_t::done;
 }
 
-moved_t bringback(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
-                  appendlisting& appendto, teller_t& tell) {
+broughtback_t bringback(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
+                        appendlisting& appendto, teller_t& tell) {
   tell.moving(e, false);
   const std::string name(e.diskname());
   // The lines go in first, so that the file is listed wherever it is stopped.
@@ -302,7 +302,7 @@ moved_t bringback(const entry_t& e, const vfs::dirhandle& from, const vfs::dirha
   bool appended = false;
   if (std::error_code ec = appendline(appendto, to, e, before, appended)) {
     tell.moved(e, false, move_t::appendfailed, appendto.path, ec.message());
-    return moved_t::no;
+    return broughtback_t::no;
   }
   std::error_code ec = vfs::renamein(from, name, to, name, false);
   bool left = false;
@@ -310,18 +310,18 @@ moved_t bringback(const entry_t& e, const vfs::dirhandle& from, const vfs::dirha
   if (ec == std::errc::cross_device_link) ec = bringacross(from, to, name, left, drift);
   if (ec && left) {
     tell.moved(e, false, move_t::noted, to.path + kCopyName, ec.message());
-    return moved_t::noted;
+    return broughtback_t::noted;
   }
   if (ec) {
     vfs::truncatefile(appendto.f, before);
     tell.moved(e, false, move_t::renamefailed, "", ec.message());
-    return moved_t::no;
+    return broughtback_t::no;
   }
   vfs::syncdir(to);
   vfs::syncdir(from);
   tell.moved(e, false, move_t::done, "", "");
   if (drift != 0) tell.drifted(to.path + name, drift);
-  return moved_t::done;
+  return broughtback_t::done;
 }
 
 bool settleleft(const vfs::dirhandle& d, const vfs::dirhandle& deathrow, teller_t& tell,

@@ -36,13 +36,13 @@ move_t movefile(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhand
                 appendlisting& appendto, teller_t& tell);
 // How a rescue's move ended: not made (everything as it was), made, or made but for
 // the last rename, the whole copy left noted for the area's next pass.
-enum class moved_t { no, done, noted };
+enum class broughtback_t { no, done, noted };
 // Moves the entry's file from deathrow's directory `from` back into the area `to`,
 // its lines appended to the area's listing `appendto` first. Across file systems the
 // file is at every step under its name in one place, or whole and noted under
 // kCopyName.
-moved_t bringback(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
-                  appendlisting& appendto, teller_t& tell);
+broughtback_t bringback(const entry_t& e, const vfs::dirhandle& from, const vfs::dirhandle& to,
+                        appendlisting& appendto, teller_t& tell);
 // Settles what a rescue stopped half-way left in the area `d` (see leftcopy); false
 // when the area is to be left as it is. `changed` is set when it changed a name there.
 bool settleleft(const vfs::dirhandle& d, const vfs::dirhandle& deathrow, teller_t& tell,

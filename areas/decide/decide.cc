@@ -12,7 +12,7 @@ void decide(const entries_t& es, const areastats_t& stats, std::int64_t limitkb,
   // Oldest credited age first, so the cull takes those; deathrow in its listing
   // order, arrivals appended at its end, so its cull takes what came first.
   plan = plan_t{};
-  plan.readsort = order_t::oldest;
+  plan.listorder = order_t::oldest;
   plan.queue = deathrow;
   plan.stats = stats;
   plan.kept.resize(es.count);
@@ -22,7 +22,7 @@ void decide(const entries_t& es, const areastats_t& stats, std::int64_t limitkb,
     plan.sorted = plan.queue;
     return;
   }
-  if (!plan.queue) sortindices(es.at.get(), plan.kept, plan.readsort);
+  if (!plan.queue) sortindices(es.at.get(), plan.kept, plan.listorder);
   // Deathrow makes room for what arrived tonight whatever its count, so that a
   // deathrow within its limit stays within it; past that, maxkill files as an area.
   std::size_t culled = 0;
@@ -57,13 +57,13 @@ void settle(const entries_t& es, const std::vector<left_t>& how, bool deathrow, 
     if (plan.queue) {
       plan.kept.insert(std::lower_bound(plan.kept.begin(), plan.kept.end(), i), i);
     } else {
-      insertinorder(es.at.get(), plan.kept, i, plan.readsort);
+      insertinorder(es.at.get(), plan.kept, i, plan.listorder);
     }
   }
 }
 
 bool resorts(const plan_t& plan, const config_t& c) {
-  return !plan.queue && c.sortby != plan.readsort && c.sortby != order_t::asculled;
+  return !plan.queue && c.sortby != plan.listorder && c.sortby != order_t::asculled;
 }
 
 std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan, const config_t& c) {
@@ -75,7 +75,7 @@ std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan, c
         listedbyname(es.at.get(), es.count)) {
       return order;
     }
-    sortindices(es.at.get(), order, plan.readsort);
+    sortindices(es.at.get(), order, plan.listorder);
   }
   if (resorts(plan, c)) sortindices(es.at.get(), order, c.sortby);
   return order;

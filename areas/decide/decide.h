@@ -13,9 +13,9 @@ struct plan_t {
   // (`sorted` false), until writeorder sorts it as it is written.
   std::vector<std::uint32_t> kept;
   bool sorted = true;
-  std::vector<std::uint32_t> leaving;  // culled, in the order of their transfers
-  areastats_t stats;                   // of the kept entries, then the transfers
-  order_t readsort = order_t::oldest;      // the list order while reading and culling
+  std::vector<std::uint32_t> leaving;   // culled, in the order of their transfers
+  areastats_t stats;                    // of the kept entries, then the transfers
+  order_t listorder = order_t::oldest;  // the list order while reading and culling
   // Deathrow is a queue: its entries in listing order, the files that arrived first
   // first, never re-sorted, so that its cull deletes what has waited longest.
   bool queue = false;

@@ -209,7 +209,13 @@ TEST(Decide, OutcomesAndOrder) {
     std::int64_t gone;  // moved, or in deathrow deleted
   } cases[] = {
       {"both moved", false, {L, L}, order_t::name, {"C"}, 1, 2},
-      {"a failed move keeps its line in its place", false, {L, S}, order_t::oldest, {"B", "C"}, 2, 1},
+      {"a failed move keeps its line in its place",
+       false,
+       {L, S},
+       order_t::oldest,
+       {"B", "C"},
+       2,
+       1},
       {"both failed, re-sorted by name", false, {S, S}, order_t::name, {"A", "B", "C"}, 3, 0},
       {"youngest first", false, {S, S}, order_t::youngest, {"C", "B", "A"}, 3, 0},
       {"nil keeps the reading order", false, {S, S}, order_t::asculled, {"A", "B", "C"}, 3, 0},

@@ -20,7 +20,8 @@ enum class fill { insnode, sortindices, insertinorder };
 
 // Inserts the items in order under `s` in the way `how` says; the result names each
 // entry "name#i", i being its insertion position, so ties can be told apart.
-std::vector<std::string> order(const std::vector<item>& items, order_t s, fill how = fill::insnode) {
+std::vector<std::string> order(const std::vector<item>& items, order_t s,
+                               fill how = fill::insnode) {
   textpool pool;
   std::vector<entry_t> entries(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {

@@ -32,7 +32,7 @@ struct entry_t {
   // file (a re-upload, whose line stands instead); it took an earlier line's file so.
   std::uint8_t replaced : 1 = 0;
   std::uint8_t replacing : 1 = 0;
-  std::uint8_t found = 0;    // the look-up's own record of the line, while it runs
+  std::uint8_t found = 0;  // the look-up's own record of the line, while it runs
   // The look-up's number for its file's file system, from 1 (0: none told): with
   // `fileid`, the file's identity while the look-up runs.
   std::uint16_t volume = 0;

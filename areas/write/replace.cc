@@ -80,8 +80,8 @@ std::string carried(std::string_view extra, std::string_view seen) {
   return platform::inlineends(withcrlf(extra, cr), platform::lineendof(text));
 }
 
-std::string carrylate(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen,
-                      const platform::fileinfo& was) {
+std::string carrybackuploads(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen,
+                             const platform::fileinfo& was) {
   // The old listing is the backup now, under a second name; what the board software
   // appended to it after the pass's last look stands behind what the pass read.
   // Read only when it has grown (most nights nothing is there), and only when it is
@@ -260,8 +260,8 @@ listingstate_t listingnow(const vfs::dirhandle& d, const std::string& bbs, std::
 }
 
 std::error_code endlisting(const vfs::dirhandle& d, const std::string& bbs, vfs::file& temp,
-                           std::error_code written, std::string_view seen, bool carry, late_t& late,
-                           bool& changed, std::string& notowned) {
+                           std::error_code written, std::string_view seen, bool carry,
+                           lateuploads_t& late, bool& changed, std::string& notowned) {
   changed = false;
   notowned.clear();
   std::error_code ec = written;
@@ -306,7 +306,7 @@ std::error_code rewritelisting(const vfs::dirhandle& d, const std::string& bbs,
   vfs::file f;
   vfs::removein(d, kTempName);
   std::error_code ec = vfs::openin(d, kTempName, platform::openmode::create, f);
-  late_t late;
+  lateuploads_t late;
   changed = false;
   if (!ec)
     ec = endlisting(d, bbs, f, vfs::writebytes(f, bytes), seen, false, late, changed, notowned);
@@ -316,6 +316,6 @@ std::error_code rewritelisting(const vfs::dirhandle& d, const std::string& bbs,
     notowned.clear();
     return ec;
   }
-  notowned += carrylate(d, bbs, seen, late.was);
+  notowned += carrybackuploads(d, bbs, seen, late.was);
   return ec;
 }

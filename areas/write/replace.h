@@ -25,7 +25,7 @@ std::error_code replacelisting(const vfs::dirhandle& d, const std::string& bbs);
 // What the board software appended to a listing while its new one was written: the
 // old listing's bytes as last seen, where it appended any (else empty), and the
 // lines carried behind the new one.
-struct late_t {
+struct lateuploads_t {
   std::string seen;
   std::string lines;
   platform::fileinfo was;  // the listing as last looked at, before it became the backup
@@ -40,14 +40,14 @@ struct late_t {
 // otherwise, or at all without `carry`, is `changed`, and nothing more is done.
 // `notowned`: what to say of an owner that could not be kept.
 std::error_code endlisting(const vfs::dirhandle& d, const std::string& bbs, vfs::file& temp,
-                           std::error_code written, std::string_view seen, bool carry, late_t& late,
-                           bool& changed, std::string& notowned);
+                           std::error_code written, std::string_view seen, bool carry,
+                           lateuploads_t& late, bool& changed, std::string& notowned);
 // Puts `bytes` in place as the listing `bbs` of `d` as safely as a pass: written
 // beside it and flushed, with the listing's permission bits and owner, and only while
 // the listing still holds `seen` (`changed` is set when it holds something else by
 // then); the old one is kept as FILES.BAK. The error of a step that failed;
 // `notowned`, what to say: a listing that could not be given back to its owner, and
-// lines carried from the old one (carrylate).
+// lines carried from the old one (carrybackuploads).
 std::error_code rewritelisting(const vfs::dirhandle& d, const std::string& bbs,
                                std::string_view seen, std::string_view bytes, bool& changed,
                                std::string& notowned);
@@ -58,8 +58,8 @@ std::string carried(std::string_view extra, std::string_view seen);
 // software appended to the old one (its backup now) behind the bytes `seen` that the
 // pass read, and returns what to say of that; empty when nothing was.
 // Only a backup that is still the file `was` describes is read.
-std::string carrylate(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen,
-                      const platform::fileinfo& was);
+std::string carrybackuploads(const vfs::dirhandle& d, const std::string& bbs, std::string_view seen,
+                             const platform::fileinfo& was);
 // Gives the new listing `f` the permission bits, owner and group of the listing
 // `was` describes, so that the board software may still append to it. The error of
 // a mode that could not be set; `said`, what to say when the owner cannot be kept.
