@@ -98,6 +98,51 @@ class teller_t {
   virtual void noted(const std::string& text) = 0;
 };
 
+// A teller that tells `inner` all it is told: the base of one that notes or finds
+// something on the way and overrides only that.
+class passingteller : public teller_t {
+ public:
+  explicit passingteller(teller_t& inner) : inner_(inner) {}
+  void heading(const area_t& a) override { inner_.heading(a); }
+  void opening(const std::string& path) override { inner_.opening(path); }
+  void reading() override { inner_.reading(); }
+  void notopened(openfail_t why, const std::string& path, const std::string& detail) override {
+    inner_.notopened(why, path, detail);
+  }
+  void settled(leftcopy_t how, const std::string& path, const std::string& name,
+               const std::error_code& ec) override {
+    inner_.settled(how, path, name, ec);
+  }
+  void failed(failure_t why, const std::string& path, const std::string& reason) override {
+    inner_.failed(why, path, reason);
+  }
+  void lookedup(const area_t& a, const listing_t& l, const entries_t& es,
+                const vfs::dirhandle& d) override {
+    inner_.lookedup(a, l, es, d);
+  }
+  void analyzing(const areastats_t& stats) override { inner_.analyzing(stats); }
+  void moving(const entry_t& e, bool kill) override { inner_.moving(e, kill); }
+  void moved(const entry_t& e, bool kill, move_t how, const std::string& path,
+             const std::string& reason) override {
+    inner_.moved(e, kill, how, path, reason);
+  }
+  void drifted(const std::string& path, std::int64_t seconds) override {
+    inner_.drifted(path, seconds);
+  }
+  void stillover(std::int64_t over, std::int64_t maxkill, std::int64_t arrivedkb) override {
+    inner_.stillover(over, maxkill, arrivedkb);
+  }
+  void sorting(const std::string& listing, bool done) override { inner_.sorting(listing, done); }
+  void placed(const area_t& a, const listingparts_t& made, place_t how, const std::string& path,
+              const std::string& reason) override {
+    inner_.placed(a, made, how, path, reason);
+  }
+  void noted(const std::string& text) override { inner_.noted(text); }
+
+ private:
+  teller_t& inner_;
+};
+
 // A teller that says nothing: for a pass whose outcome is read, not told.
 class quietwords : public teller_t {
  public:

@@ -22,8 +22,9 @@ namespace {
 // words: the summary of what they did, then (`details`) what they said.
 bool foresee(const config_t& settings, bool details, commandwords& said) {
   foreseenfs foreseen;
-  previewwords words(settings);
-  summarywords summary(words);
+  previewwords words;
+  previewfacts facts(words, words, settings);
+  summarywords summary(facts);
   board_t board(foreseen, summary);
   // The disk under the foreseen board is warmed ahead of the passes, as a run's is.
   diskfs disk;

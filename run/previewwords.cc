@@ -87,24 +87,6 @@ void printplan(const listingparts_t& made, std::int64_t size) {
   platform::say(statsline(s.files, s.size, size, avg(s.age, s.files), s.dnld));
 }
 
-// The plain files in `d` that no entry names, the program's own files aside:
-// counts them and adds up their kilobytes.
-void unlisted(const vfs::dirhandle& d, const entries_t& es, std::int64_t& count, std::int64_t& kb) {
-  std::vector<std::string> names;
-  vfs::listdir(d, names);
-  std::vector<std::string> listed;
-  for (std::size_t i = 0; i < es.count; ++i) listed.emplace_back(es.at[i].diskname());
-  std::sort(listed.begin(), listed.end());
-  count = kb = 0;
-  platform::fileinfo info;
-  for (const std::string& n : names) {
-    if (isreserved(n) || std::binary_search(listed.begin(), listed.end(), n)) continue;
-    if (vfs::statat(d, n, info) || !info.regular) continue;
-    ++count;
-    kb = satadd(kb, std::max<std::int64_t>(1, info.length / 1024));
-  }
-}
-
 }  // namespace
 
 void previewwords::heading(const area_t& a) { sayheading(a); }
@@ -154,31 +136,26 @@ void previewwords::failed(failure_t why, const std::string& path, const std::str
   platform::say(fillin(why == failure_t::unreadable ? kUnreadable : kLookError, path, reason));
 }
 
-void previewwords::lookedup(const area_t& a, const listing_t& l, const entries_t& es,
-                            const vfs::dirhandle& d) {
-  // An area nothing in which is managed yet, and files no line names: for a listing
-  // not adopted yet, none that --adopt would bring under management.
-  adoptfound_t found;
-  if (!a.deathrow && !l.marked) {
+void previewwords::foreseen(const listingfacts_t& facts) {
+  // An area nothing in which is managed yet, and files no line names.
+  if (facts.unmarked) {
     platform::say(fillin(kUnmanaged, listpath_));
     warned_ = true;
-    std::size_t line = 0;
-    std::string name;
-    std::error_code error;
-    if (adoptat(l.head, d, c_, line, name, error, &found)) {
-      platform::say(fillin(kAdopt, std::to_string(line) + ": <" + name + " ...>"));
-      platform::say(counternotes(found.listing, found.entries, c_, listpath_));
-    } else if (error) {
-      platform::say(fillin(kLookError, name, error.message()));
+    if (facts.adoptline > 0) {
+      platform::say(
+          fillin(kAdopt, std::to_string(facts.adoptline) + ": <" + facts.adoptname + " ...>"));
+    } else if (facts.lookerror) {
+      platform::say(fillin(kLookError, facts.adoptname, facts.lookerror.message()));
     }
-  } else if (!a.deathrow) {
-    platform::say(counternotes(l, es, c_, listpath_));
   }
-  std::int64_t strays = 0, straykb = 0;
-  unlisted(d, a.deathrow || l.marked ? es : found.entries, strays, straykb);
-  if (strays > 0) {
-    platform::say(fillin(kUnlisted, std::to_string(strays), std::to_string(straykb)));
+  platform::say(facts.counters);
+  if (facts.strays > 0) {
+    platform::say(fillin(kUnlisted, std::to_string(facts.strays), std::to_string(facts.straykb)));
   }
+}
+
+void previewwords::lookedup(const area_t&, const listing_t&, const entries_t& es,
+                            const vfs::dirhandle&) {
   saydropped(es, {kMissing, kDuplicate, kReserved, kReupload});
 }
 

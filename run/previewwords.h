@@ -4,11 +4,12 @@
 #pragma once
 
 #include "areas/teller.h"
+#include "run/previewfacts.h"
 #include "settings/settings.h"
 
-class previewwords : public teller_t {
+class previewwords : public teller_t, public previewfacts::hearer {
  public:
-  explicit previewwords(const config_t& c) : c_(c) {}
+  previewwords() = default;
 
   void heading(const area_t& a) override;
   void opening(const std::string& path) override { listpath_ = path; }
@@ -29,12 +30,13 @@ class previewwords : public teller_t {
   void placed(const area_t& a, const listingparts_t& made, place_t how, const std::string& path,
               const std::string& reason) override;
   void noted(const std::string&) override {}
+  // What the preview found of the listing, said before its dropped lines.
+  void foreseen(const listingfacts_t& facts) override;
 
   // Whether a pass printed a warning.
   bool warned() const { return warned_; }
 
  private:
-  const config_t& c_;
   std::string listpath_;  // the pass's listing as it is on disk
   bool warned_ = false;
 };

@@ -263,19 +263,19 @@ void summarywords::heading(const area_t& a) {
   r.limitkb = a.limitkb;
   r.deathrow = a.deathrow;
   rows_.push_back(r);
-  inner_.heading(a);
+  passingteller::heading(a);
 }
 
 void summarywords::notopened(openfail_t why, const std::string& path, const std::string& detail) {
   const bool missing = why == openfail_t::notfound || why == openfail_t::nodirectory;
   if (missing && !rows_.empty()) rows_.back().missing = true;
-  inner_.notopened(why, path, detail);
+  passingteller::notopened(why, path, detail);
 }
 
 void summarywords::lookedup(const area_t& a, const listing_t& l, const entries_t& es,
                             const vfs::dirhandle& d) {
   if (!a.deathrow && !l.marked && !rows_.empty()) rows_.back().unmarked = true;
-  inner_.lookedup(a, l, es, d);
+  passingteller::lookedup(a, l, es, d);
 }
 
 void summarywords::analyzing(const areastats_t& stats) {
@@ -283,7 +283,7 @@ void summarywords::analyzing(const areastats_t& stats) {
     rows_.back().counted = true;
     rows_.back().nowkb = stats.size;
   }
-  inner_.analyzing(stats);
+  passingteller::analyzing(stats);
 }
 
 void summarywords::moved(const entry_t& e, bool kill, move_t how, const std::string& path,
@@ -297,7 +297,7 @@ void summarywords::moved(const entry_t& e, bool kill, move_t how, const std::str
       r.failedout = true;
     }
   }
-  inner_.moved(e, kill, how, path, reason);
+  passingteller::moved(e, kill, how, path, reason);
 }
 
 void summarywords::placed(const area_t& a, const listingparts_t& made, place_t how,
@@ -308,7 +308,7 @@ void summarywords::placed(const area_t& a, const listingparts_t& made, place_t h
     r.afterkb = made.plan.stats.size;
     r.placed = how == place_t::done;
   }
-  inner_.placed(a, made, how, path, reason);
+  passingteller::placed(a, made, how, path, reason);
 }
 
 std::string summarytext(const std::vector<arearow_t>& rows) {

@@ -272,8 +272,9 @@ inline std::vector<std::pair<std::string, std::string>> foresee(
   const fs::path back = fs::current_path(ec);
   fs::current_path(root, ec);
   foreseenfs foreseen;
-  previewwords words(settings);
-  summarywords summary(words);
+  previewwords words;
+  previewfacts facts(words, words, settings);
+  summarywords summary(facts);
   board_t board(foreseen, summary);
   testing_board::scratch aside;
   {
