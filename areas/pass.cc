@@ -267,15 +267,6 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, ar
 
 }  // namespace
 
-std::vector<area_t> areasof(const config_t& c) {
-  std::vector<area_t> areas;
-  for (std::size_t i = 0; i < c.areadirs.size(); ++i) {
-    areas.push_back(area_t{c.areadirs[i], c.arealimits[i], false});
-  }
-  areas.push_back(area_t{c.deathrowdir, c.deathrowlmt, true});
-  return areas;
-}
-
 bool runarea(const area_t& a, const config_t& c, board_t& board, areastats_t& totals) {
   board.tell.heading(a);
   // Memory running out anywhere in the pass ends this pass alone: the board is left

@@ -11,10 +11,6 @@
 #include "areas/teller.h"
 #include "settings/settings.h"
 
-// The settings' areas in the order a run takes them: deathrow last, so that it
-// finds every file the others move into it.
-std::vector<area_t> areasof(const config_t& c);
-
 // What the passes of one run share: the file system they work on, the teller they
 // say what they do with, and deathrow's directory and listing, found once.
 struct board_t {

@@ -13,13 +13,6 @@
 #include "areas/write/replace.h"
 #include "vfs/vfs.h"
 
-// One area as a run goes through it, made once from the settings.
-struct area_t {
-  std::string dir;           // with its separator; empty: the current directory
-  std::int64_t limitkb = 0;  // 0 or less: no limit
-  bool deathrow = false;     // deathrow's own pass: whole listing managed, culls deleted
-};
-
 // Why a pass does not start: its listing has a twin that folds alike, its directory
 // is not there, the listing is not there, cannot be opened or is no plain file; the new listing's
 // file cannot be made; deathrow's listing has a twin, or cannot be opened for appending.

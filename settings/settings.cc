@@ -237,3 +237,12 @@ std::string shiftsign(const config_t& c) {
   }
   return "";
 }
+
+std::vector<area_t> areasof(const config_t& c) {
+  std::vector<area_t> areas;
+  for (std::size_t i = 0; i < c.areadirs.size(); ++i) {
+    areas.push_back(area_t{c.areadirs[i], c.arealimits[i], false});
+  }
+  areas.push_back(area_t{c.deathrowdir, c.deathrowlmt, true});
+  return areas;
+}

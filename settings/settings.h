@@ -58,6 +58,16 @@ struct config_t {
   std::vector<numberslip_t> slips;       // number lines that held no plain number
 };
 
+// One configured area as a run goes through it.
+struct area_t {
+  std::string dir;           // with its separator; empty: the current directory
+  std::int64_t limitkb = 0;  // 0 or less: no limit
+  bool deathrow = false;     // deathrow's own pass: whole listing managed, culls deleted
+};
+// The configured areas in the order a run takes them: CONFIG.AC's, then deathrow
+// last, so that it finds every file the others move into it.
+std::vector<area_t> areasof(const config_t& c);
+
 // Loads `c` from CONFIG.AC in the current directory, printing its progress, and
 // keeps the lines it read in `lines` when given. CONFIG.AC stays open, locked, until
 // the process ends, so that two runs in one directory take turns; a run waits at
