@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "areas/lookup/lookup.h"
+#include "areas/lookup/ageing.h"
 #include "report/reportwords.h"
 #include "settings/settings.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "areas/lookup/lookup.h"
+#include "areas/lookup/ageing.h"
 
 // Decide: which entries leave, in the order they are handed over.
 struct plan_t {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <new>
 
-#include "areas/lookup/filedate.h"
 #include "platform/fold.h"
 
 // A name that could reach outside the area is not a file of the area.
@@ -583,29 +582,4 @@ stillthere_t recheck(const vfs::dirhandle& d, const entry_t& e, platform::filein
   const bool sameid = now.index == e.fileid || now.index == 0 || e.fileid == 0;
   const bool same = now.regular && sameid && now.length == e.bytes && now.mtime == e.mtime;
   return same ? stillthere_t::same : stillthere_t::other;
-}
-
-void addstats(areastats_t& fb, const entry_t& e) {
-  fb.files = satadd(fb.files, 1);
-  fb.dnld = satadd(fb.dnld, e.dnld);
-  fb.size = satadd(fb.size, e.kilobytes());
-  fb.age = satadd(fb.age, e.daysold);
-}
-
-void takestats(areastats_t& fb, const entry_t& e) {
-  fb.files = satsub(fb.files, 1);
-  fb.dnld = satsub(fb.dnld, e.dnld);
-  fb.size = satsub(fb.size, e.kilobytes());
-  fb.age = satsub(fb.age, e.daysold);
-}
-
-void ageentries(entries_t& es, const config_t& c, areastats_t& stats) {
-  stats = areastats_t{};
-  for (std::size_t i = 0; i < es.count; ++i) {
-    entry_t& e = es.at[i];
-    if (e.recent) stats.upld = satadd(stats.upld, 1);
-    e.daysold = fileage(e.mtime);
-    e.age = satsub(e.daysold, satmul(e.dnld, c.dfactor));
-    addstats(stats, e);
-  }
 }
