@@ -1,5 +1,4 @@
-// The look-up phase: each listed name parsed and found in the area's directory,
-// and each accepted entry aged and sized.
+// The look-up phase: each listed name parsed and found in the area's directory.
 #include "areas/lookup/lookup.h"
 
 #include <algorithm>
@@ -7,18 +6,6 @@
 #include <new>
 
 #include "platform/fold.h"
-
-// A name that could reach outside the area is not a file of the area.
-bool unsafename(std::string_view name) {
-  if (name == "." || name == "..") return true;
-  // NUL, '/' and ':' as bits of one mask of the codes below 64, and '\\'.
-  constexpr std::uint64_t kLow = 1 | std::uint64_t{1} << '/' | std::uint64_t{1} << ':';
-  for (char ch : name) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 64 ? (kLow >> c) & 1 : c == '\\') return true;
-  }
-  return false;
-}
 
 namespace {
 
@@ -78,19 +65,6 @@ bool absent(const std::error_code& ec) {
   return ec == std::errc::no_such_file_or_directory || ec == std::errc::filename_too_long ||
          ec == std::errc::illegal_byte_sequence || ec == std::errc::invalid_argument;
 }
-
-}  // namespace
-
-bool isreserved(std::string_view name) {
-  static constexpr std::string_view kOwn[] = {kListingName, kBackupName, kTempName,
-                                              kCopyName,    kNoteName,   kBackupCopyName};
-  for (std::string_view own : kOwn) {
-    if (samefolded(name, own)) return true;
-  }
-  return false;
-}
-
-namespace {
 
 // The ways a line can name its file, tried in this order.
 constexpr naming kWays[] = {naming::quoted, naming::whole, naming::cut};

@@ -30,10 +30,6 @@ struct entries_t {
   std::error_code error;           // a look-up failed, not for want of the file
   std::string failed;              // the name whose look-up failed
 };
-// The program's own files, never entries of a listing.
-bool isreserved(std::string_view name);
-// A name that could reach outside the area is not a file of the area.
-bool unsafename(std::string_view name);
 // How many lines of a listing have a name: the most entries it can yield.
 std::size_t namedlines(const listing_t& l);
 // Room for `need` entries, with the storage `out` already has when it is enough;

@@ -4,6 +4,7 @@
 #include "areas/read/listing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -211,4 +212,24 @@ std::string entrytext(const entry_t& e) {
   std::string text;
   appendentry(text, e.name(), e.quoted, e.desc(), e.more(), "\n");
   return text;
+}
+
+bool unsafename(std::string_view name) {
+  if (name == "." || name == "..") return true;
+  // NUL, '/' and ':' as bits of one mask of the codes below 64, and '\\'.
+  constexpr std::uint64_t kLow = 1 | std::uint64_t{1} << '/' | std::uint64_t{1} << ':';
+  for (char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 64 ? (kLow >> c) & 1 : c == '\\') return true;
+  }
+  return false;
+}
+
+bool isreserved(std::string_view name) {
+  static constexpr std::string_view kOwn[] = {kListingName, kBackupName, kTempName,
+                                              kCopyName,    kNoteName,   kBackupCopyName};
+  for (std::string_view own : kOwn) {
+    if (samefolded(name, own)) return true;
+  }
+  return false;
 }

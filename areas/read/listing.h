@@ -71,3 +71,8 @@ std::string headerlines(std::int64_t files, std::int64_t size, std::int64_t limi
 // Appends `text` with each line end (LF, or CR LF) as `eol`, and a line end where
 // its last line lacks one.
 void appendtext(std::string& out, std::string_view text, std::string_view eol);
+
+// The program's own files, never entries of a listing.
+bool isreserved(std::string_view name);
+// A name that could reach outside the area is not a file of the area.
+bool unsafename(std::string_view name);
