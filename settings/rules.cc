@@ -1,0 +1,110 @@
+// The rules file read into rules, and names matched against their patterns.
+#include "settings/rules.h"
+
+#include <charconv>
+
+#include "platform/fold.h"
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// The line without its comment: from a `;` that opens it (blanks aside) or follows a
+// blank.
+std::string_view uncommented(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != ';') continue;
+    bool opens = true;
+    for (std::size_t k = 0; k < i && opens; ++k) opens = blank(line[k]);
+    if (opens || blank(line[i - 1])) return line.substr(0, i);
+  }
+  return line;
+}
+
+// The fields of a line, split at blanks and TABs.
+std::vector<std::string_view> fieldsof(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && blank(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !blank(line[i])) ++i;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+// A whole number of at least 1, digits alone, in range.
+bool count(std::string_view s, std::int64_t& v) {
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && end == s.data() + s.size() && v >= 1;
+}
+
+// Reads one line's fields into `r`; the slip's kind when it is no rule.
+ruleslip_t::why readrule(const std::vector<std::string_view>& f, rule_t& r) {
+  r.pattern = std::string(f[0]);
+  if (r.pattern.find_first_of("/\\:") != std::string::npos) return ruleslip_t::why::path;
+  if (f.size() < 2) return ruleslip_t::why::word;
+  std::size_t next = 2;
+  if (samefolded(f[1], "keep")) {
+    r.what = rule_t::kind::keep;
+  } else if (samefolded(f[1], "newest") || samefolded(f[1], "days")) {
+    r.what = samefolded(f[1], "newest") ? rule_t::kind::newest : rule_t::kind::days;
+    if (f.size() < 3 || !count(f[2], r.n)) return ruleslip_t::why::number;
+    next = 3;
+  } else {
+    return ruleslip_t::why::word;
+  }
+  for (std::size_t i = next; i < f.size(); ++i) r.areas.emplace_back(f[i]);
+  return ruleslip_t::why::none;
+}
+
+}  // namespace
+
+bool parserules(std::string_view bytes, std::vector<rule_t>& rules, ruleslip_t& slip) {
+  rules.clear();
+  slip = ruleslip_t{};
+  std::size_t at = 0, number = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view line = uncommented(bytes.substr(at, end - at));
+    at = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);
+    ++number;
+    const std::vector<std::string_view> f = fieldsof(line);
+    if (f.empty()) continue;
+    rule_t r;
+    r.line = number;
+    r.text = std::string(f[0]);
+    for (std::size_t i = 1; i < f.size(); ++i) r.text += " " + std::string(f[i]);
+    if (const ruleslip_t::why why = readrule(f, r); why != ruleslip_t::why::none) {
+      slip = ruleslip_t{why, number, r.text};
+      return false;
+    }
+    rules.push_back(std::move(r));
+  }
+  return true;
+}
+
+bool matchespattern(std::string_view pattern, std::string_view name) {
+  // The last `*` met and where the name stood then: a mismatch goes back there and
+  // lets the star take one character more.
+  std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || upcase(pattern[p]) == upcase(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
