@@ -69,6 +69,10 @@ class teller_t {
                         const vfs::dirhandle& d) = 0;
   // The entries as aged, before any leaves.
   virtual void analyzing(const areastats_t& stats) = 0;
+  // Where RULES.AC's rules speak in the area: the plan they made with the limit,
+  // which rule sends each leaving entry (plan_t::leavingby) and what the limit
+  // passed over.
+  virtual void ruled(const entries_t& es, const plan_t& plan, const std::vector<rule_t>& rules) = 0;
   // A transfer of `e` begins, and ends as `how` says; `path` and `reason` as it names
   // them (the name held, the directory unread, the listing, the copy left). One that
   // ends before it begins (gone, other) is told by moved() alone.
@@ -114,6 +118,9 @@ class passingteller : public teller_t {
     inner_.lookedup(a, l, es, d);
   }
   void analyzing(const areastats_t& stats) override { inner_.analyzing(stats); }
+  void ruled(const entries_t& es, const plan_t& plan, const std::vector<rule_t>& rules) override {
+    inner_.ruled(es, plan, rules);
+  }
   void moving(const entry_t& e, bool kill) override { inner_.moving(e, kill); }
   void moved(const entry_t& e, bool kill, move_t how, const std::string& path,
              const std::string& reason) override {
@@ -149,6 +156,7 @@ class quietwords : public teller_t {
   void lookedup(const area_t&, const listing_t&, const entries_t&, const vfs::dirhandle&) override {
   }
   void analyzing(const areastats_t&) override {}
+  void ruled(const entries_t&, const plan_t&, const std::vector<rule_t>&) override {}
   void moving(const entry_t&, bool) override {}
   void moved(const entry_t&, bool, move_t, const std::string&, const std::string&) override {}
   void drifted(const std::string&, std::int64_t) override {}

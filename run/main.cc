@@ -79,6 +79,10 @@ int main(int argc, char** argv) {
     said.said(refused);
     return 3;
   }
+  if (const std::string refused = rulesign(settings); !refused.empty()) {
+    said.said(refused);
+    return 3;
+  }
   // A word where a number belongs is read as no number: the run says what it takes,
   // and ends with status 1 at least, so that cron and systemd see the slip.
   const std::string notes = numbernotes(settings);

@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
     said.said(refused);
     return 3;
   }
+  if (const std::string refused = rulesign(settings); !refused.empty()) {
+    said.said(refused);
+    return 3;
+  }
   const std::vector<std::string> warnings = configwarnings(settings, lines);
   for (const std::string& w : warnings) said.said(w);
   said.said(nestingnotes(settings));

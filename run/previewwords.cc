@@ -20,6 +20,9 @@ constexpr char kReupload[] =
     "   would drop the earlier line of <%s>: a re-upload's line below the uploads marker "
     "replaces it\n";
 constexpr char kMove[] = "   would move <%s> to deathrow\n";
+constexpr char kRuleOf[] = "   rule <%s> of line %s";
+constexpr char kRuleSends[] = " would send <%s> to deathrow\n";
+constexpr char kRuleKeeps[] = " keeps <%s>, which the limit would take\n";
 constexpr char kMoveFails[] = "   would keep <%s>: deathrow already holds a file of that name\n";
 constexpr char kKill[] = "   would delete <%s>\n";
 constexpr char kPutBack[] =
@@ -157,6 +160,22 @@ void previewwords::foreseen(const listingfacts_t& facts) {
 void previewwords::lookedup(const area_t&, const listing_t&, const entries_t& es,
                             const vfs::dirhandle&) {
   saydropped(es, {kMissing, kDuplicate, kReserved, kReupload});
+}
+
+void previewwords::ruled(const entries_t& es, const plan_t& plan,
+                         const std::vector<rule_t>& rules) {
+  const auto rule = [&](std::int32_t k) {
+    const rule_t& r = rules[static_cast<std::size_t>(k)];
+    return fillin(kRuleOf, r.text, std::to_string(r.line));
+  };
+  for (std::size_t k = 0; k < plan.leaving.size(); ++k) {
+    if (plan.leavingby[k] < 0) continue;
+    platform::say(rule(plan.leavingby[k]) + fillin(kRuleSends, es.at[plan.leaving[k]].name()));
+  }
+  for (std::size_t k = 0; k < plan.passedover.size(); ++k) {
+    platform::say(rule(plan.passedoverby[k]) +
+                  fillin(kRuleKeeps, es.at[plan.passedover[k]].name()));
+  }
 }
 
 void previewwords::moved(const entry_t& e, bool kill, move_t how, const std::string& path,

@@ -21,6 +21,7 @@ class previewwords : public teller_t, public previewfacts::hearer {
   void lookedup(const area_t& a, const listing_t& l, const entries_t& es,
                 const vfs::dirhandle& d) override;
   void analyzing(const areastats_t&) override {}
+  void ruled(const entries_t& es, const plan_t& plan, const std::vector<rule_t>& rules) override;
   void moving(const entry_t&, bool) override {}
   void moved(const entry_t& e, bool kill, move_t how, const std::string& path,
              const std::string& reason) override;

@@ -38,6 +38,30 @@ constexpr char kRootLinks[] =
 constexpr char kDeathrowInside[] =
     "   line 7 of CONFIG.AC: deathrow <%s> lies inside the area <%s>\n";
 constexpr char kAreaInside[] = "   line %s of CONFIG.AC: the area <%s> lies inside deathrow\n";
+constexpr char kRootRules[] =
+    "   <RULES.AC> RUN AS ROOT, BUT <%s> CAN BE CHANGED BY %s: RUN AS THE BOARD'S USER, OR "
+    "GIVE IT TO ROOT, WRITABLE BY ROOT ALONE. NOTHING WAS CHANGED!!!\n";
+constexpr char kRuleWord[] =
+    "   <RULES.AC> LINE %s: <%s> IS NO RULE: WRITE A FILE NAME PATTERN, THEN KEEP, NEWEST N OR "
+    "DAYS N, THEN ANY AREAS. NOTHING WAS CHANGED!!!\n";
+constexpr char kRuleNumber[] =
+    "   <RULES.AC> LINE %s: <%s> GIVES NEWEST OR DAYS NO WHOLE NUMBER OF AT LEAST 1: WRITE ONE, "
+    "SUCH AS NEWEST 4. NOTHING WAS CHANGED!!!\n";
+constexpr char kRulePath[] =
+    "   <RULES.AC> LINE %s: <%s> HAS A PATH IN ITS PATTERN: WRITE THE FILE NAME ALONE, AND THE "
+    "AREA BEHIND THE RULE. NOTHING WAS CHANGED!!!\n";
+constexpr char kRuleArea[] =
+    "   <RULES.AC> LINE %s: <%s> IS NO AREA OF CONFIG.AC: WRITE AN AREA'S DIRECTORY AS "
+    "CONFIG.AC NAMES IT. NOTHING WAS CHANGED!!!\n";
+constexpr char kRuleDeathrow[] =
+    "   <RULES.AC> LINE %s: <%s> IS DEATHROW, WHICH NO RULE CULLS: TAKE IT OFF THE LINE. "
+    "NOTHING WAS CHANGED!!!\n";
+constexpr char kRulesNotPlain[] =
+    "   <RULES.AC> IS NO PLAIN FILE (A LINK, A DIRECTORY?): MAKE IT A FILE OF ITS OWN. NOTHING "
+    "WAS CHANGED!!!\n";
+constexpr char kRulesUnread[] = "   <RULES.AC> CANNOT BE READ (%s): NOTHING WAS CHANGED!!!\n";
+constexpr char kRulesLarge[] =
+    "   <RULES.AC> IS LARGER THAN 1 MIB, MORE THAN RULES NEED: NOTHING WAS CHANGED!!!\n";
 constexpr char kUser[] = "USER <%s>";
 constexpr char kEveryone[] = "EVERY USER";
 constexpr char kGroup[] = "ITS GROUP";
@@ -84,6 +108,11 @@ std::string rootsign(const config_t& c) {
   std::int64_t owner = -1;
   if (const std::string at = platform::redirectable(kConfigName, true, owner); !at.empty()) {
     return fillin(kRootConfig, at, whocan(at, owner));
+  }
+  if (c.rulesfile) {
+    if (const std::string at = platform::redirectable(kRulesName, true, owner); !at.empty()) {
+      return fillin(kRootRules, at, whocan(at, owner));
+    }
   }
   const auto through = [&](std::size_t line, const std::string& dir) {
     const std::string at = platform::redirectable(dir, false, owner);
@@ -183,6 +212,52 @@ std::string listingsign(const config_t& c) {
 }
 
 }  // namespace
+
+namespace {
+
+// The refusal of a rules file that cannot be taken as it stands, or empty.
+std::string ruleslipsign(const ruleslip_t& s) {
+  const std::string line = std::to_string(s.line);
+  switch (s.what) {
+    case ruleslip_t::why::none:
+      return "";
+    case ruleslip_t::why::word:
+      return fillin(kRuleWord, line, s.text);
+    case ruleslip_t::why::number:
+      return fillin(kRuleNumber, line, s.text);
+    case ruleslip_t::why::path:
+      return fillin(kRulePath, line, s.text);
+    case ruleslip_t::why::notplain:
+      return kRulesNotPlain;
+    case ruleslip_t::why::unreadable:
+      return fillin(kRulesUnread, upper(s.text));
+    case ruleslip_t::why::toolarge:
+      return kRulesLarge;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string rulesign(config_t& c) {
+  if (std::string sign = ruleslipsign(c.ruleslip); !sign.empty()) return sign;
+  // Each area a rule names is one of CONFIG.AC's, told by the file system's identity;
+  // deathrow is never one.
+  for (rule_t& r : c.rules) {
+    r.at.clear();
+    for (const std::string& word : r.areas) {
+      const std::string dir = asdirectory(word);
+      if (samedirectory(dir, c.deathrowdir)) {
+        return fillin(kRuleDeathrow, std::to_string(r.line), word);
+      }
+      std::size_t i = 0;
+      while (i < c.areadirs.size() && !samedirectory(c.areadirs[i], dir)) ++i;
+      if (i == c.areadirs.size()) return fillin(kRuleArea, std::to_string(r.line), word);
+      r.at.push_back(i);
+    }
+  }
+  return "";
+}
 
 std::string nestingnotes(const config_t& c) {
   std::string out;

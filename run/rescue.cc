@@ -201,7 +201,7 @@ int rescueone(const config_t& c, const std::string& name, const std::string& are
     return 1;
   }
   const auto i = static_cast<std::size_t>(at);
-  const area_t a{c.areadirs[i], c.arealimits[i], false};
+  const area_t a{c.areadirs[i], c.arealimits[i], false, i};
   held_t h;
   if (!openboth(c, a, fs, h, tell)) return 1;
   entries_t es;

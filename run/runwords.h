@@ -15,6 +15,8 @@ class runwords : public teller_t {
   void lookedup(const area_t& a, const listing_t& l, const entries_t& es,
                 const vfs::dirhandle& d) override;
   void analyzing(const areastats_t& stats) override;
+  // The transcript's lines are a cull's whoever sends it.
+  void ruled(const entries_t&, const plan_t&, const std::vector<rule_t>&) override {}
   void moving(const entry_t& e, bool kill) override;
   void moved(const entry_t& e, bool kill, move_t how, const std::string& path,
              const std::string& reason) override;

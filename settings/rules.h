@@ -28,11 +28,14 @@ struct rule_t {
 
 // Why a line is no rule; `line` and `text` say which line and what stands there.
 struct ruleslip_t {
-  enum class why { none, word, number, path, notplain };
+  enum class why { none, word, number, path, notplain, unreadable, toolarge };
   why what = why::none;
   std::size_t line = 0;
   std::string text;
 };
+
+// The most bytes a rules file may hold; a larger one is refused unread.
+inline constexpr std::int64_t kMostRulesBytes = std::int64_t{1} << 20;
 
 // Reads the rules of `bytes`; false, with `slip` saying the first line that is none.
 bool parserules(std::string_view bytes, std::vector<rule_t>& rules, ruleslip_t& slip);

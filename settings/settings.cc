@@ -205,7 +205,49 @@ int initialize(config_t& c, std::int64_t waitseconds, configteller& tell,
   }
   tell.done();
   runlock = std::move(f);
+  loadrules(c);
   return 0;
+}
+
+void loadrules(config_t& c) {
+  using why = ruleslip_t::why;
+  platform::fileinfo info;
+  const std::error_code there = platform::statpath(kRulesName, info);
+  if (there == std::errc::no_such_file_or_directory) return;
+  c.rulesfile = true;
+  c.ruleslip.what = why::unreadable;
+  if (there) {
+    c.ruleslip.text = there.message();
+    return;
+  }
+  // A link may lead anywhere, a pipe would wait: neither is read.
+  if (!info.regular) {
+    c.ruleslip.what = why::notplain;
+    return;
+  }
+  platform::file f;
+  std::error_code ec = platform::openfile(kRulesName, platform::openmode::read, f);
+  if (!ec) ec = platform::statfile(f, info);
+  if (!ec && !info.regular) {
+    c.ruleslip.what = why::notplain;
+    return;
+  }
+  if (!ec && info.length > kMostRulesBytes) {
+    c.ruleslip.what = why::toolarge;
+    return;
+  }
+  std::string bytes(static_cast<std::size_t>(ec ? 0 : info.length), '\0');
+  std::size_t have = 0;
+  for (std::size_t got = 1; !ec && have < bytes.size() && got > 0; have += got) {
+    ec = platform::readat(f, static_cast<std::int64_t>(have), bytes.data() + have,
+                          bytes.size() - have, got);
+  }
+  if (ec) {
+    c.ruleslip.text = ec.message();
+    return;
+  }
+  bytes.resize(have);
+  parserules(bytes, c.rules, c.ruleslip);
 }
 
 std::string numbersign(const config_t& c) {
@@ -241,8 +283,8 @@ std::string shiftsign(const config_t& c) {
 std::vector<area_t> areasof(const config_t& c) {
   std::vector<area_t> areas;
   for (std::size_t i = 0; i < c.areadirs.size(); ++i) {
-    areas.push_back(area_t{c.areadirs[i], c.arealimits[i], false});
+    areas.push_back(area_t{c.areadirs[i], c.arealimits[i], false, i});
   }
-  areas.push_back(area_t{c.deathrowdir, c.deathrowlmt, true});
+  areas.push_back(area_t{c.deathrowdir, c.deathrowlmt, true, c.areadirs.size()});
   return areas;
 }

@@ -10,6 +10,7 @@
 #include "platform/scan.h"
 #include "platform/textfile.h"
 #include "settings/configwords.h"
+#include "settings/rules.h"
 
 // The orders a listing is written in (CONFIG.AC's line 3): by name (NAME), youngest
 // first (AGE), oldest first (RAGE), or, for any other word, as the area is culled.
@@ -56,6 +57,9 @@ struct config_t {
   std::vector<std::string> areadirs;     // areas' directories, in file order
   std::vector<std::int64_t> arealimits;  // their limits in kilobytes; <= 0: none
   std::vector<numberslip_t> slips;       // number lines that held no plain number
+  bool rulesfile = false;                // RULES.AC is there
+  std::vector<rule_t> rules;             // its rules, in file order
+  ruleslip_t ruleslip;                   // why it cannot be taken, when it cannot
 };
 
 // One configured area as a run goes through it.
@@ -63,6 +67,7 @@ struct area_t {
   std::string dir;           // with its separator; empty: the current directory
   std::int64_t limitkb = 0;  // 0 or less: no limit
   bool deathrow = false;     // deathrow's own pass: whole listing managed, culls deleted
+  std::size_t at = 0;        // its place among CONFIG.AC's areas; deathrow's: theirs
 };
 // The configured areas in the order a run takes them: CONFIG.AC's, then deathrow
 // last, so that it finds every file the others move into it.
@@ -85,6 +90,10 @@ std::string shiftsign(const config_t& c);
 std::string numbersign(const config_t& c);
 // What the run takes each word standing where a number belongs for, a line each.
 std::string numbernotes(const config_t& c);
+
+// Reads RULES.AC, when it is there, into `c`: its rules, or why they cannot be
+// taken (a link or no plain file, unreadable, too large, a line that is no rule).
+void loadrules(config_t& c);
 
 // Fills `c` from configuration text; lines the text lacks leave their fields as
 // they are. The lines read go into `lines` when given.

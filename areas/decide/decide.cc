@@ -7,8 +7,50 @@
 
 #include "areas/decide/list.h"
 
+namespace {
+
+// The cull where rules speak: theirs first, then the limit's, all in cull order.
+void decideruled(const entries_t& es, std::int64_t limitkb, std::int64_t maxkill,
+                 const ruling_t& ruling, plan_t& plan) {
+  sortindices(es.at.get(), plan.kept, plan.listorder);
+  std::vector<bool> leaves(plan.kept.size(), false);
+  std::int64_t counted = 0;
+  const auto take = [&](std::size_t k) {
+    leaves[k] = true;
+    takestats(plan.stats, es.at[plan.kept[k]]);
+    ++counted;
+  };
+  for (std::size_t k = 0; k < plan.kept.size() && counted < maxkill; ++k) {
+    if (ruling.verdict[plan.kept[k]] == ruled_t::leave) take(k);
+  }
+  for (std::size_t k = 0; k < plan.kept.size(); ++k) {
+    if (limitkb <= 0 || plan.stats.size <= limitkb || counted >= maxkill) break;
+    if (leaves[k]) continue;
+    if (ruling.verdict[plan.kept[k]] == ruled_t::keep) {
+      plan.passedover.push_back(plan.kept[k]);
+      plan.passedoverby.push_back(ruling.by[plan.kept[k]]);
+      continue;
+    }
+    take(k);
+  }
+  std::vector<std::uint32_t> stay;
+  for (std::size_t k = 0; k < plan.kept.size(); ++k) {
+    const std::uint32_t i = plan.kept[k];
+    if (!leaves[k]) {
+      stay.push_back(i);
+      continue;
+    }
+    plan.leaving.push_back(i);
+    plan.leavingby.push_back(ruling.verdict[i] == ruled_t::leave ? ruling.by[i] : -1);
+  }
+  plan.kept = std::move(stay);
+}
+
+}  // namespace
+
 void decide(const entries_t& es, const areastats_t& stats, std::int64_t limitkb,
-            std::int64_t maxkill, bool deathrow, plan_t& plan, std::int64_t arrivedkb) {
+            std::int64_t maxkill, bool deathrow, plan_t& plan, std::int64_t arrivedkb,
+            const ruling_t* ruling) {
   // Oldest credited age first, so the cull takes those; deathrow in its listing
   // order, arrivals appended at its end, so its cull takes what came first.
   plan = plan_t{};
@@ -17,6 +59,10 @@ void decide(const entries_t& es, const areastats_t& stats, std::int64_t limitkb,
   plan.stats = stats;
   plan.kept.resize(es.count);
   for (std::size_t i = 0; i < es.count; ++i) plan.kept[i] = static_cast<std::uint32_t>(i);
+  if (!deathrow && ruling != nullptr && ruling->any) {
+    decideruled(es, limitkb, maxkill, *ruling, plan);
+    return;
+  }
   // An area within its limit culls nothing: its list is sorted only as it is written.
   if (limitkb <= 0 || plan.stats.size <= limitkb) {
     plan.sorted = plan.queue;
@@ -40,6 +86,7 @@ void decide(const entries_t& es, const areastats_t& stats, std::int64_t limitkb,
   // first, so that deathrow's queue holds a night's arrivals oldest first too; deathrow
   // deletes its queue's front first.
   plan.leaving.assign(plan.kept.begin(), plan.kept.begin() + static_cast<std::ptrdiff_t>(culled));
+  plan.leavingby.assign(culled, -1);
   plan.kept.erase(plan.kept.begin(), plan.kept.begin() + static_cast<std::ptrdiff_t>(culled));
 }
 

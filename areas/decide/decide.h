@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "areas/decide/ruling.h"
 #include "areas/lookup/ageing.h"
 
 // Decide: which entries leave, in the order they are handed over.
@@ -13,9 +14,12 @@ struct plan_t {
   // (`sorted` false), until writeorder sorts it as it is written.
   std::vector<std::uint32_t> kept;
   bool sorted = true;
-  std::vector<std::uint32_t> leaving;   // culled, in the order of their transfers
-  areastats_t stats;                    // of the kept entries, then the transfers
-  order_t listorder = order_t::oldest;  // the list order while reading and culling
+  std::vector<std::uint32_t> leaving;      // culled, in the order of their transfers
+  std::vector<std::int32_t> leavingby;     // for each, the rule that culls it; -1: the limit
+  std::vector<std::uint32_t> passedover;   // kept by a rule where the limit would take it
+  std::vector<std::int32_t> passedoverby;  // for each, the rule that keeps it
+  areastats_t stats;                       // of the kept entries, then the transfers
+  order_t listorder = order_t::oldest;     // the list order while reading and culling
   // Deathrow is a queue: its entries in listing order, the files that arrived first
   // first, never re-sorted, so that its cull deletes what has waited longest.
   bool queue = false;
@@ -23,8 +27,12 @@ struct plan_t {
 // Deathrow (`deathrow`) deletes while over its limit, its queue's front first, until it
 // has deleted `arrivedkb` kilobytes, what arrived this run, and then at most `maxkill`
 // files more; an area culls at most `maxkill`.
+// With `ruling` (an ordinary area's, from RULES.AC) the rules' culls come first, in
+// cull order, as far as maxkill allows; the limit's cull takes what is left of it and
+// passes over what a rule keeps.
 void decide(const entries_t& es, const areastats_t& stats, std::int64_t limitkb,
-            std::int64_t maxkill, bool deathrow, plan_t& plan, std::int64_t arrivedkb = 0);
+            std::int64_t maxkill, bool deathrow, plan_t& plan, std::int64_t arrivedkb = 0,
+            const ruling_t* ruling = nullptr);
 // What became of a culled entry: its file left (moved, or deleted from deathrow),
 // stayed where it was, or was gone by the time it was to leave.
 enum class left_t { left, stayed, gone };
