@@ -60,10 +60,17 @@ class forecastwords : public quietwords {
     before = stats;
   }
   void moving(const entry_t& e, bool) override { culled.emplace_back(e.diskname()); }
+  void ruled(const entries_t& es, const plan_t& plan, const std::vector<rule_t>&) override {
+    for (std::size_t k = 0; k < plan.leaving.size(); ++k) {
+      if (plan.leavingby[k] >= 0)
+        byrule.emplace_back(es.at[plan.leaving[k]].diskname(), plan.leavingby[k]);
+    }
+  }
 
   bool analyzed = false;
   areastats_t before;
   std::vector<std::string> culled;
+  std::vector<std::pair<std::string, std::int32_t>> byrule;  // culled by a rule
 };
 
 // What the next run would do with the rescued file in area `a`: the run's pass over
@@ -77,6 +84,12 @@ void forecast(const config_t& c, const area_t& a, const std::string& name, rescu
   if (!words.analyzed) return;
   const std::int64_t over = a.limitkb > 0 ? satsub(words.before.size, a.limitkb) : 0;
   if (std::find(words.culled.begin(), words.culled.end(), name) != words.culled.end()) {
+    for (const auto& [n, k] : words.byrule) {
+      if (n == name) {
+        tell.forecastrule(name, c.rules[static_cast<std::size_t>(k)]);
+        return;
+      }
+    }
     tell.forecast(forecast_t::cullsagain, name, over);
     return;
   }

@@ -27,6 +27,9 @@ constexpr char kCullsAgain[] =
 constexpr char kOver[] =
     "   the next run keeps <%s>, but its area is %sKb over its limit: older files go first\n";
 constexpr char kKeeps[] = "   the next run keeps <%s>: its area is within its limit\n";
+constexpr char kRuleTakes[] =
+    "   the next run would cull <%s> again: line %s of RULES.AC takes it (it is an upload then, "
+    "dated as it is unless touchdate is 1)\n";
 }  // namespace
 
 void rescuewords::heading(const std::string& name) { platform::say(fillin(kHeading, name)); }
@@ -81,6 +84,10 @@ void rescuewords::forecast(forecast_t what, const std::string& name, std::int64_
       platform::say(fillin(kKeeps, name));
       break;
   }
+}
+
+void rescuewords::forecastrule(const std::string& name, const rule_t& r) {
+  platform::say(fillin(kRuleTakes, name, std::to_string(r.line) + " <" + r.text + ">"));
 }
 
 void rescuewords::noted(const std::string& text) { platform::say(text); }

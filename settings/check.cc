@@ -81,6 +81,10 @@ std::string configsummary(const config_t& c) {
   for (std::size_t i = 0; i < c.areadirs.size(); ++i) {
     s += fillin(kRow, "area     ", c.areadirs[i] + "  " + limit(c.arealimits[i]));
   }
+  // RULES.AC's rules, where it is there: each as written, with its line.
+  for (const rule_t& r : c.rules) {
+    s += fillin(kRow, "rule     ", r.text + "  (line " + std::to_string(r.line) + " of RULES.AC)");
+  }
   return s;
 }
 

@@ -193,4 +193,34 @@ TEST(Rules, SlipsTouchNothing) {
 #endif
 }
 
+TEST(Rules, RescueForesaysARuleTakesItAgain) {
+  static const struct {
+    const char* name;
+    const char* touchdate;
+    const char* said;
+  } cases[] = {
+      {"dated as it was", "0",
+       "   the next run would cull <OLD.ZIP> again: line 1 <OLD.ZIP days 30> of RULES.AC takes "
+       "it (it is an upload then, dated as it is unless touchdate is 1)\n"},
+      {"stamped today", "1", "   the next run keeps <OLD.ZIP>: its area is within its limit\n"},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch board(".");
+    ruleboard(board.path, 0, 9, {}, "OLD.ZIP days 30\r\n");
+    writefile(board.path + "CONFIG.AC", std::string("3\r\n[  ]\r\nNAME\r\n") + c.touchdate +
+                                            "\r\n9\r\nr.txt\r\nDR/ 0\r\nA/ 0\r\nB/ 0\r\n");
+    writefile(board.path + "A/FILES.BBS", std::string(kMarker) + kUploads);
+    writefile(board.path + "DR/FILES.BBS", kDeathrowMarker + std::string("OLD.ZIP [  ] old\r\n"));
+    writefile(board.path + "DR/OLD.ZIP", "old");
+    testing_board::setage(board.path + "DR/OLD.ZIP", 90);
+    std::string out;
+    EXPECT_EQ(
+        testing_board::runin(board.path, testing_board::quote(kExe) + " --rescue OLD.ZIP A/", out),
+        0)
+        << c.name << "\n"
+        << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << c.name << "\n" << out;
+  }
+}
+
 }  // namespace
