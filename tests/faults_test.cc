@@ -4,10 +4,12 @@
 // leaves no leftover behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "areas/pass.h"
+#include "run/refusal.h"
 #include "tests/board.h"
 #include "vfs/faulty.h"
 #include "vfs/foreseen.h"
@@ -35,8 +37,8 @@ std::string wordsof(const boardfile& f) { return std::string("about ") + f.name;
 
 // Makes the board under `root`: area A over its limit with an upload and a re-upload
 // of a file listed above, B with a lower-case listing in LF line ends, deathrow
-// holding one file.
-config_t makeboard(const std::string& root, std::int64_t deathrowlimit) {
+// holding one file; `rules`: a rule keeps A's oldest file, another culls B's oldest.
+config_t makeboard(const std::string& root, std::int64_t deathrowlimit, bool rules = false) {
   for (const char* d : {"A/", "B/", "DR/"}) testing_board::makedir(root + d);
   for (const boardfile& f : kFiles) {
     writefile(root + f.dir + f.name, std::string(20 * 1024, f.name[0]));
@@ -58,6 +60,11 @@ config_t makeboard(const std::string& root, std::int64_t deathrowlimit) {
   platform::readfrom(r, text);
   config_t c;
   loadconfig(r, c);
+  if (rules) {
+    ruleslip_t slip;
+    parserules("OLD1.ZIP keep\r\nb?.arc days 55 " + root + "B/\r\n", c.rules, slip);
+    EXPECT_EQ(rulesign(c), "");
+  }
   return c;
 }
 
@@ -119,9 +126,10 @@ void runon(vfs::filesystem& fs, const config_t& c) {
 }
 
 TEST(Faults, NothingIsLostAtAnyStop) {
-  for (const std::int64_t deathrowlimit : {0, 30}) {
+  for (const auto& [deathrowlimit, rules] :
+       {std::pair<std::int64_t, bool>{0, false}, {30, false}, {30, true}}) {
     testing_board::scratch root;
-    const config_t c = makeboard(root.path, deathrowlimit);
+    const config_t c = makeboard(root.path, deathrowlimit, rules);
     std::size_t calls = 0;
     {
       foreseenfs clean;
@@ -129,6 +137,14 @@ TEST(Faults, NothingIsLostAtAnyStop) {
       runon(counted, c);
       calls = counted.calls();
       ASSERT_EQ(wrongs(clean, root.path, true, deathrowlimit > 0), "");
+      // The rules spoke: A's oldest stayed, B's oldest went.
+      const seen_t s = look(clean, root.path);
+      const auto has = [&](const std::string& path) {
+        return std::any_of(s.files.begin(), s.files.end(),
+                           [&](const auto& f) { return f.first == path; });
+      };
+      EXPECT_EQ(has("A/OLD1.ZIP"), rules);
+      EXPECT_EQ(has("B/b2.arc"), !rules);
     }
     ASSERT_GT(calls, 50u);
     for (std::size_t n = 1; n <= calls; ++n) {
@@ -143,38 +159,42 @@ TEST(Faults, NothingIsLostAtAnyStop) {
       runon(machine, c);
       const std::string after = wrongs(machine, root.path, true, deathrowlimit > 0);
       EXPECT_EQ(stopped + after, "")
-          << "stopped at call " << n << " of " << calls << ", deathrow's limit " << deathrowlimit;
+          << "stopped at call " << n << " of " << calls << ", deathrow's limit " << deathrowlimit
+          << (rules ? ", with rules" : "");
     }
   }
 }
 
 TEST(Faults, NothingIsLostWhenACallFails) {
-  testing_board::scratch root;
-  const config_t c = makeboard(root.path, 30);
-  foreseenfs clean;
-  faultyfs counted(clean);
-  runon(counted, c);
-  int failed = 0;
-  for (std::size_t k = 0; k < static_cast<std::size_t>(vfs::call::count); ++k) {
-    const auto kind = static_cast<vfs::call>(k);
-    for (std::size_t n = 1; n <= counted.calls(kind); ++n) {
-      for (const std::errc error : {std::errc::io_error, std::errc::no_space_on_device}) {
-        foreseenfs machine;
-        {
-          faultyfs failing(machine);
-          failing.failat(kind, n, error);
-          runon(failing, c);
+  for (const bool rules : {false, true}) {
+    testing_board::scratch root;
+    const config_t c = makeboard(root.path, 30, rules);
+    foreseenfs clean;
+    faultyfs counted(clean);
+    runon(counted, c);
+    int failed = 0;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(vfs::call::count); ++k) {
+      const auto kind = static_cast<vfs::call>(k);
+      for (std::size_t n = 1; n <= counted.calls(kind); ++n) {
+        for (const std::errc error : {std::errc::io_error, std::errc::no_space_on_device}) {
+          foreseenfs machine;
+          {
+            faultyfs failing(machine);
+            failing.failat(kind, n, error);
+            runon(failing, c);
+          }
+          const std::string failedrun = wrongs(machine, root.path, false, true);
+          runon(machine, c);
+          EXPECT_EQ(failedrun + wrongs(machine, root.path, true, true), "")
+              << "call " << n << " of kind " << k
+              << " failed: " << std::make_error_code(error).message()
+              << (rules ? ", with rules" : "");
+          ++failed;
         }
-        const std::string failedrun = wrongs(machine, root.path, false, true);
-        runon(machine, c);
-        EXPECT_EQ(failedrun + wrongs(machine, root.path, true, true), "")
-            << "call " << n << " of kind " << k
-            << " failed: " << std::make_error_code(error).message();
-        ++failed;
       }
     }
+    EXPECT_GT(failed, 100);
   }
-  EXPECT_GT(failed, 100);
 }
 
 }  // namespace
