@@ -46,10 +46,12 @@ std::string heldin(const std::string& root, std::int64_t since) {
 // passes said.
 std::string runpasses(const std::string& root, std::size_t threads,
                       std::size_t held = kLookaheadHeld) {
-  const config_t settings = settingsof(root);
+  config_t settings = settingsof(root);
   std::error_code ec;
   const fs::path back = fs::current_path(ec);
   fs::current_path(root, ec);
+  loadrules(settings);
+  EXPECT_EQ(rulesign(settings), "") << root;
   diskfs disk;
   runwords words;
   board_t board(disk, words);
@@ -81,6 +83,8 @@ TEST(Lookahead, ChangesNothingButTheTime) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       testing_board::scratch alone, ahead;
       randomboard(alone.path, n);
+      // Every fourth board with rules by name.
+      if (n % 4 == 0) randomrules(alone.path, n);
       // Areas configured again, one spelt another way, and more areas to warm.
       if (n % 3 == 0) {
         std::string config = readfile(alone.path + "CONFIG.AC");

@@ -147,18 +147,21 @@ TEST(Preview, TableShowsNamesAsTheTranscriptDoes) {
 }
 
 TEST(Preview, AgreesWithTheRunOnRandomBoards) {
-  // The preview's plan and listings against what the run then does, on 1000 boards.
+  // The preview's plan and listings against what the run then does, on 1000 boards
+  // and 300 with rules.
   int agreed = 0;
 #ifdef _WIN32
   // Each run is a Windows process started under Wine, which takes a good part of a
   // second: fewer boards there, the same ones.
-  constexpr unsigned kBoards = 60;
+  constexpr unsigned kBoards = 60, kRuleBoards = 20;
 #else
-  constexpr unsigned kBoards = 1000;
+  constexpr unsigned kBoards = 1000, kRuleBoards = 300;
 #endif
-  for (unsigned n = 1; n <= kBoards; ++n) {
+  // The boards, then boards with rules by name.
+  for (unsigned n = 1; n <= kBoards + kRuleBoards; ++n) {
     testing_board::scratch board(".");
-    randomboard(board.path, n);
+    randomboard(board.path, n > kBoards ? n - kBoards : n);
+    if (n > kBoards) randomrules(board.path, n - kBoards);
     std::string preview;
     std::vector<arearow_t> rows;
     const auto foreseen = foresee(board.path, &preview, &rows);
@@ -185,7 +188,7 @@ TEST(Preview, AgreesWithTheRunOnRandomBoards) {
       ADD_FAILURE() << "board " << n << "\n" << why << "\n" << summary << preview << run;
     }
   }
-  EXPECT_EQ(agreed, static_cast<int>(kBoards));
+  EXPECT_EQ(agreed, static_cast<int>(kBoards + kRuleBoards));
 }
 
 TEST(Preview, WarnsOfLikelyMistakes) {

@@ -23,6 +23,7 @@
 #include "areas/read/listing.h"
 #include "areas/read/listingname.h"
 #include "run/previewwords.h"
+#include "run/refusal.h"
 #include "run/summary.h"
 #include "tests/board.h"
 #include "vfs/foreseen.h"
@@ -267,10 +268,13 @@ inline config_t settingsof(const std::string& root) {
 // Also the summary's rows, where `rows` is given.
 inline std::vector<std::pair<std::string, std::string>> foresee(
     const std::string& root, std::string* said = nullptr, std::vector<arearow_t>* rows = nullptr) {
-  const config_t settings = settingsof(root);
+  config_t settings = settingsof(root);
   std::error_code ec;
   const fs::path back = fs::current_path(ec);
   fs::current_path(root, ec);
+  // RULES.AC, read and matched to the areas as the programs do.
+  loadrules(settings);
+  EXPECT_EQ(rulesign(settings), "") << root;
   foreseenfs foreseen;
   previewwords words;
   previewfacts facts(words, words, settings);
@@ -306,6 +310,35 @@ inline std::vector<std::pair<std::string, std::string>> foresee(
 
 // A random board numbered `n`: two areas and deathrow, listings with missing names,
 // names in another case, duplicates, continuation lines and uploads.
+// A RULES.AC of one to three rules for the random board `n`: patterns of its names,
+// every kind, for every area or for A or B alone.
+inline void randomrules(const std::string& root, unsigned n) {
+  std::mt19937 rng(n * 7919u + 1u);
+  const auto pick = [&rng](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+  };
+  static const char* const kPatterns[] = {"F?.ZIP", "*.ARC", "f1.zip", "LONG*", "*", "F[1].ZIP"};
+  static const char* const kScopes[] = {"", " A/", " B/", " ./A B"};
+  std::string rules = "; random rules\r\n";
+  for (int k = pick(1, 3); k > 0; --k) {
+    rules += kPatterns[pick(0, 5)];
+    switch (pick(0, 2)) {
+      case 0:
+        rules += " keep";
+        break;
+      case 1:
+        rules += " newest " + std::to_string(pick(1, 3));
+        break;
+      default:
+        rules += " days " + std::to_string(pick(1, 3000));
+        break;
+    }
+    rules += kScopes[pick(0, 3)];
+    rules += pick(0, 1) ? "\r\n" : "\n";
+  }
+  writefile(root + "RULES.AC", rules);
+}
+
 inline void randomboard(const std::string& root, unsigned n) {
   std::mt19937 rng(n);
   const auto pick = [&rng](int lo, int hi) {

@@ -97,6 +97,9 @@ class Board:
                     f"{self.dr} 20\r\nA/ 16\r\nB/ 0\r\nC/ 12\r\n"
                 ).encode()
             )
+        # Rules by name: A's oldest file kept whatever the limit, B's oldest of four gone.
+        with open(self.path("RULES.AC"), "wb") as f:
+            f.write(b"; the test board's rules\r\nA11.ZIP keep A/\r\nB?.ZIP newest 3 B/\r\n")
         head = " ==== Test board ====\r\n"
         # A: 12 files, 4 over the limit, and a line whose file is gone.
         lines = [head, MARKER, " old statistics line\r\n", " ---\r\n", "\r\n"]

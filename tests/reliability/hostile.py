@@ -90,7 +90,7 @@ def hostile_names(exe):
             fails.append(f"hostile names: exited {status}")
         # A root run reads whether the kernel guards hard links, and nothing else outside.
         allowed = [os.path.join(root, d) for d in ("A", "DR")] + [
-            os.path.join(root, n) for n in ("CONFIG.AC", "AREACULL.$$$", "REPORT.TXT")] + [
+            os.path.join(root, n) for n in ("CONFIG.AC", "RULES.AC", "AREACULL.$$$", "REPORT.TXT")] + [
             "/proc/sys/fs/protected_hardlinks"]
         checked = 0
         for line in open(trace, encoding="latin-1").read().splitlines():
