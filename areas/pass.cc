@@ -238,7 +238,7 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, ar
   ruling_t ruling;
   if (!a.deathrow && !c.rules.empty()) ruling = rulings(es, c.rules, a.at);
   decide(es, stats, a.limitkb, c.maxkill, a.deathrow, plan, a.deathrow ? b.arrivedkb : 0, &ruling);
-  if (ruling.any) tell.ruled(es, plan, c.rules);
+  if (!a.deathrow && !c.rules.empty()) tell.ruled(es, plan, c.rules);
   std::vector<left_t> done;
   bool failed = false;
   for (std::uint32_t i : plan.leaving) {

@@ -69,9 +69,9 @@ class teller_t {
                         const vfs::dirhandle& d) = 0;
   // The entries as aged, before any leaves.
   virtual void analyzing(const areastats_t& stats) = 0;
-  // Where RULES.AC's rules speak in the area: the plan they made with the limit,
-  // which rule sends each leaving entry (plan_t::leavingby) and what the limit
-  // passed over.
+  // Where RULES.AC holds rules, in each area: the plan they made with the limit,
+  // which rule (or the limit) sends each leaving entry (plan_t::leavingby), and what
+  // the limit passed over.
   virtual void ruled(const entries_t& es, const plan_t& plan, const std::vector<rule_t>& rules) = 0;
   // A transfer of `e` begins, and ends as `how` says; `path` and `reason` as it names
   // them (the name held, the directory unread, the listing, the copy left). One that

@@ -23,6 +23,7 @@ constexpr char kMove[] = "   would move <%s> to deathrow\n";
 constexpr char kRuleOf[] = "   rule <%s> of line %s";
 constexpr char kRuleSends[] = " would send <%s> to deathrow\n";
 constexpr char kRuleKeeps[] = " keeps <%s>, which the limit would take\n";
+constexpr char kLimitSends[] = "   the limit would send <%s> to deathrow\n";
 constexpr char kMoveFails[] = "   would keep <%s>: deathrow already holds a file of that name\n";
 constexpr char kKill[] = "   would delete <%s>\n";
 constexpr char kPutBack[] =
@@ -169,8 +170,9 @@ void previewwords::ruled(const entries_t& es, const plan_t& plan,
     return fillin(kRuleOf, r.text, std::to_string(r.line));
   };
   for (std::size_t k = 0; k < plan.leaving.size(); ++k) {
-    if (plan.leavingby[k] < 0) continue;
-    platform::say(rule(plan.leavingby[k]) + fillin(kRuleSends, es.at[plan.leaving[k]].name()));
+    const std::string_view name = es.at[plan.leaving[k]].name();
+    platform::say(plan.leavingby[k] < 0 ? fillin(kLimitSends, name)
+                                        : rule(plan.leavingby[k]) + fillin(kRuleSends, name));
   }
   for (std::size_t k = 0; k < plan.passedover.size(); ++k) {
     platform::say(rule(plan.passedoverby[k]) +

@@ -119,7 +119,8 @@ TEST(Rules, CullByName) {
        "NODEDIFF.* days 30\r\n",
        {"AREA.NFO", "NODEDIFF.A35"},
        false,
-       nullptr},
+       "   the limit would send <AREA.NFO> to deathrow\n"
+       "   rule <NODEDIFF.* days 30> of line 1 would send <NODEDIFF.A35> to deathrow\n"},
   };
   for (const auto& c : cases) {
     testing_board::scratch board(".");
