@@ -226,9 +226,13 @@ void loadrules(config_t& c) {
     return;
   }
   platform::file f;
+  const platform::fileinfo looked = info;
   std::error_code ec = platform::openfile(kRulesName, platform::openmode::read, f);
   if (!ec) ec = platform::statfile(f, info);
-  if (!ec && !info.regular) {
+  // What was opened is the file looked at, not a link put in its place meanwhile.
+  const bool same = (looked.volume | looked.index) == 0 ||
+                    (looked.volume == info.volume && looked.index == info.index);
+  if (!ec && (!info.regular || !same)) {
     c.ruleslip.what = why::notplain;
     return;
   }
