@@ -1792,9 +1792,11 @@ TEST(Runs, SparseFilesCostWhatTheyHold) {
     ASSERT_EQ(testing_board::runin(board.path + "A", make, out), 0) << out;
     if (c.twin) {
       // Dated from the area's file itself: "400 days ago" twice may fall a second apart.
-      const std::string twin = "printf 'the start' > BIG.ZIP && truncate -s " +
-                               std::string(c.size) + " BIG.ZIP && touch -r " +
-                               testing_board::quote(board.path + "A/BIG.ZIP") + " BIG.ZIP";
+      const std::string twin =
+          "printf 'the start' > BIG.ZIP && truncate -s " + std::string(c.size) +
+          " BIG.ZIP && touch -r " +
+          testing_board::quote(std::filesystem::absolute(board.path + "A/BIG.ZIP").string()) +
+          " BIG.ZIP";
       ASSERT_EQ(testing_board::runin(drdir, twin, out), 0) << out;
     }
     const std::int64_t dated = testing_board::mtimeof(board.path + "A/BIG.ZIP");
