@@ -250,10 +250,12 @@ std::string rulesign(config_t& c) {
       if (samedirectory(dir, c.deathrowdir)) {
         return fillin(kRuleDeathrow, std::to_string(r.line), word);
       }
-      std::size_t i = 0;
-      while (i < c.areadirs.size() && !samedirectory(c.areadirs[i], dir)) ++i;
-      if (i == c.areadirs.size()) return fillin(kRuleArea, std::to_string(r.line), word);
-      r.at.push_back(i);
+      // A directory configured twice is each of its lines.
+      const std::size_t had = r.at.size();
+      for (std::size_t i = 0; i < c.areadirs.size(); ++i) {
+        if (samedirectory(c.areadirs[i], dir)) r.at.push_back(i);
+      }
+      if (r.at.size() == had) return fillin(kRuleArea, std::to_string(r.line), word);
     }
   }
   return "";

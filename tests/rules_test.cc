@@ -145,6 +145,23 @@ TEST(Rules, CullByName) {
   }
 }
 
+TEST(Rules, AScopeIsEveryLineOfItsDirectory) {
+  // A/ configured twice, the second time spelt ./A: a rule for A/ speaks in both
+  // passes, each within its maxkill of 1.
+  testing_board::scratch board(".");
+  ruleboard(board.path, 0, 1,
+            {{"NODELIST.A10", 1, 50, 0}, {"NODELIST.A20", 1, 40, 0}, {"NODELIST.A30", 1, 30, 0}},
+            "NODELIST.* newest 1 A/\r\n");
+  writefile(board.path + "CONFIG.AC",
+            "3\r\n[  ]\r\nNAME\r\n0\r\n1\r\nr.txt\r\nDR/ 0\r\nA/ 0\r\n./A 0\r\n");
+  int status = -1;
+  const std::string transcript = runonce(board.path, status);
+  EXPECT_EQ(status, 0) << transcript;
+  EXPECT_EQ(named(transcript, "   moving file <", "- done"),
+            (std::vector<std::string>{"NODELIST.A10", "NODELIST.A20"}))
+      << transcript;
+}
+
 TEST(Rules, SlipsTouchNothing) {
   static const struct {
     const char* name;
