@@ -164,12 +164,16 @@ std::error_code syncfile(const file& f);
 // Whether the file system `f` is on keeps dates only to two seconds (FAT: vfat,
 // msdos, exfat), so that a copy's date may differ from its original's.
 bool coarsedates(const file& f);
-// Whether the file system `f` is on gives a file a second name (a hard link): FAT
-// does not.
-bool keepssecondnames(const file& f);
-// Whether the directory `f` finds a name in any case of a-z: Windows always, on
-// POSIX FAT and a directory that folds case (ext4's casefold).
-bool foldsnames(const file& f);
+// What the file system under the directory `f` keeps, each fact told on its own, in
+// one look at the file system.
+struct fsfacts {
+  bool twoseconds = false;  // dates to two seconds, as coarsedates tells
+  bool secondnames = true;  // a file can be given a second name (a hard link): not on FAT
+  // A name found in any case of a-z: Windows always; on POSIX FAT, and a directory
+  // that folds case (ext4's casefold).
+  bool folds = false;
+};
+fsfacts factsof(const file& f);
 // Sets the last-write time through the handle, leaving the access time alone.
 std::error_code setmtime(const file& f, std::int64_t mtime);
 // Sets both times, as a copy that must look like its original needs.

@@ -477,19 +477,21 @@ bool onfat(const file& f) {
 
 bool coarsedates(const file& f) { return onfat(f); }
 
-bool keepssecondnames(const file& f) {
-  if (onfat(f)) return false;
+fsfacts factsof(const file& f) {
+  fsfacts facts;
+  if (onfat(f)) {
+    facts.twoseconds = true;
+    facts.secondnames = false;
+    facts.folds = true;
+    return facts;
+  }
   const long most = ::fpathconf(f.fd, _PC_LINK_MAX);
-  return most < 0 || most > 1;
-}
-
-bool foldsnames(const file& f) {
-  if (onfat(f)) return true;
+  facts.secondnames = most < 0 || most > 1;
 #ifdef FS_CASEFOLD_FL
   int flags = 0;
-  if (::ioctl(f.fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0) return true;
+  facts.folds = ::ioctl(f.fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
 #endif
-  return false;
+  return facts;
 }
 
 std::error_code setmtime(const file& f, std::int64_t mtime) {

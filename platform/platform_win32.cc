@@ -230,26 +230,23 @@ std::error_code closefile(file& f) {
   return ok();
 }
 
-bool coarsedates(const file& f) {
+fsfacts factsof(const file& f) {
+  // The system's calls find names in any case, whatever the volume keeps.
+  fsfacts facts;
+  facts.folds = true;
   wchar_t type[MAX_PATH + 1] = {};
-  if (!::GetVolumeInformationByHandleW(f.fd, nullptr, 0, nullptr, nullptr, nullptr, type,
+  DWORD flags = 0;
+  if (!::GetVolumeInformationByHandleW(f.fd, nullptr, 0, nullptr, nullptr, &flags, type,
                                        MAX_PATH + 1)) {
-    return false;
+    return facts;
   }
   const std::wstring t(type);
-  return t.rfind(L"FAT", 0) == 0 || t == L"exFAT";
+  facts.twoseconds = t.rfind(L"FAT", 0) == 0 || t == L"exFAT";
+  facts.secondnames = (flags & FILE_SUPPORTS_HARD_LINKS) != 0;
+  return facts;
 }
 
-bool keepssecondnames(const file& f) {
-  DWORD flags = 0;
-  if (!::GetVolumeInformationByHandleW(f.fd, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
-    return true;
-  }
-  return (flags & FILE_SUPPORTS_HARD_LINKS) != 0;
-}
-
-// The system's calls find names in any case, whatever the volume keeps.
-bool foldsnames(const file&) { return true; }
+bool coarsedates(const file& f) { return factsof(f).twoseconds; }
 
 std::error_code statfile(const file& f, fileinfo& info) {
   BY_HANDLE_FILE_INFORMATION bh;

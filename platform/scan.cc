@@ -1,6 +1,7 @@
 // The number scanner.
 #include "platform/scan.h"
 
+#include <charconv>
 #include <limits>
 
 bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value) {
@@ -28,4 +29,10 @@ bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value) {
   value = v;
   pos = i;
   return true;
+}
+
+bool wholenumber(std::string_view text, std::int64_t& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
 }

@@ -10,6 +10,9 @@ inline bool isspacechar(char c) {
   // TAB, LF, VT, FF and CR are the codes 9 to 13.
   return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
+// Whether `text` is a whole number alone, digits and nothing else, within the 64-bit
+// range; `value` receives it.
+bool wholenumber(std::string_view text, std::int64_t& value);
 // Skips white space at `pos`, then reads a decimal integer with optional sign,
 // clamped to the 64-bit range. False, with `pos` and `value` untouched, when none.
 bool scanint(std::string_view text, std::size_t& pos, std::int64_t& value);

@@ -2,7 +2,7 @@
 // its two.
 #include "run/args.h"
 
-#include <charconv>
+#include "platform/scan.h"
 
 namespace {
 constexpr std::string_view kWait = "--wait";
@@ -10,13 +10,6 @@ constexpr std::string_view kRescue = "--rescue";
 
 bool ishelp(std::string_view a) { return a == "--help" || a == "-h"; }
 bool isversion(std::string_view a) { return a == "--version" || a == "-V"; }
-
-// A whole number of digits alone, in range.
-bool wholenumber(std::string_view s, std::int64_t& v) {
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  return ec == std::errc() && end == s.data() + s.size();
-}
 
 // Takes the first `--wait SECONDS` out of `args`; false when SECONDS is missing or
 // no whole number. Given twice, the second is refused as an unknown argument.

@@ -1,9 +1,8 @@
 // The rules file read into rules, and names matched against their patterns.
 #include "settings/rules.h"
 
-#include <charconv>
-
 #include "platform/fold.h"
+#include "platform/scan.h"
 
 namespace {
 
@@ -12,11 +11,9 @@ bool blank(char c) { return c == ' ' || c == '\t'; }
 // The line without its comment: from a `;` that opens it (blanks aside) or follows a
 // blank.
 std::string_view uncommented(std::string_view line) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != ';') continue;
-    bool opens = true;
-    for (std::size_t k = 0; k < i && opens; ++k) opens = blank(line[k]);
-    if (opens || blank(line[i - 1])) return line.substr(0, i);
+  const std::size_t first = line.find_first_not_of(" \t");
+  for (std::size_t i = line.find(';'); i != std::string_view::npos; i = line.find(';', i + 1)) {
+    if (i == first || blank(line[i - 1])) return line.substr(0, i);
   }
   return line;
 }
@@ -35,11 +32,7 @@ std::vector<std::string_view> fieldsof(std::string_view line) {
 }
 
 // A whole number of at least 1, digits alone, in range.
-bool count(std::string_view s, std::int64_t& v) {
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  return ec == std::errc() && end == s.data() + s.size() && v >= 1;
-}
+bool count(std::string_view s, std::int64_t& v) { return wholenumber(s, v) && v >= 1; }
 
 // Reads one line's fields into `r`; the slip's kind when it is no rule.
 ruleslip_t::why readrule(const std::vector<std::string_view>& f, rule_t& r) {

@@ -211,46 +211,24 @@ int initialize(config_t& c, std::int64_t waitseconds, configteller& tell,
 
 void loadrules(config_t& c) {
   using why = ruleslip_t::why;
-  platform::fileinfo info;
-  const std::error_code there = platform::statpath(kRulesName, info);
-  if (there == std::errc::no_such_file_or_directory) return;
-  c.rulesfile = true;
-  c.ruleslip.what = why::unreadable;
-  if (there) {
-    c.ruleslip.text = there.message();
-    return;
-  }
-  // A link may lead anywhere, a pipe would wait: neither is read.
-  if (!info.regular) {
-    c.ruleslip.what = why::notplain;
-    return;
-  }
+  // Opened as a plain file alone: a link may lead anywhere, a pipe would wait.
   platform::file f;
-  const platform::fileinfo looked = info;
-  std::error_code ec = platform::openfile(kRulesName, platform::openmode::read, f);
+  std::error_code ec = platform::openfile(kRulesName, platform::openmode::readplain, f);
+  if (ec == std::errc::no_such_file_or_directory) return;
+  c.rulesfile = true;
+  platform::fileinfo info;
   if (!ec) ec = platform::statfile(f, info);
-  // What was opened is the file looked at, not a link put in its place meanwhile.
-  const bool same = (looked.volume | looked.index) == 0 ||
-                    (looked.volume == info.volume && looked.index == info.index);
-  if (!ec && (!info.regular || !same)) {
-    c.ruleslip.what = why::notplain;
-    return;
-  }
   if (!ec && info.length > kMostRulesBytes) {
     c.ruleslip.what = why::toolarge;
     return;
   }
-  std::string bytes(static_cast<std::size_t>(ec ? 0 : info.length), '\0');
-  std::size_t have = 0;
-  for (std::size_t got = 1; !ec && have < bytes.size() && got > 0; have += got) {
-    ec = platform::readat(f, static_cast<std::int64_t>(have), bytes.data() + have,
-                          bytes.size() - have, got);
-  }
+  std::string bytes;
+  if (!ec) ec = platform::readall(f, bytes);
   if (ec) {
+    c.ruleslip.what = ec == platform::notplain() ? why::notplain : why::unreadable;
     c.ruleslip.text = ec.message();
     return;
   }
-  bytes.resize(have);
   parserules(bytes, c.rules, c.ruleslip);
 }
 

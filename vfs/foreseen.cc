@@ -329,12 +329,9 @@ bool foreseenfs::coarsedates(const vfs::file& f) { return nodes_[f.node - 1].two
 
 foreseenfs::facts_t foreseenfs::factsof(const platform::dirhandle& d) const {
   // A directory reached by path alone is told by the system's own rule for names.
+  if (d.f.fd != platform::kNoHandle) return platform::factsof(d.f);
   facts_t facts;
   facts.folds = platform::kNamesFoldCase;
-  if (d.f.fd == platform::kNoHandle) return facts;
-  facts.twoseconds = platform::coarsedates(d.f);
-  facts.secondnames = platform::keepssecondnames(d.f);
-  facts.folds = platform::foldsnames(d.f);
   return facts;
 }
 

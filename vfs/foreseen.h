@@ -53,11 +53,7 @@ class foreseenfs : public vfs::filesystem {
   void loseunflushed();
 
   // What the file system under a directory keeps, each told on its own.
-  struct facts_t {
-    bool twoseconds = false;  // dates to two seconds (FAT)
-    bool secondnames = true;  // hard links
-    bool folds = false;       // a name found in any case of a-z
-  };
+  using facts_t = platform::fsfacts;
 
  protected:
   // The facts of the directory the disk holds as `d`; a test may tell others.
