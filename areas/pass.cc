@@ -7,9 +7,12 @@
 #include <thread>
 
 #include "areas/act/transfer.h"
+#include "areas/behind.h"
 #include "areas/lookup/filedate.h"
+#include "areas/lookup/samedirectory.h"
 #include "areas/read/listingname.h"
 #include "areas/write/newlisting.h"
+#include "areas/write/placement.h"
 #include "areas/write/replace.h"
 
 namespace {
@@ -147,45 +150,34 @@ void stampuploads(entries_t& es, const vfs::dirhandle& dir, const config_t& c) {
 }
 
 // Writes the new listing to the temporary file, a piece at a time in the line ends
-// `style`, and puts it in place, or says why the old one stays. Uploads the board
-// software appended meanwhile go behind the new uploads marker; a listing changed in
-// any other way is left for the next run.
-bool putinplace(const area_t& a, const listingparts_t& made, std::string_view seen,
-                platform::lineend style, openfiles& files, teller_t& tell) {
+// `style`, and hands it on to be put in place: behind the pass where the run has
+// threads for that, or else here and now. False when it is known not to be in
+// place.
+bool putinplace(const area_t& a, const listingparts_t& made, std::string& bytes,
+                platform::lineend style, openfiles& files, board_t& b) {
+  placement_t p;
   listingout out;
-  out.sink = [&files](std::string_view piece) { return vfs::writebytes(files.temp, piece); };
-  const std::error_code written = writenewlisting(out, made.listing, made.entries, made.order,
-                                                  made.plan.stats, a.limitkb, a.deathrow, style);
-  bool changed = false;
-  std::string notowned;
-  lateuploads_t late;
-  late.read = files.read;
-  std::error_code ec =
-      endlisting(*files.dir, files.name, files.temp, written, seen, true, late, changed, notowned);
-  const std::string_view now = late.seen.empty() ? seen : std::string_view(late.seen);
-  vfs::closefile(files.listing);
+  out.sink = [&files, &p](std::string_view piece) {
+    p.made.add(piece);
+    return vfs::writebytes(files.temp, piece);
+  };
+  p.written = writenewlisting(out, made.listing, made.entries, made.order, made.plan.stats,
+                              a.limitkb, a.deathrow, style);
+  // Every line appended to deathrow's listing is flushed before this one goes in.
   vfs::closefile(files.appendto.f);
-  if (ec || changed) {
-    tell.placed(a, made, ec ? place_t::writefailed : place_t::changed, files.listpath,
-                ec ? ec.message() : "");
-    droptemp(files);
-    return false;
-  }
+  b.tell.written(a, made);
+  p.dir = a.deathrow ? files.dir : nullptr;
+  if (!a.deathrow) p.own = std::move(files.own);
+  p.name = files.name;
+  p.path = files.listpath;
+  p.listing = std::move(files.listing);
+  p.temp = std::move(files.temp);
   files.temped = false;
-  if (!(ec = replacelisting(*files.dir, files.name))) {
-    tell.placed(a, made, place_t::done, files.listpath, "");
-    tell.noted(notowned);
-    tell.noted(carrybackuploads(*files.dir, files.name, now, late.was));
-    return true;
-  }
-  // Says what FILES.BBS holds now, made as good as it can be; the new listing is made
-  // once more to tell it by.
-  const std::string fresh = newlisting(made.listing, made.entries, made.order, made.plan.stats,
-                                       a.limitkb, a.deathrow, style) +
-                            late.lines;
-  tell.placed(a, made, afterfailure(*files.dir, files.name, now, fresh), files.listpath,
-              ec.message());
-  return false;
+  p.seen = std::move(bytes);
+  p.read = files.read;
+  if (!a.deathrow && b.behind != nullptr && b.behind->post(a, p)) return true;
+  place(p);
+  return tellplaced(a, p, b.tell);
 }
 
 // Ends a pass after its listing was opened, saying why: the board as it was.
@@ -264,7 +256,7 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, ar
 
   // Write, in the listing's own line ends.
   const bool placed = putinplace(a, listingparts_t{listing, es, plan, order}, bytes,
-                                 platform::fileends(bytes), files, tell);
+                                 platform::fileends(bytes), files, b);
   addtotals(totals, plan.stats, a.deathrow);
   return placed && !failed;
 }
@@ -288,11 +280,19 @@ std::vector<std::string> aheadof(const config_t& c) { return c.areadirs; }
 bool runareas(const config_t& c, board_t& board, areastats_t& totals) {
   bool clean = true;
   std::size_t n = 0;
+  // A directory configured again has its first pass's listing in place before its
+  // next pass reads it; deathrow's pass begins once every area's is in place.
+  const std::vector<bool> again =
+      board.behind != nullptr ? seenbefore(c.areadirs) : std::vector<bool>();
   for (const area_t& a : areasof(c)) {
+    if (board.behind != nullptr) {
+      clean = board.behind->settle(a.deathrow || again[a.at]) && clean;
+    }
     // Deathrow's pass comes last: the look-ahead is past every area by then.
     board.aheadat = a.deathrow ? c.areadirs.size() : n++;
     if (board.ahead) board.ahead->reached(board.aheadat);
     clean = runarea(a, c, board, totals) && clean;
   }
+  if (board.behind != nullptr) clean = board.behind->settle(true) && clean;
   return clean;
 }

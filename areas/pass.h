@@ -11,6 +11,8 @@
 #include "areas/teller.h"
 #include "settings/settings.h"
 
+class behind_t;
+
 // What the passes of one run share: the file system they work on, the teller they
 // say what they do with, and deathrow's directory and listing, found once.
 struct board_t {
@@ -27,6 +29,8 @@ struct board_t {
   // each pass the look-ups it made there when it looked on the same file system.
   lookahead* ahead = nullptr;
   std::size_t aheadat = 0;  // the pass's area among those it warms
+  // Puts the areas' new listings in place behind the passes, where there is one.
+  behind_t* behind = nullptr;
   // The kilobytes the areas moved into deathrow this run: deathrow's pass deletes as
   // many, and maxkill files more, so that it keeps its limit.
   std::int64_t arrivedkb = 0;

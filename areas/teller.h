@@ -87,9 +87,13 @@ class teller_t {
   virtual void stillover(std::int64_t over, std::int64_t maxkill, std::int64_t arrivedkb) = 0;
   // The entries are put in order for the listing named `listing` on disk.
   virtual void sorting(const std::string& listing, bool done) = 0;
-  // Putting the new listing in place ended as `how` says, for `reason`.
-  virtual void placed(const area_t& a, const listingparts_t& made, place_t how,
-                      const std::string& path, const std::string& reason) = 0;
+  // The new listing is made, ready to be put in place.
+  virtual void written(const area_t& a, const listingparts_t& made) = 0;
+  // Putting the new listing of `a` in place ended as `how` says, for `reason`. It
+  // may be told once the pass is in a later area; whatever it says stands in the
+  // transcript where the pass of `a` would have said it.
+  virtual void placed(const area_t& a, place_t how, const std::string& path,
+                      const std::string& reason) = 0;
   // A note a step made, in the run's words (an owner that could not be kept, lines
   // carried from the old listing).
   virtual void noted(const std::string& text) = 0;
@@ -133,9 +137,10 @@ class passingteller : public teller_t {
     inner_.stillover(over, maxkill, arrivedkb);
   }
   void sorting(const std::string& listing, bool done) override { inner_.sorting(listing, done); }
-  void placed(const area_t& a, const listingparts_t& made, place_t how, const std::string& path,
+  void written(const area_t& a, const listingparts_t& made) override { inner_.written(a, made); }
+  void placed(const area_t& a, place_t how, const std::string& path,
               const std::string& reason) override {
-    inner_.placed(a, made, how, path, reason);
+    inner_.placed(a, how, path, reason);
   }
   void noted(const std::string& text) override { inner_.noted(text); }
 
@@ -162,7 +167,7 @@ class quietwords : public teller_t {
   void drifted(const std::string&, std::int64_t) override {}
   void stillover(std::int64_t, std::int64_t, std::int64_t) override {}
   void sorting(const std::string&, bool) override {}
-  void placed(const area_t&, const listingparts_t&, place_t, const std::string&,
-              const std::string&) override {}
+  void written(const area_t&, const listingparts_t&) override {}
+  void placed(const area_t&, place_t, const std::string&, const std::string&) override {}
   void noted(const std::string&) override {}
 };

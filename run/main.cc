@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "areas/behind.h"
 #include "areas/pass.h"
 #include "platform/platform.h"
 #include "report/report.h"
@@ -25,6 +26,8 @@ int run(const config_t& settings, vfs::filesystem& disk, commandwords& said) {
   board_t board(disk, summary);
   lookahead ahead(disk, aheadof(settings), kLookaheadThreads, kLookaheadAreas);
   board.ahead = &ahead;
+  behind_t placing(summary, kPlacingThreads);
+  board.behind = &placing;
   areastats_t totals;
   const bool clean = runareas(settings, board, totals);
   reportwords reportsaid;

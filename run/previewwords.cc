@@ -206,9 +206,12 @@ void previewwords::stillover(std::int64_t over, std::int64_t maxkill, std::int64
   platform::say(stillovertext(kStillOver, kStillOverDeathrow, over, maxkill, arrivedkb));
 }
 
-void previewwords::placed(const area_t& a, const listingparts_t& made, place_t how,
-                          const std::string& path, const std::string& reason) {
+void previewwords::written(const area_t& a, const listingparts_t& made) {
   printplan(made, a.limitkb);
+}
+
+void previewwords::placed(const area_t&, place_t how, const std::string& path,
+                          const std::string& reason) {
   if (how == place_t::done) return;
   warned_ = true;
   platform::say(fillin(kPlaceError, path, reason));

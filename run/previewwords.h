@@ -28,7 +28,8 @@ class previewwords : public teller_t, public previewfacts::hearer {
   void drifted(const std::string&, std::int64_t) override {}
   void stillover(std::int64_t over, std::int64_t maxkill, std::int64_t arrivedkb) override;
   void sorting(const std::string&, bool) override {}
-  void placed(const area_t& a, const listingparts_t& made, place_t how, const std::string& path,
+  void written(const area_t& a, const listingparts_t& made) override;
+  void placed(const area_t& a, place_t how, const std::string& path,
               const std::string& reason) override;
   void noted(const std::string&) override {}
   // What the preview found of the listing, said before its dropped lines.

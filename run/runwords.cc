@@ -212,7 +212,7 @@ void runwords::sorting(const std::string& listing, bool done) {
   platform::say(done ? kSortDone : fillin(kSorting, listing));
 }
 
-void runwords::placed(const area_t&, const listingparts_t&, place_t how, const std::string& path,
+void runwords::placed(const area_t&, place_t how, const std::string& path,
                       const std::string& reason) {
   const char* said = nullptr;
   switch (how) {

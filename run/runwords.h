@@ -23,7 +23,8 @@ class runwords : public teller_t {
   void drifted(const std::string& path, std::int64_t seconds) override;
   void stillover(std::int64_t over, std::int64_t maxkill, std::int64_t arrivedkb) override;
   void sorting(const std::string& listing, bool done) override;
-  void placed(const area_t& a, const listingparts_t& made, place_t how, const std::string& path,
+  void written(const area_t&, const listingparts_t&) override {}
+  void placed(const area_t& a, place_t how, const std::string& path,
               const std::string& reason) override;
   void noted(const std::string& text) override;
 };

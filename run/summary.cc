@@ -260,6 +260,7 @@ std::vector<std::size_t> widthsof(const std::vector<std::vector<std::string>>& t
 void summarywords::heading(const area_t& a) {
   arearow_t r;
   r.dir = a.dir;
+  r.at = a.at;
   r.limitkb = a.limitkb;
   r.deathrow = a.deathrow;
   rows_.push_back(r);
@@ -300,15 +301,24 @@ void summarywords::moved(const entry_t& e, bool kill, move_t how, const std::str
   passingteller::moved(e, kill, how, path, reason);
 }
 
-void summarywords::placed(const area_t& a, const listingparts_t& made, place_t how,
-                          const std::string& path, const std::string& reason) {
+void summarywords::written(const area_t& a, const listingparts_t& made) {
   if (!rows_.empty()) {
-    arearow_t& r = rows_.back();
-    r.written = true;
-    r.afterkb = made.plan.stats.size;
-    r.placed = how == place_t::done;
+    rows_.back().written = true;
+    rows_.back().afterkb = made.plan.stats.size;
   }
-  passingteller::placed(a, made, how, path, reason);
+  passingteller::written(a, made);
+}
+
+void summarywords::placed(const area_t& a, place_t how, const std::string& path,
+                          const std::string& reason) {
+  // Told once the pass may be in a later area: the row of `a` is found by its place.
+  for (auto r = rows_.rbegin(); r != rows_.rend(); ++r) {
+    if (r->at == a.at && r->deathrow == a.deathrow) {
+      r->placed = how == place_t::done;
+      break;
+    }
+  }
+  passingteller::placed(a, how, path, reason);
 }
 
 std::string summarytext(const std::vector<arearow_t>& rows) {

@@ -11,6 +11,7 @@
 // What one area's pass comes to, as its summary line shows it.
 struct arearow_t {
   std::string dir;
+  std::size_t at = 0;  // the area's place among CONFIG.AC's
   std::int64_t limitkb = 0;  // 0 or less: no limit
   bool deathrow = false;
   bool counted = false;      // the pass aged its entries: `nowkb` holds
@@ -37,7 +38,8 @@ class summarywords : public passingteller {
   void analyzing(const areastats_t& stats) override;
   void moved(const entry_t& e, bool kill, move_t how, const std::string& path,
              const std::string& reason) override;
-  void placed(const area_t& a, const listingparts_t& made, place_t how, const std::string& path,
+  void written(const area_t& a, const listingparts_t& made) override;
+  void placed(const area_t& a, place_t how, const std::string& path,
               const std::string& reason) override;
 
   // One row for each pass begun, in the order they ran.

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "areas/behind.h"
 #include "areas/pass.h"
 #include "run/runwords.h"
 #include "tests/board.h"
@@ -42,8 +43,8 @@ std::string heldin(const std::string& root, std::int64_t since) {
 }
 
 // Runs every pass over the board in `root` in this process, with a look-ahead of
-// `threads` threads (none: 0) holding at most `held` look-ups, and returns what the
-// passes said.
+// `threads` threads (none: 0) holding at most `held` look-ups and, with threads, the
+// listings put in place behind the passes; returns what the passes said.
 std::string runpasses(const std::string& root, std::size_t threads,
                       std::size_t held = kLookaheadHeld) {
   config_t settings = settingsof(root);
@@ -61,11 +62,15 @@ std::string runpasses(const std::string& root, std::size_t threads,
     testing_board::capture out(aside.path);
     {
       lookahead ahead(disk, aheadof(settings), threads, kLookaheadAreas, held);
-      if (threads > 0) board.ahead = &ahead;
+      behind_t placing(words, threads > 0 ? kPlacingThreads : 0);
+      if (threads > 0) {
+        board.ahead = &ahead;
+        board.behind = &placing;
+      }
       areastats_t totals;
-      runareas(settings, board, totals);
+      said = runareas(settings, board, totals) ? "clean\n" : "failed\n";
     }
-    said = out.done();
+    said += out.done();
   }
   fs::current_path(back, ec);
   return said;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "areas/lookup/lookup.h"
+#include "areas/lookup/samedirectory.h"
 #include "areas/read/listingname.h"
 
 namespace {
@@ -18,19 +19,7 @@ constexpr std::size_t kPiece = 65536;
 lookahead::lookahead(vfs::filesystem& fs, std::vector<std::string> dirs, std::size_t threads,
                      std::size_t ahead, std::size_t held)
     : fs_(fs), dirs_(std::move(dirs)), ahead_(ahead), most_(held) {
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;
-  for (const std::string& dir : dirs_) {
-    platform::fileinfo info;
-    const bool known =
-        !platform::statfollow(dir.empty() ? "." : dir, info) && (info.volume | info.index) != 0;
-    const auto id = std::make_pair(info.volume, info.index);
-    bool again = false;
-    for (std::size_t i = 0; i < seen.size() && !again; ++i) {
-      again = known ? seen[i] == id : dirs_[i] == dir;
-    }
-    again_.push_back(again);
-    seen.push_back(known ? id : std::make_pair(std::uint64_t{0}, std::uint64_t{0}));
-  }
+  again_ = seenbefore(dirs_);
   found_.resize(dirs_.size());
   complete_.assign(dirs_.size(), false);
   const std::size_t n = std::min(threads, dirs_.size());

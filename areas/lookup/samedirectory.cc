@@ -56,3 +56,21 @@ bool liesinside(const std::string& inner, const std::string& outer) {
   }
   return true;
 }
+
+std::vector<bool> seenbefore(const std::vector<std::string>& dirs) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;
+  std::vector<bool> again;
+  for (const std::string& dir : dirs) {
+    platform::fileinfo info;
+    const bool known =
+        !platform::statfollow(dir.empty() ? "." : dir, info) && (info.volume | info.index) != 0;
+    const auto id = known ? std::make_pair(info.volume, info.index) : std::make_pair(std::uint64_t{0}, std::uint64_t{0});
+    bool twice = false;
+    for (std::size_t i = 0; i < seen.size() && !twice; ++i) {
+      twice = known ? seen[i] == id : dirs[i] == dir;
+    }
+    again.push_back(twice);
+    seen.push_back(id);
+  }
+  return again;
+}

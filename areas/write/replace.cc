@@ -74,6 +74,18 @@ bool appendedonly(std::string_view seen, std::string_view extra) {
 
 }  // namespace
 
+void madelisting_t::add(std::string_view bytes) {
+  length += bytes.size();
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+}
+
+bool madelisting_t::is(std::string_view bytes) const {
+  if (bytes.size() != length) return false;
+  madelisting_t other;
+  other.add(bytes);
+  return other.hash == hash;
+}
+
 std::string carried(std::string_view extra, std::string_view seen) {
   const std::string_view text = seen.substr(0, platform::textend(seen));
   const bool cr = platform::cronly(text) && extra.find('\n') == std::string_view::npos;
@@ -180,12 +192,12 @@ std::error_code replacelisting(const vfs::dirhandle& d, const std::string& bbs) 
 }
 
 place_t afterfailure(const vfs::dirhandle& d, const std::string& bbs, std::string_view oldbytes,
-                     std::string_view newbytes) {
+                     const madelisting_t& made) {
   std::string now;
   const std::error_code read = vfs::readall(d, bbs, now);
   if (!read) {
     if (now == oldbytes) return place_t::old;
-    if (now == newbytes) return place_t::fresh;
+    if (made.is(now)) return place_t::fresh;
   }
   // A listing that someone else put there meanwhile (the board software, say) is
   // theirs: it stays.

@@ -65,6 +65,15 @@ std::string carrybackuploads(const vfs::dirhandle& d, const std::string& bbs, st
 // a mode that could not be set; `said`, what to say when the owner cannot be kept.
 std::error_code keepowners(vfs::file& f, const platform::fileinfo& was, const std::string& path,
                            std::string& said);
+// A new listing's length and FNV-1a hash, kept as it is written: what is enough to
+// tell it again in FILES.BBS after a failure, without making it a second time.
+struct madelisting_t {
+  std::uint64_t length = 0;
+  std::uint64_t hash = 14695981039346656037u;
+  void add(std::string_view bytes);
+  bool is(std::string_view bytes) const;
+};
+
 // How putting the new listing in place ended: in place; not written; the listing
 // changed meanwhile; not replaced, and it holds the old listing, the new one, the
 // old one brought back, another one put there meanwhile, or neither.
@@ -73,7 +82,7 @@ enum class place_t { done, writefailed, changed, old, fresh, restored, other, ne
 // listing, the new one, the old one brought back from FILES.BAK (only where
 // FILES.BBS was gone), another listing put there meanwhile (left alone), or nothing.
 place_t afterfailure(const vfs::dirhandle& d, const std::string& bbs, std::string_view oldbytes,
-                     std::string_view newbytes);
+                     const madelisting_t& made);
 // Whether a listing still holds the bytes `seen`, or only more behind them (`extra`:
 // the board software appended uploads: whole lines behind a whole last line, no
 // marker line nor uploads marker among them), or changed otherwise.

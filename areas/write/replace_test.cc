@@ -22,6 +22,7 @@ TEST(Replace, WhatIsLeftAfterAFailure) {
   } cases[] = {
       {"the old listing is there", "old", "older", place_t::old, "old"},
       {"the new listing is there", "new", "old", place_t::fresh, "new"},
+      {"another of the new one's length", "wen", "old", place_t::other, "wen"},
       {"gone, the backup holds the old one", nullptr, "old", place_t::restored, "old"},
       {"another listing put there meanwhile stays", "theirs", "old", place_t::other, "theirs"},
       {"gone, no backup", nullptr, nullptr, place_t::neither, "<missing>"},
@@ -32,7 +33,10 @@ TEST(Replace, WhatIsLeftAfterAFailure) {
     if (c.bbs) writefile(dir.path + "FILES.BBS", c.bbs);
     if (c.bak) writefile(dir.path + "FILES.BAK", c.bak);
     const vfs::dirhandle held = testing_board::heldopen(dir.path);
-    EXPECT_EQ(afterfailure(held, "FILES.BBS", "old", "new"), c.want) << c.name;
+    madelisting_t made;
+    made.add("ne");
+    made.add("w");
+    EXPECT_EQ(afterfailure(held, "FILES.BBS", "old", made), c.want) << c.name;
     EXPECT_EQ(readfile(dir.path + "FILES.BBS"), c.after) << c.name;
     EXPECT_FALSE(testing_board::exists(dir.path + "AREACULL.$$$")) << c.name;
   }
