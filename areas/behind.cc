@@ -18,7 +18,7 @@ behind_t::behind_t(teller_t& tell, std::size_t threads) : tell_(tell), slots_(th
   // listings in place itself.
   for (std::size_t i = 0; i < threads; ++i) {
     try {
-      threads_.emplace_back([this] { work(); });
+      threads_.emplace_back([this, i] { work(i); });
     } catch (const std::system_error&) {
       break;
     }
@@ -35,32 +35,26 @@ behind_t::~behind_t() {
   platform::holdsay(nullptr);
 }
 
-void behind_t::work() {
+void behind_t::work(std::size_t me) {
+  // Each thread serves one slot of the ring: the listings a thread puts in place
+  // are the same on every run of one board, whatever the timing.
+  slot_t& s = slots_[me];
   std::unique_lock<std::mutex> hold(lock_);
   for (;;) {
-    // The oldest waiting one first: listings go in place in the passes' order as
-    // far as the threads allow.
-    slot_t* next = nullptr;
-    queued_.wait(hold, [&] {
-      for (std::size_t k = 0; k < count_ && next == nullptr; ++k) {
-        slot_t& s = slots_[(head_ + k) % slots_.size()];
-        if (s.state == state_t::queued) next = &s;
-      }
-      return next != nullptr || stopping_;
-    });
-    // Stopping leaves none queued: the run settles every one before it ends.
-    if (next == nullptr) return;
-    next->state = state_t::running;
+    queued_.wait(hold, [&] { return s.state == state_t::queued || stopping_; });
+    // One handed on is put in place even when stopping: none is given up half-way.
+    if (s.state != state_t::queued) return;
+    s.state = state_t::running;
     hold.unlock();
-    place(next->p);
+    place(s.p);
     hold.lock();
-    next->state = state_t::done;
+    s.state = state_t::done;
     done_.notify_all();
   }
 }
 
 bool behind_t::post(const area_t& a, placement_t& p) {
-  if (threads_.empty()) return false;
+  if (threads_.size() < slots_.size()) return false;
   std::unique_lock<std::mutex> hold(lock_);
   bool clean = true;
   // No room: the oldest is waited for and told.
@@ -76,7 +70,7 @@ bool behind_t::post(const area_t& a, placement_t& p) {
   s.state = state_t::queued;
   // From here the passes' words wait behind this one's outcome.
   platform::holdsay(&s.after);
-  queued_.notify_one();
+  queued_.notify_all();
   failed_ = failed_ || !clean;
   return true;
 }
@@ -87,7 +81,7 @@ bool behind_t::tellfront(std::unique_lock<std::mutex>& hold) {
   hold.unlock();
   platform::holdsay(nullptr);
   const bool placed = tellplaced(s.area, s.p, tell_);
-  platform::say(s.after.text);
+  platform::sayheld(s.after);
   hold.lock();
   s.p = placement_t();
   s.after = platform::heldtext();

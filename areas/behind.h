@@ -44,7 +44,7 @@ class behind_t {
     placement_t p;
     platform::heldtext after;  // what the passes said after it was handed on
   };
-  void work();
+  void work(std::size_t me);
   // Tells the oldest one and what was said after it; the lock is held.
   bool tellfront(std::unique_lock<std::mutex>& hold);
 

@@ -76,6 +76,15 @@ heldtext* held = nullptr;
 
 void holdsay(heldtext* into) { held = into; }
 
+void sayheld(const heldtext& text) {
+  std::size_t at = 0;
+  for (const std::size_t end : text.ends) {
+    say(std::string_view(text.text).substr(at, end - at));
+    at = end;
+  }
+  if (at < text.text.size()) say(std::string_view(text.text).substr(at));
+}
+
 bool heldaside(std::string_view text) {
   if (held == nullptr) return false;
   if (!held->keep || held->lost) return true;
@@ -83,6 +92,7 @@ bool heldaside(std::string_view text) {
   // that memory ran out.
   try {
     held->text.append(text);
+    held->ends.push_back(held->text.size());
   } catch (const std::bad_alloc&) {
     held->lost = true;
   }

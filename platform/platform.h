@@ -238,10 +238,13 @@ struct heldtext {
   bool keep = true;
   bool lost = false;
   std::string text;
+  std::vector<std::size_t> ends;  // where each piece said ends in `text`
 };
 // Holds what say() writes in `into` from now on; nullptr writes again. The preview
 // holds its passes' words to print its summary of them first.
 void holdsay(heldtext* into);
+// Says what was held in `held`, in the pieces it was said in.
+void sayheld(const heldtext& held);
 // Takes `text` into the held text, if say() is held; false when it is not.
 bool heldaside(std::string_view text);
 // Process set-up before anything else runs.

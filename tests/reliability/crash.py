@@ -33,14 +33,14 @@ UNFINISHED = re.compile(r"^(\d+)\s+(\w+)\((.*) <unfinished \.\.\.>$")
 RESUMED = re.compile(r"^(\d+)\s+<\.\.\. (\w+) resumed>(.*)$")
 
 
-def calls(trace):
-    """The process's own traced calls in order: (name, nth of that name, args,
-    result). The look-ahead's threads are traced too; they only read, and strace
-    counts each thread's calls apart for an injection, so they are left out. A call
-    another thread interrupted is put together again."""
+def calls(trace, threads=None):
+    """The traced calls of every thread in the order they ended: (name, nth of that
+    name in its thread, args, result), as strace counts them for an injection, which
+    takes effect in each thread that reaches its nth. `threads`, where given,
+    receives each call's thread, the first being the run's own. A call another
+    thread interrupted is put together again."""
     seen = {}
     out = []
-    main = None
     pending = {}
     for line in trace:
         u = UNFINISHED.match(line)
@@ -54,13 +54,11 @@ def calls(trace):
         m = LINE.match(line)
         if not m:
             continue
-        if main is None:
-            main = m.group(1)
-        if m.group(1) != main:
-            continue
-        name, args, result = m.group(2), m.group(3), m.group(4)
-        seen[name] = seen.get(name, 0) + 1
-        out.append((name, seen[name], args, result))
+        tid, name, args, result = m.group(1), m.group(2), m.group(3), m.group(4)
+        seen[tid, name] = seen.get((tid, name), 0) + 1
+        out.append((name, seen[tid, name], args, result))
+        if threads is not None:
+            threads.append(tid)
     return out
 
 
@@ -114,13 +112,31 @@ def label(clean, path):
     return rest.split("/")[0] + "/" if "/" in rest else ""
 
 
+def placedarea(clean, fdpath, args):
+    """The area a call of a thread that puts a listing in place works in, or None."""
+    paths = [fdpath] if fdpath else resolved(clean, args)[:1]
+    where = label(clean, paths[0]) if paths else None
+    return where if where in B.AREAS else None
+
+
 def points(trace, clean, errors):
     """The calls to kill or fail: (name, nth, args, the area whose listing must stay,
     whether the call removes a spent temporary file)."""
     out = []
     area = None
     lastop = {}  # descriptor -> the last call made on it
-    for name, nth, args, result in calls(trace):
+    threads = []
+    seq = calls(trace, threads)
+    # An injection at the nth call of a name takes effect in every thread that makes
+    # one: where more than one does, which fails first is a race, and no area's
+    # listing can be named as the one that must stay; where any of them is not to be
+    # failed (the loader's, say), the point is not tried.
+    makers = {}
+    for (name, nth, _, _), tid in zip(seq, threads):
+        makers.setdefault((name, nth), set()).add(tid)
+    skipped = set()
+    main = threads[0] if threads else None
+    for (name, nth, args, result), tid in zip(seq, threads):
         strs = strings(args)
         fdnum = args.split("<", 1)[0]
         previous = lastop.get(fdnum)
@@ -129,7 +145,7 @@ def points(trace, clean, errors):
             lastop[result] = name
         # An area's listing is opened for reading and writing; deathrow's, opened
         # by the same pass for appending, is not the one its failures must leave.
-        if (name == "openat" and strs and strs[0].upper().endswith("FILES.BBS")
+        if (tid == main and name == "openat" and strs and strs[0].upper().endswith("FILES.BBS")
                 and "O_NONBLOCK" in args and "O_APPEND" not in args):
             area = label(clean, resolved(clean, args)[0])
         # The report is written as AREACULL.$$$ in the run's own directory, then
@@ -137,33 +153,43 @@ def points(trace, clean, errors):
         if name == "openat" and strs and strs[0] == "AREACULL.$$$" and label(
                 clean, resolved(clean, args)[0]) == "":
             area = None
-        if name in READING and not errors:
-            continue
-        if name == "openat" and not re.search(r"O_CREAT|O_TRUNC", args) and not (
-                errors and "O_DIRECTORY" in args):
-            continue
         fdpath = fdof(args)
         inboard = fdpath is None or label(clean, fdpath) is not None or fdpath.startswith("pipe:")
-        if name == "close" and (not errors or fdpath is None or label(clean, fdpath) is None):
-            continue
-        if not inboard and not (name == "write" and args.startswith("1<")):
+        if ((name in READING and not errors)
+                or (name == "openat" and not re.search(r"O_CREAT|O_TRUNC", args)
+                    and not (errors and "O_DIRECTORY" in args))
+                or (name == "close"
+                    and (not errors or fdpath is None or label(clean, fdpath) is None))
+                or (not inboard and not (name == "write" and args.startswith("1<")))):
+            skipped.add((name, nth))
             continue
         hit = None
         touched = (fdpath or "") + " " + " ".join(strs)
+        # Listings are put in place on threads of their own: such a call's area is
+        # the one its paths are in.
+        current = area if tid == main else placedarea(clean, fdpath, args)
         # A failed link of the backup falls back to a copy, so only the other steps
         # of putting a listing in place must leave the old one.
         # Removing a temporary file that has served is not a step of putting the
         # listing in place; a failure leaves it for the next run to reuse.
         cleanup = name.startswith("unlink") and any(s.endswith(B.TEMPS) for s in strs)
-        if area is not None and not name.startswith("link") and not cleanup and (
+        if current is not None and not name.startswith("link") and not cleanup and (
                 "AREACULL.$$$" in touched or "FILES.BAK" in touched.upper()
                 or (name.startswith("rename") and touched.upper().endswith("FILES.BBS"))):
             if name not in ("write", "fsync", "close") or "AREACULL.$$$" in (fdpath or ""):
                 # Closing the copy's source, only read from, may fail harmlessly.
                 if name != "close" or previous in ("write", "fsync"):
-                    hit = area
+                    hit = current
+        if len(makers[name, nth]) > 1:
+            hit = None
         out.append((name, nth, args, hit, cleanup))
-    return out
+    taken = set()
+    tried = []
+    for p in out:
+        if (p[0], p[1]) not in skipped and (p[0], p[1]) not in taken:
+            taken.add((p[0], p[1]))
+            tried.append(p)
+    return tried
 
 
 KILLED = re.compile(r"killing file <([^>]*)> -done\.")
