@@ -199,14 +199,17 @@ bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, ar
   entries_t& es = b.entries;
   // The look-ahead's look-ups of this area, made before the pass began on it; none
   // once the pass itself has changed a name there.
+  // Where it gave none, its threads share the pass's own look-ups.
   lookedahead_t handed;
-  if (b.ahead != nullptr && &b.ahead->on() == &b.fs && !a.deathrow) {
+  const bool ahead = b.ahead != nullptr && &b.ahead->on() == &b.fs;
+  if (ahead && !a.deathrow) {
     handed = b.ahead->take(b.aheadat);
     if (files.settled) handed.forget();
   }
   failure_t why{};
   if (!readentries(bytes, readerror, a.deathrow, *files.dir, c, listing, es, why,
-                   handed.none() ? nullptr : &handed)) {
+                   handed.none() ? nullptr : &handed,
+                   ahead && handed.none() ? &b.ahead->sharing() : nullptr)) {
     switch (why) {
       case failure_t::unreadable:
         return endearly(files, tell, why, files.listpath, listing.error.message());

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -104,6 +105,66 @@ TEST(Lookahead, ChangesNothingButTheTime) {
       // warmed.
       const std::string many =
           runpasses(ahead.path, kLookaheadThreads, n % 2 == 0 ? kLookaheadHeld : 3);
+      if (platform::now() / 60 != minute) continue;
+      EXPECT_EQ(one, many) << "board " << n;
+      EXPECT_EQ(heldin(alone.path, since), heldin(ahead.path, since)) << "board " << n;
+      break;
+    }
+  }
+}
+
+// A board of one big area, whose look-ups the threads share in parts: names with
+// and without their files, in another case than their files, quoted, listed twice,
+// and uploaded again below the uploads marker, so that every part meets each.
+void bigboard(const std::string& root, unsigned n) {
+  std::mt19937 rng(n);
+  const auto pick = [&rng](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+  };
+  writefile(root + "CONFIG.AC", "0\r\n[ ]\r\nNAME\r\n1\r\n" + std::to_string(pick(1, 40)) +
+                                    "\r\nr.txt\r\nDR/ 100\r\nA/ " +
+                                    std::to_string(pick(500, 4000)) + "\r\n");
+  testing_board::makedir(root + "A/");
+  testing_board::makedir(root + "DR/");
+  writefile(root + "DR/FILES.BBS", kDeathrowMarker);
+  constexpr int kFiles = 2500;
+  std::vector<std::string> names;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string name = "F" + std::to_string(i) + (pick(0, 9) == 0 ? " LONG NAME.ZIP" : ".ZIP");
+    names.push_back(name);
+    if (pick(0, 5) == 0) continue;  // listed, but no file
+    std::string disk = name;
+#ifndef _WIN32
+    if (pick(0, 7) == 0) {
+      for (char& c : disk) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+#endif
+    writefile(root + "A/" + disk, std::string(static_cast<std::size_t>(pick(0, 3000)), 'z'));
+    testing_board::setage(root + "A/" + disk, pick(0, 3000));
+  }
+  std::string listing = "Head line\r\n";
+  listing += kMarker;
+  const int lines = pick(5000, 6000);
+  for (int i = 0; i < lines; ++i) {
+    if (i == lines - 40) listing += "\r\n *** Today's Uploads ***\r\n";
+    const std::string& name = names[static_cast<std::size_t>(pick(0, kFiles - 1))];
+    const bool spaced = name.find(' ') != std::string::npos;
+    listing += (spaced ? "\"" + name + "\"" : name) + " [" + std::to_string(pick(0, 3)) +
+               "] text " + std::to_string(i) + "\r\n";
+  }
+  writefile(root + "A/FILES.BBS", listing);
+}
+
+TEST(Lookahead, SharesOneBigAreaAndChangesNothing) {
+  for (unsigned n = 1; n <= 3; ++n) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      testing_board::scratch alone, ahead;
+      bigboard(alone.path, n);
+      copyboard(alone.path, ahead.path);
+      const std::int64_t since = platform::now();
+      const std::int64_t minute = since / 60;
+      const std::string one = runpasses(alone.path, 0);
+      const std::string many = runpasses(ahead.path, kLookaheadThreads);
       if (platform::now() / 60 != minute) continue;
       EXPECT_EQ(one, many) << "board " << n;
       EXPECT_EQ(heldin(alone.path, since), heldin(ahead.path, since)) << "board " << n;

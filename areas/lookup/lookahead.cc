@@ -22,7 +22,11 @@ lookahead::lookahead(vfs::filesystem& fs, std::vector<std::string> dirs, std::si
   again_ = seenbefore(dirs_);
   found_.resize(dirs_.size());
   complete_.assign(dirs_.size(), false);
-  const std::size_t n = std::min(threads, dirs_.size());
+  sharing_ = [this](std::size_t parts, const std::function<void(std::size_t)>& job) {
+    share(parts, job);
+  };
+  // Even one area has all the threads: its own look-ups are shared out among them.
+  const std::size_t n = dirs_.empty() ? 0 : threads;
   busy_.assign(n, kIdle);
   threads_.reserve(n);
   // A thread the system will not start (a limit on threads or on memory) is one
@@ -42,6 +46,7 @@ lookahead::~lookahead() {
     stopping_ = true;
   }
   wake_.notify_all();
+  shared_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
@@ -80,20 +85,68 @@ lookedahead_t lookahead::take(std::size_t n) {
 void lookahead::work(std::size_t me) {
   for (;;) {
     std::size_t k = 0;
+    bool warming = false;
     {
       std::unique_lock<std::mutex> hold(lock_);
       busy_[me] = kIdle;
       idle_.notify_all();
-      // Nothing is warmed before the pass has begun: it begins in the first area.
+      // Nothing is warmed before the pass has begun: it begins in the first area. A
+      // thread with nothing to warm waits for parts of a shared job too.
       wake_.wait(hold, [this] {
-        return stopping_ || next_ >= dirs_.size() || (started_ && next_ <= reached_ + ahead_);
+        return stopping_ || job_ != nullptr ||
+               (next_ < dirs_.size() && started_ && next_ <= reached_ + ahead_);
       });
-      if (stopping_ || next_ >= dirs_.size()) return;
-      k = next_++;
-      busy_[me] = k;
+      if (stopping_) return;
+      if (job_ == nullptr) {
+        k = next_++;
+        busy_[me] = k;
+        warming = true;
+      }
+    }
+    if (!warming) {
+      help();
+      // Nothing more to warm: the thread stays for shared jobs, waiting without
+      // spinning until the next one.
+      std::unique_lock<std::mutex> hold(lock_);
+      shared_.wait(hold, [this] { return stopping_ || job_ == nullptr; });
+      continue;
     }
     warm(k);
   }
+}
+
+void lookahead::help() {
+  for (;;) {
+    std::size_t k = 0;
+    const std::function<void(std::size_t)>* job = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (job_ == nullptr || nextpart_ >= parts_) return;
+      k = nextpart_++;
+      job = job_;
+    }
+    (*job)(k);
+    std::lock_guard<std::mutex> hold(lock_);
+    if (++partsdone_ == parts_) shared_.notify_all();
+  }
+}
+
+void lookahead::share(std::size_t parts, const std::function<void(std::size_t)>& job) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    job_ = &job;
+    parts_ = parts;
+    nextpart_ = 0;
+    partsdone_ = 0;
+    sharing_on_ = true;
+  }
+  wake_.notify_all();
+  help();
+  std::unique_lock<std::mutex> hold(lock_);
+  shared_.wait(hold, [this] { return partsdone_ == parts_; });
+  job_ = nullptr;
+  sharing_on_ = false;
+  shared_.notify_all();
 }
 
 void lookahead::warm(std::size_t k) {
@@ -131,6 +184,8 @@ void lookahead::warm(std::size_t k) {
     std::string_view rest(piece.data(), got);
     for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;) {
       if (stopping_ || passed(k)) return;
+      // The pass's own look-ups come before warming ahead.
+      if (sharing_on_) help();
       line.append(rest.substr(0, nl));
       take(line);
       line.clear();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,11 +46,19 @@ class lookahead {
   // The look-ups of plain files made in directory `n`, once the pass has reached it;
   // empty for one warmed in part or not at all.
   lookedahead_t take(std::size_t n);
+  // Runs `job` for each of `parts` parts on its threads and this one, and returns
+  // once all are done: the pass's own look-ups of a big area, shared out. Its threads
+  // leave what they warm to take a part.
+  void share(std::size_t parts, const std::function<void(std::size_t)>& job);
+  // share() as a look-up takes it.
+  const sharing_t& sharing() const { return sharing_; }
   // The file system it looks on.
   const vfs::filesystem& on() const { return fs_; }
 
  private:
   void work(std::size_t me);
+  // Takes parts of a shared job while there are any left; the lock is not held.
+  void help();
   // Reads the listing of directory `k` a piece at a time and looks up each name its
   // lines give, until the pass reaches it.
   void warm(std::size_t k);
@@ -79,5 +88,13 @@ class lookahead {
   std::vector<lookedahead_t> found_;  // each directory's look-ups, made by one thread
   std::vector<bool> complete_;        // warmed to the end of its listing
   std::vector<std::thread> threads_;
+  // The job being shared, its next part and how many are done; null: none.
+  const std::function<void(std::size_t)>* job_ = nullptr;
+  std::atomic<bool> sharing_on_{false};
+  std::size_t parts_ = 0;
+  std::atomic<std::size_t> nextpart_{0};
+  std::size_t partsdone_ = 0;
+  std::condition_variable shared_;
+  sharing_t sharing_;
   static constexpr std::size_t kIdle = static_cast<std::size_t>(-1);
 };

@@ -89,6 +89,7 @@ void markduplicate(entry_t& e) { e.found = static_cast<std::uint8_t>(e.found | 1
 struct lookingin_t {
   const vfs::dirhandle* held = nullptr;
   const lookedahead_t* handed = nullptr;
+  const sharing_t* share = nullptr;
   dirindex index;
   std::vector<std::uint64_t> volumes;
 };
@@ -285,6 +286,66 @@ bool nofoldedtwins(const entries_t& out, std::size_t hits) {
   return true;
 }
 
+// Lines a part of the shared exact look-ups takes at least, and parts at most.
+constexpr std::size_t kPartLines = 1024;
+constexpr std::size_t kMostParts = 64;
+
+// One part's exact look-ups, of records `from` to `to`: the first error met and its
+// name, and the file systems met, numbered in the part's own order.
+struct part_t {
+  std::size_t from = 0, to = 0;
+  std::error_code error;
+  std::string failed;
+  std::vector<std::uint64_t> volumes;
+};
+
+// The exact look-ups of the records `part` holds, as the look-up of the whole area
+// would make them, but for the numbers of their file systems, which are the part's.
+void lookpart(const lookingin_t& area, const listing_t& l, entries_t& out, part_t& part) {
+  lookingin_t a;
+  a.held = area.held;
+  a.handed = area.handed;
+  std::string name;
+  for (std::size_t j = part.from; j < part.to; ++j) {
+    entry_t& e = out.at[j];
+    const std::string_view line = linetext(l, l.lines[e.line]);
+    if ((part.error = lookexact(a, line, listedname(line, naming::whole), e, name))) {
+      part.failed = name;
+      break;
+    }
+  }
+  part.volumes = std::move(a.volumes);
+}
+
+// The exact look-ups of every record, shared out in parts; the file systems are
+// numbered as one look-up in listing order numbers them. False where a part met
+// more than an entry can number: the look-ups are made again in one piece.
+bool sharedexact(lookingin_t& a, const listing_t& l, entries_t& out, std::size_t hits,
+                 std::error_code& ec) {
+  const std::size_t n = std::min(kMostParts, hits / kPartLines);
+  std::vector<part_t> parts(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    parts[k].from = hits * k / n;
+    parts[k].to = hits * (k + 1) / n;
+  }
+  (*a.share)(n, [&](std::size_t k) { lookpart(a, l, out, parts[k]); });
+  for (const part_t& part : parts) {
+    if (part.volumes.size() >= UINT16_MAX) return false;
+    std::vector<std::uint16_t> number(part.volumes.size() + 1, 0);
+    for (std::size_t v = 0; v < part.volumes.size(); ++v) {
+      number[v + 1] = volumenumber(a, part.volumes[v]);
+    }
+    for (std::size_t j = part.from; j < part.to; ++j) out.at[j].volume = number[out.at[j].volume];
+    // The first error in listing order ends the look-up, as it ends one in one piece.
+    if (part.error) {
+      out.failed = part.failed;
+      ec = part.error;
+      return true;
+    }
+  }
+  return true;
+}
+
 // The first step: every line with a name gets a record, looked up exactly, and the
 // files found so are claimed in listing order, before any name is looked up by
 // folding. `hits` receives how many records there are.
@@ -294,16 +355,34 @@ std::error_code exactpass(lookingin_t& a, const listing_t& l, entries_t& out, st
   std::string name;
   std::string_view word;
   hits = 0;
+  const bool shared = a.share != nullptr && a.handed == nullptr;
   for (std::size_t i = 0; i < l.lines.size(); ++i) {
     const std::string_view line = linetext(l, l.lines[i]);
     if (!named(line, above, word)) continue;
     entry_t& e = out.at[hits++];
     e = entry_t{};
     e.line = static_cast<std::uint32_t>(i);
+    if (shared) continue;
     if (std::error_code ec = lookexact(a, line, word, e, name)) {
       out.failed = name;
       return ec;
     }
+  }
+  if (shared) {
+    std::error_code ec;
+    if (hits < 2 * kPartLines || !sharedexact(a, l, out, hits, ec)) {
+      // Too few to share, or too many file systems for a part: in one piece.
+      a.volumes.clear();
+      for (std::size_t j = 0; j < hits; ++j) {
+        entry_t& e = out.at[j];
+        const std::string_view line = linetext(l, l.lines[e.line]);
+        if ((ec = lookexact(a, line, listedname(line, naming::whole), e, name))) {
+          out.failed = name;
+          return ec;
+        }
+      }
+    }
+    if (ec) return ec;
   }
   claims.entries = out.at.get();
   // Then no claim is ever looked for: the table stays empty.
@@ -477,10 +556,11 @@ std::error_code settleline(lookingin_t& a, const listing_t& l, const config_t& c
 }  // namespace
 
 void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entries_t& out,
-            const lookedahead_t* handed) {
+            const lookedahead_t* handed, const sharing_t* share) {
   lookingin_t a;
   a.held = &d;
   a.handed = handed;
+  a.share = share;
   claims_t claims;
   std::size_t hits = 0;
   if ((out.error = exactpass(a, l, out, hits, claims))) return;
@@ -529,7 +609,7 @@ bool makeroom(std::size_t need, entries_t& out) {
 
 bool readentries(std::string_view bytes, std::error_code readerror, bool whole,
                  const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es,
-                 failure_t& why, const lookedahead_t* handed) {
+                 failure_t& why, const lookedahead_t* handed, const sharing_t* share) {
   readtext(bytes, readerror, whole, l);
   why = failure_t::unreadable;
   if (l.error) return false;
@@ -542,7 +622,7 @@ bool readentries(std::string_view bytes, std::error_code readerror, bool whole,
   }
   why = failure_t::memory;
   if (!makeroom(names, es)) return false;
-  lookup(l, d, c, es, handed);
+  lookup(l, d, c, es, handed, share);
   why = failure_t::lookup;
   return !es.error;
 }

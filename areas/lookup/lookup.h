@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -49,8 +50,12 @@ struct lookedahead_t {
   // The look-up of `name`, or null.
   const platform::fileinfo* lookedup(std::string_view name) const;
 };
+// Runs `job` for each part from 0 to `parts` less one, on several threads at once,
+// and returns when every part is done; where given, the exact look-ups of a big
+// listing are shared out so. What the look-up finds is the same either way.
+using sharing_t = std::function<void(std::size_t parts, const std::function<void(std::size_t)>& job)>;
 void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entries_t& out,
-            const lookedahead_t* handed = nullptr);
+            const lookedahead_t* handed = nullptr, const sharing_t* share = nullptr);
 // Why reading and looking up a listing ends early, and with it the pass: the listing
 // could not be read (`l.error`), a look-up failed (`es.error`), or memory ran out.
 enum class failure_t { unreadable, lookup, memory };
@@ -59,7 +64,8 @@ enum class failure_t { unreadable, lookup, memory };
 // ended early, `why` saying why.
 bool readentries(std::string_view bytes, std::error_code readerror, bool whole,
                  const vfs::dirhandle& d, const config_t& c, listing_t& l, entries_t& es,
-                 failure_t& why, const lookedahead_t* handed = nullptr);
+                 failure_t& why, const lookedahead_t* handed = nullptr,
+                 const sharing_t* share = nullptr);
 // What the name of `e` in `d` is by now, against what the look-up found: still that
 // plain file (its identity where the system tells it by name, size and date, not a
 // link), gone, or something else.
