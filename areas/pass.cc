@@ -53,7 +53,7 @@ void holddeathrow(const config_t& c, board_t& b) {
 
 // Opens the pass's files in its held directory, saying so; false, having said why,
 // when the pass does not start.
-bool openall(const area_t& a, board_t& b, openfiles& files) {
+bool openall(const area_t& a, board_t& b, openfiles& files, const std::string& known) {
   teller_t& tell = b.tell;
   std::error_code ec;
   files.dir = a.deathrow ? &b.deathrow : &files.own;
@@ -65,7 +65,16 @@ bool openall(const area_t& a, board_t& b, openfiles& files) {
   // The listing under the name it has on disk: FILES.BBS in any case.
   std::vector<std::string> alike;
   std::error_code unread;
-  files.name = ec ? std::string(kListingName) : listingname(*files.dir, alike, unread);
+  // The name the look-ahead found reading the directory moments ago spares the pass
+  // reading it again, while it is still a plain file's.
+  platform::fileinfo info;
+  if (ec) {
+    files.name = kListingName;
+  } else if (!known.empty() && !vfs::statat(*files.dir, known, info) && info.regular) {
+    files.name = known;
+  } else {
+    files.name = listingname(*files.dir, alike, unread);
+  }
   files.listpath = a.dir + (files.name.empty() ? std::string(kListingName) : files.name);
   tell.opening(files.listpath);
   if (!ec && files.name.empty()) {
@@ -78,7 +87,6 @@ bool openall(const area_t& a, board_t& b, openfiles& files) {
   if (!ec) ec = onename(*files.dir, files.name, files.listing);
   if (ec) {
     // Not found only when it is not there; otherwise why.
-    platform::fileinfo info;
     const bool plain = vfs::statat(*files.dir, files.name, info) || info.regular;
     tell.notopened(ec == std::errc::no_such_file_or_directory ? openfail_t::notfound
                    : plain                                    ? openfail_t::cannotopen
@@ -191,21 +199,19 @@ bool endearly(openfiles& files, teller_t& tell, failure_t why, const std::string
 bool phases(const area_t& a, const config_t& c, board_t& b, openfiles& files, areastats_t& totals) {
   teller_t& tell = b.tell;
   holddeathrow(c, b);
-  if (!openall(a, b, files)) return false;
-  // Read, look up, stamp and age: the area's entries with their files' facts.
-  std::string bytes;
-  const std::error_code readerror = readlisting(files.listing, bytes, files.read);
-  listing_t listing;
-  entries_t& es = b.entries;
   // The look-ahead's look-ups of this area, made before the pass began on it; none
   // once the pass itself has changed a name there.
   // Where it gave none, its threads share the pass's own look-ups.
   lookedahead_t handed;
   const bool ahead = b.ahead != nullptr && &b.ahead->on() == &b.fs;
-  if (ahead && !a.deathrow) {
-    handed = b.ahead->take(b.aheadat);
-    if (files.settled) handed.forget();
-  }
+  if (ahead && !a.deathrow) handed = b.ahead->take(b.aheadat);
+  if (!openall(a, b, files, handed.listing)) return false;
+  if (files.settled) handed.forget();
+  // Read, look up, stamp and age: the area's entries with their files' facts.
+  std::string bytes;
+  const std::error_code readerror = readlisting(files.listing, bytes, files.read);
+  listing_t listing;
+  entries_t& es = b.entries;
   failure_t why{};
   if (!readentries(bytes, readerror, a.deathrow, *files.dir, c, listing, es, why,
                    handed.none() ? nullptr : &handed,

@@ -77,6 +77,7 @@ lookedahead_t lookahead::take(std::size_t n) {
   // No thread is in the directory by now: what it found there is the pass's.
   lookedahead_t out;
   if (complete_[n]) out.found.swap(found_[n].found);
+  out.listing.swap(found_[n].listing);
   held_ -= out.found.size();
   drop(n);
   return out;
@@ -159,6 +160,7 @@ void lookahead::warm(std::size_t k) {
   platform::fileinfo info;
   // Only a plain file is opened: never a pipe, a device or a link.
   if (name.empty() || unread || vfs::statat(d, name, info) || !info.regular) return;
+  found_[k].listing = name;
   vfs::file f;
   if (passed(k) || vfs::openin(d, name, platform::openmode::readplain, f)) return;
   lookedahead_t& found = found_[k];

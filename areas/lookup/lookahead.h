@@ -44,7 +44,8 @@ class lookahead {
   // directory or one before it, so that the pass never shares one with them.
   void reached(std::size_t n);
   // The look-ups of plain files made in directory `n`, once the pass has reached it;
-  // empty for one warmed in part or not at all.
+  // empty for one warmed in part or not at all. The listing's name, where it was
+  // found, in either case.
   lookedahead_t take(std::size_t n);
   // Runs `job` for each of `parts` parts on its threads and this one, and returns
   // once all are done: the pass's own look-ups of a big area, shared out. Its threads

@@ -45,6 +45,9 @@ bool makeroom(std::size_t need, entries_t& out);
 // look-ahead, sorted by name; a name found there is not looked up again.
 struct lookedahead_t {
   std::vector<std::pair<std::string, platform::fileinfo>> found;
+  // The listing's name on disk as the look-ahead found it, reading the directory
+  // whole; empty: not found so.
+  std::string listing;
   bool none() const { return found.empty(); }
   void forget() { found.clear(); }
   // The look-up of `name`, or null.

@@ -74,16 +74,40 @@ bool appendedonly(std::string_view seen, std::string_view extra) {
 
 }  // namespace
 
-void madelisting_t::add(std::string_view bytes) {
-  length += bytes.size();
-  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+namespace {
+std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
+  h = (h ^ w) * 0x9E3779B97F4A7C15u;
+  return h ^ (h >> 29);
 }
+}  // namespace
+
+void madelisting_t::add(std::string_view bytes) {
+  std::size_t i = 0;
+  // The word begun by the pieces before is filled first.
+  for (; i < bytes.size() && length % 8 != 0; ++i, ++length) {
+    word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * (length % 8));
+    if (length % 8 == 7) {
+      hash = mix(hash, word);
+      word = 0;
+    }
+  }
+  for (; i + 8 <= bytes.size(); i += 8, length += 8) {
+    std::uint64_t w = 0;
+    for (int k = 7; k >= 0; --k) w = w << 8 | static_cast<unsigned char>(bytes[i + k]);
+    hash = mix(hash, w);
+  }
+  for (; i < bytes.size(); ++i, ++length) {
+    word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * (length % 8));
+  }
+}
+
+std::uint64_t madelisting_t::sum() const { return length % 8 == 0 ? hash : mix(hash, word); }
 
 bool madelisting_t::is(std::string_view bytes) const {
   if (bytes.size() != length) return false;
   madelisting_t other;
   other.add(bytes);
-  return other.hash == hash;
+  return other.sum() == sum();
 }
 
 std::string carried(std::string_view extra, std::string_view seen) {

@@ -65,13 +65,17 @@ std::string carrybackuploads(const vfs::dirhandle& d, const std::string& bbs, st
 // a mode that could not be set; `said`, what to say when the owner cannot be kept.
 std::error_code keepowners(vfs::file& f, const platform::fileinfo& was, const std::string& path,
                            std::string& said);
-// A new listing's length and FNV-1a hash, kept as it is written: what is enough to
-// tell it again in FILES.BBS after a failure, without making it a second time.
+// A new listing's length and a hash of its bytes, eight at a time, kept as it is
+// written: what is enough to tell it again in FILES.BBS after a failure, without
+// making it a second time. Pieces hash as their bytes do whole.
 struct madelisting_t {
   std::uint64_t length = 0;
   std::uint64_t hash = 14695981039346656037u;
+  std::uint64_t word = 0;  // the bytes past the last whole eight
   void add(std::string_view bytes);
   bool is(std::string_view bytes) const;
+  // The hash with the bytes past the last whole eight.
+  std::uint64_t sum() const;
 };
 
 // How putting the new listing in place ended: in place; not written; the listing

@@ -86,3 +86,31 @@ TEST(Replace, ListingChangedSinceRead) {
 }
 
 }  // namespace
+
+// A new listing told again by its length and hash: the same bytes in any pieces, and
+// no other bytes of that length.
+TEST(MadeListing, TellsTheSameBytesInAnyPieces) {
+  const std::string text = "F1.ZIP [ ] one\r\nF2.ZIP [ ] two, with a longer line\r\n";
+  static const struct {
+    const char* name;
+    std::vector<std::size_t> cuts;  // where the pieces end
+    std::string other;              // bytes that must not be told as it
+  } cases[] = {
+      {"whole", {}, "F1.ZIP [ ] one\r\nF2.ZIP [ ] two, with a longer linE\r\n"},
+      {"a byte at a time at first", {1, 2, 3, 4, 5, 6, 7, 8, 9}, std::string(text.size(), 'x')},
+      {"pieces across words", {3, 11, 12, 29, 40}, "G1.ZIP [ ] one\r\nF2.ZIP [ ] two, with a longer line\r\n"},
+      {"an empty piece", {0, 0, 16, 16}, text.substr(8) + text.substr(0, 8)},
+  };
+  for (const auto& c : cases) {
+    madelisting_t made;
+    std::size_t at = 0;
+    for (std::size_t cut : c.cuts) {
+      made.add(std::string_view(text).substr(at, cut - at));
+      at = cut;
+    }
+    made.add(std::string_view(text).substr(at));
+    EXPECT_TRUE(made.is(text)) << c.name;
+    EXPECT_FALSE(made.is(c.other)) << c.name;
+    EXPECT_FALSE(made.is(text + "x")) << c.name;
+  }
+}
