@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   char name[] = "delayfs";
   char fg[] = "-f";
   char o[] = "-o";
-  char opts[] = "allow_other,default_permissions,max_threads=64";
+  char opts[] = "allow_other,default_permissions";
   char* args[] = {name, fg, o, opts, argv[2], nullptr};
   return fuse_main(5, args, &ops, nullptr);
 }

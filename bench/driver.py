@@ -21,6 +21,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import time
 
 
 def measure(argv, board):
@@ -123,75 +124,110 @@ def cool(how, board):
                 os.close(fd)
 
 
+def alternate(progs, board, pairs, modes, how):
+    """Medians of wall time and the largest peak RSS of each program in each mode
+    ("cold": caches dropped first), run in turn, `pairs` rounds after a settling run."""
+    for argv in progs.values():  # the first runs settle the board: uploads listed, stamped
+        measure(argv, board)
+    runs = {(p, mode): [] for p in progs for mode in modes}
+    for _ in range(pairs):
+        for mode in modes:
+            for p, argv in progs.items():
+                if mode == "cold":
+                    cool(how, board)
+                runs[(p, mode)].append(measure(argv, board))
+    return {k: (statistics.median(m[0] for m in v), max(m[2] for m in v) / 1024)
+            for k, v in runs.items()}
+
+
 def lookahead_bench(build, work, pairs, threads=8):
-    """Cold and warm medians on the steady board of 100 areas x 1001 entries, and
-    peak RSS on 100 and 500 areas; prints them and whether the targets hold."""
+    """Cold and warm medians on steady boards against the sequential floor and the
+    floor with its areas (on a board of one area, its names) shared among 8 threads;
+    prints them and whether the targets hold."""
     gen = os.path.join(build, "genboard")
     floor = os.path.join(build, "floor")
     progs = {"areacull": [os.path.join(build, "areacull")], "floor": [floor],
              "parallel": [floor, "threads", str(threads)]}
     how, said = cooler()
     print(said)
-    board = os.path.join(work, "steady")
-    shutil.rmtree(board, ignore_errors=True)
-    subprocess.run([gen, board, "100", "1001", "1", "0", "steady"], check=True)
-    for argv in progs.values():  # the first runs settle the board: uploads listed, stamped
-        measure(argv, board)
-    runs = {(p, mode): [] for p in progs for mode in ("cold", "warm")}
-    for _ in range(pairs):
-        for mode in ("cold", "warm"):
-            for p, argv in progs.items():
-                if mode == "cold":
-                    cool(how, board)
-                runs[(p, mode)].append(measure(argv, board))
-
-    def med(p, mode):
-        return statistics.median(m[0] for m in runs[(p, mode)])
-
-    print("| 100 areas x 1001, steady | areacull wall s | sequential floor s | parallel floor s "
+    print("| steady board | mode | areacull wall s | sequential floor s | parallel floor s "
           "(8 threads) | areacull / sequential | areacull / parallel | areacull peak RSS MiB |")
-    print("|---|---|---|---|---|---|---|")
-    ratio = {}
-    for mode in ("cold", "warm"):
-        a, f, par = med("areacull", mode), med("floor", mode), med("parallel", mode)
-        rss = max(m[2] for m in runs[("areacull", mode)]) / 1024
-        ratio[mode] = (a / f, a / par, rss)
-        print(f"| {mode} | {a:.3f} | {f:.3f} | {par:.3f} | {a / f:.2f} | {a / par:.2f} | "
-              f"{rss:.1f} |")
-    shutil.rmtree(board, ignore_errors=True)
-    big = os.path.join(work, "steady500")
-    subprocess.run([gen, big, "500", "1001", "1", "0", "steady"], check=True)
-    rss500 = max(measure(progs["areacull"], big)[2] for _ in range(2)) / 1024
-    shutil.rmtree(big, ignore_errors=True)
-    print(f"areacull peak RSS: {ratio['warm'][2]:.1f} MiB on 100 areas, {rss500:.1f} MiB on 500")
-    # One area of 200,000 entries, warm: peak RSS against the listing's size.
-    one = os.path.join(work, "onearea")
-    subprocess.run([gen, one, "1", "200000", "1", "0", "steady"], check=True)
-    measure(progs["areacull"], one)
-    size = os.path.getsize(os.path.join(one, "AREA000", "FILES.BBS")) / (1 << 20)
-    solo = {"areacull": [], "floor": []}
-    # Alternating, as the board's runs are, and three times as many: each run is short,
-    # and a shared machine's noise is large beside it.
-    for _ in range(3 * pairs):
-        for p in solo:
-            solo[p].append(measure(progs[p], one))
-    shutil.rmtree(one, ignore_errors=True)
-    awall = statistics.median(m[0] for m in solo["areacull"])
-    fwall = statistics.median(m[0] for m in solo["floor"])
-    arss = max(m[2] for m in solo["areacull"]) / 1024
-    frss = max(m[2] for m in solo["floor"]) / 1024
-    print(f"one area of 200,000 entries ({size:.1f} MiB listing), warm: areacull {awall:.2f} s,"
-          f" {arss:.1f} MiB peak ({arss / size:.1f}x the listing); floor {fwall:.2f} s,"
-          f" {frss:.1f} MiB; time ratio {awall / fwall:.2f}")
-    cold, warm = ratio["cold"], ratio["warm"]
-    checks = [("cold <= 0.35x the sequential floor", cold[0] <= 0.35),
-              ("cold <= 1.5x the parallel floor", cold[1] <= 1.5),
-              ("warm <= 1.0x the sequential floor", warm[0] <= 1.0),
-              ("peak RSS <= 8 MiB, 100 and 500 areas", max(warm[2], cold[2], rss500) <= 8),
-              ("one area: peak RSS <= 3x its listing", arss <= 3 * size),
-              ("one area: warm time <= 1.2x the floor's", awall <= 1.2 * fwall)]
+    print("|---|---|---|---|---|---|---|---|")
+    results = {}
+    boards = [("100 x 1001", "100", "1001", ("cold", "warm")),
+              ("500 x 1001", "500", "1001", ("warm",)),
+              ("500 x 2002 (a million files)", "500", "2002", ("warm",)),
+              ("1 x 200000", "1", "200000", ("cold", "warm"))]
+    for label, areas, entries, modes in boards:
+        board = os.path.join(work, "steady")
+        shutil.rmtree(board, ignore_errors=True)
+        subprocess.run([gen, board, areas, entries, "1", "0", "steady"], check=True)
+        listing = os.path.getsize(os.path.join(board, "AREA000", "FILES.BBS")) / (1 << 20)
+        r = alternate(progs, board, pairs if areas != "1" else 3 * pairs, modes, how)
+        shutil.rmtree(board, ignore_errors=True)
+        for mode in modes:
+            a, rss = r[("areacull", mode)]
+            f, par = r[("floor", mode)][0], r[("parallel", mode)][0]
+            results[(label, mode)] = (a / f, a / par, rss, listing)
+            print(f"| {label} | {mode} | {a:.3f} | {f:.3f} | {par:.3f} | {a / f:.2f} | "
+                  f"{a / par:.2f} | {rss:.1f} |")
+    one = results[("1 x 200000", "warm")]
+    checks = [
+        ("100 x 1001 cold <= 1.1x the parallel floor", results[("100 x 1001", "cold")][1] <= 1.1),
+        ("100 x 1001 warm <= 1.5x the parallel floor", results[("100 x 1001", "warm")][1] <= 1.5),
+        ("500 x 2002 warm <= 1.5x the parallel floor",
+         results[("500 x 2002 (a million files)", "warm")][1] <= 1.5),
+        ("one area cold <= 1.3x its parallel floor", results[("1 x 200000", "cold")][1] <= 1.3),
+        ("one area warm <= the sequential floor", one[0] <= 1.0),
+        (f"one area peak RSS <= 2.7x its listing ({one[2]:.1f} MiB, {one[2] / one[3]:.2f}x)",
+         max(one[2], results[("1 x 200000", "cold")][2]) <= 2.7 * one[3]),
+        ("peak RSS flat from 100 to 500 areas of 1001 (within 1 MiB)",
+         results[("500 x 1001", "warm")][2] <= results[("100 x 1001", "warm")][2] + 1)]
     for text, ok in checks:
         print(f"target {text}: {'met' if ok else 'NOT met'}")
+
+
+def share_bench(build, work, pairs, delay, inflight):
+    """The steady board of 100 areas x 1001 on the delaying share: areacull against the
+    floor with as many threads as the run keeps calls in flight."""
+    if os.geteuid() != 0 or not os.path.exists("/dev/fuse"):
+        print("share: skipped, it needs root and /dev/fuse to mount the delaying share")
+        return
+    delayfs = os.path.join(build, "delayfs")
+    if not os.path.exists(delayfs):
+        print("share: skipped, delayfs was not built (Debian: libfuse3-dev)")
+        return
+    back, mnt = os.path.join(work, "share-back"), os.path.join(work, "share")
+    shutil.rmtree(back, ignore_errors=True)
+    os.makedirs(back)
+    os.makedirs(mnt, exist_ok=True)
+    subprocess.run([os.path.join(build, "genboard"), os.path.join(back, "steady"), "100", "1001",
+                    "1", "0", "steady"], check=True)
+    daemon = subprocess.Popen([delayfs, back, mnt, str(delay)])
+    try:
+        for _ in range(50):
+            if os.path.ismount(mnt):
+                break
+            time.sleep(0.1)
+        if not os.path.ismount(mnt):
+            print("share: skipped, the delaying share would not mount here")
+            return
+        floor = os.path.join(build, "floor")
+        progs = {"areacull": [os.path.join(build, "areacull")],
+                 "parallel": [floor, "threads", str(inflight)]}
+        r = alternate(progs, os.path.join(mnt, "steady"), pairs, ("warm",), "none")
+        a, rss = r[("areacull", "warm")]
+        par = r[("parallel", "warm")][0]
+        print(f"| share, {delay} us a call, 100 x 1001 | areacull wall s | parallel floor s "
+              f"({inflight} threads) | areacull / parallel |")
+        print("|---|---|---|---|")
+        print(f"| steady | {a:.2f} | {par:.2f} | {a / par:.2f} |")
+        print(f"target share <= 1.3x the parallel floor with {inflight} threads: "
+              f"{'met' if a / par <= 1.3 else 'NOT met'}")
+    finally:
+        subprocess.run(["umount", mnt], capture_output=True)
+        daemon.wait(timeout=30)
+        shutil.rmtree(back, ignore_errors=True)
 
 
 def row(label, r):
@@ -216,6 +252,12 @@ def main():
     ap.add_argument("--entries", type=int, default=1001, help="entries per area of the main board")
     ap.add_argument("--lookahead", action="store_true",
                     help="time the steady board cold and warm against both floors instead")
+    ap.add_argument("--share", action="store_true",
+                    help="time the steady board on the delaying share (needs root and FUSE)")
+    ap.add_argument("--delay", type=int, default=1000,
+                    help="the share's delay per call in microseconds (default 1000)")
+    ap.add_argument("--inflight", type=int, default=8,
+                    help="calls the run keeps in flight: the floor's threads on the share")
     ap.add_argument("--desc", type=int, default=0,
                     help="descriptions of at least this many characters (default: a few words)")
     a = ap.parse_args()
@@ -223,6 +265,11 @@ def main():
     DESC = a.desc
     a.build, a.work = os.path.abspath(a.build), os.path.abspath(a.work)
     os.makedirs(a.work, exist_ok=True)
+    if a.share:
+        print(f"timing with GNU time (/usr/bin/time -v); {a.pairs} rounds after a settling run;"
+              f" medians")
+        share_bench(a.build, a.work, a.pairs, a.delay, a.inflight)
+        return 0
     if a.lookahead:
         print(f"timing with GNU time (/usr/bin/time -v); {a.pairs} rounds after a settling run;"
               f" medians")

@@ -11,7 +11,8 @@
 //
 // With "threads N" the areas are shared among N threads, deathrow's pass after them
 // all: the floor a look-ahead aims at on a cold disk, where what counts is how many
-// look-ups are in flight.
+// look-ups are in flight. On a board of one area its names are shared among them,
+// and so are deathrow's.
 //
 // usage: floor [rules] [threads N] (in the board's directory, like areacull)
 #include <algorithm>
@@ -67,17 +68,21 @@ std::vector<listed> entries(const std::string& text) {
 
 bool rules = false;
 
-// Looks every listed file up once, and stamps the new
+// Threads an area's names are shared among: on a board of one area, and in
+// deathrow's pass, all of them.
+std::size_t threads = 1;
+std::size_t sharing = 1;
+
+// Looks every listed file of `all` from `from` to `to` up once, and stamps the new
 // uploads; returns the kilobytes the found files take.
-std::int64_t lookall(const std::string& dir, std::vector<listed>& all) {
+std::int64_t lookpart(const std::string& dir, const platform::dirhandle& dh,
+                      std::vector<listed>& all, std::size_t from, std::size_t to) {
   std::int64_t kb = 0;
   platform::fileinfo info;
   bool dirread = false;  // the directory has been read
   std::vector<std::string> names;
-  // Names are looked up in the open directory, not by walking its path each time.
-  platform::dirhandle dh;
-  platform::opendirectory(dir, dh);
-  for (listed& e : all) {
+  for (std::size_t i = from; i < to; ++i) {
+    listed& e = all[i];
     if (platform::statat(dh, e.name, info) || !info.regular) {
       if (rules && !dirread) {
         dirread = true;
@@ -92,6 +97,25 @@ std::int64_t lookall(const std::string& dir, std::vector<listed>& all) {
     kb += e.kb;
   }
   return kb;
+}
+
+// Every listed file looked up, in parts on `sharing` threads.
+std::int64_t lookall(const std::string& dir, std::vector<listed>& all) {
+  // Names are looked up in the open directory, not by walking its path each time.
+  platform::dirhandle dh;
+  platform::opendirectory(dir, dh);
+  std::vector<std::int64_t> kb(sharing, 0);
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < sharing; ++t) {
+    pool.emplace_back([&, t] {
+      kb[t] = lookpart(dir, dh, all, all.size() * t / sharing, all.size() * (t + 1) / sharing);
+    });
+  }
+  kb[0] = lookpart(dir, dh, all, 0, all.size() / sharing);
+  for (std::thread& th : pool) th.join();
+  std::int64_t sum = 0;
+  for (std::int64_t k : kb) sum += k;
+  return sum;
 }
 
 // Moves (in deathrow, deletes) the oldest files while the area is over its limit.
@@ -175,7 +199,6 @@ void pass(const std::string& dir, std::int64_t limit, bool deathrow) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::size_t threads = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     if (arg == "rules") rules = true;
@@ -189,6 +212,7 @@ int main(int argc, char** argv) {
   platform::textreader r;
   platform::readfrom(r, f);
   loadconfig(r, settings);
+  if (settings.areadirs.size() == 1) sharing = threads;
   std::atomic<std::size_t> next{0};
   const auto areas = [&next] {
     for (std::size_t i; (i = next++) < settings.areadirs.size();) {
@@ -199,6 +223,7 @@ int main(int argc, char** argv) {
   for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(areas);
   areas();
   for (std::thread& t : pool) t.join();
+  sharing = threads;
   pass(settings.deathrowdir, settings.deathrowlmt, true);
   platform::file report;
   platform::removefile(settings.report);

@@ -49,7 +49,7 @@ bool adoptat(std::string_view text, const vfs::dirhandle& d, const config_t& c, 
     name = d.path + es.failed;
   }
   if (!done || es.count == 0) return false;
-  line = std::size_t{es.at[0].line} + 1;
+  line = std::size_t{es.at[0].look.line} + 1;
   name = es.at[0].name();
   return true;
 }
@@ -104,8 +104,8 @@ std::string nocounters(const listing_t& l, const entries_t& es, const config_t& 
   std::size_t bare = 0;
   for (std::size_t i = 0; i < es.count; ++i) {
     const entry_t& e = es.at[i];
-    if (e.line >= l.lines.size()) continue;
-    std::string_view text = linetext(l, l.lines[e.line]);
+    if (e.look.line >= l.lines.size()) continue;
+    std::string_view text = linetext(l, l.lines[e.look.line]);
     const std::size_t skip = std::size_t{e.namelen} + (e.quoted ? 2 : 0);
     text.remove_prefix(std::min(skip, text.size()));
     const std::size_t at = text.find_first_not_of(' ');

@@ -40,7 +40,7 @@ const entry_t* findentry(const entries_t& es, const std::string& name) {
 
 // Deathrow's listing without the entry's lines, in its own line ends `style`.
 std::string without(const listing_t& l, const entry_t& e, platform::lineend style) {
-  const std::size_t from = e.line;
+  const std::size_t from = e.look.line;
   const std::size_t to = from + 1 + e.morelines();
   std::string text;
   for (std::size_t i = 0; i < l.lines.size(); ++i) {

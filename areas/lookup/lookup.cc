@@ -75,14 +75,14 @@ constexpr std::uint8_t kNoWay = 3;
 // (2 bits), the ways whose names are not there exactly (3 bits), and whether a line
 // above claims its file. Once the line is settled, only whether it is an entry.
 constexpr std::uint8_t kKept = 1;
-std::uint8_t wayfound(const entry_t& e) { return e.found & 3; }
-std::uint8_t waystop(const entry_t& e) { return e.found >> 2 & 3; }
-bool foldable(const entry_t& e, std::uint8_t k) { return e.found >> (4 + k) & 1; }
-bool duplicate(const entry_t& e) { return e.found >> 7 & 1; }
+std::uint8_t wayfound(const entry_t& e) { return e.look.found & 3; }
+std::uint8_t waystop(const entry_t& e) { return e.look.found >> 2 & 3; }
+bool foldable(const entry_t& e, std::uint8_t k) { return e.look.found >> (4 + k) & 1; }
+bool duplicate(const entry_t& e) { return e.look.found >> 7 & 1; }
 std::uint8_t record(std::uint8_t how, std::uint8_t stop, std::uint8_t folds) {
   return static_cast<std::uint8_t>(how | stop << 2 | folds << 4);
 }
-void markduplicate(entry_t& e) { e.found = static_cast<std::uint8_t>(e.found | 1 << 7); }
+void markduplicate(entry_t& e) { e.look.found = static_cast<std::uint8_t>(e.look.found | 1 << 7); }
 
 // The area as the look-up sees it: its held directory, its names, and the file
 // systems its files were found on, numbered in the order met.
@@ -120,7 +120,7 @@ struct identity_t {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
 };
-identity_t identityof(const entry_t& e) { return identity_t{e.volume, e.fileid}; }
+identity_t identityof(const entry_t& e) { return identity_t{e.look.volume, e.fileid}; }
 
 // The look-up's number for the file system `volume`: 0 for none told, and 0 too past
 // the numbers an entry holds, so that such files are told apart by their names.
@@ -140,7 +140,7 @@ identity_t identityof(lookingin_t& a, const platform::fileinfo& info) {
 void keepfacts(lookingin_t& a, entry_t& e, const platform::fileinfo& info) {
   e.mtime = info.mtime;
   e.bytes = info.length;
-  e.volume = volumenumber(a, info.volume);
+  e.look.volume = volumenumber(a, info.volume);
   e.fileid = info.index;
 }
 
@@ -246,7 +246,7 @@ std::error_code lookexact(lookingin_t& a, std::string_view line, std::string_vie
     if (way.empty() || way.size() > kMostName) continue;
     name.assign(way);
     if (isreserved(name)) {
-      e.found = record(kNoWay, k, folds);
+      e.look.found = record(kNoWay, k, folds);
       return {};
     }
     if (unsafename(name)) continue;
@@ -257,13 +257,13 @@ std::error_code lookexact(lookingin_t& a, std::string_view line, std::string_vie
       e.quoted = kWays[k] == naming::quoted;
       e.base = way.data() - e.quoted;
       e.namelen = static_cast<std::uint32_t>(way.size());
-      e.found = record(k, kNoWay, folds);
+      e.look.found = record(k, kNoWay, folds);
       return {};
     }
     if (ec && !absent(ec)) return ec;
     if (ec) folds = static_cast<std::uint8_t>(folds | 1u << k);
   }
-  e.found = record(kNoWay, kNoWay, folds);
+  e.look.found = record(kNoWay, kNoWay, folds);
   return {};
 }
 
@@ -308,7 +308,7 @@ void lookpart(const lookingin_t& area, const listing_t& l, entries_t& out, part_
   std::string name;
   for (std::size_t j = part.from; j < part.to; ++j) {
     entry_t& e = out.at[j];
-    const std::string_view line = linetext(l, l.lines[e.line]);
+    const std::string_view line = linetext(l, l.lines[e.look.line]);
     if ((part.error = lookexact(a, line, listedname(line, naming::whole), e, name))) {
       part.failed = name;
       break;
@@ -335,7 +335,7 @@ bool sharedexact(lookingin_t& a, const listing_t& l, entries_t& out, std::size_t
     for (std::size_t v = 0; v < part.volumes.size(); ++v) {
       number[v + 1] = volumenumber(a, part.volumes[v]);
     }
-    for (std::size_t j = part.from; j < part.to; ++j) out.at[j].volume = number[out.at[j].volume];
+    for (std::size_t j = part.from; j < part.to; ++j) out.at[j].look.volume = number[out.at[j].look.volume];
     // The first error in listing order ends the look-up, as it ends one in one piece.
     if (part.error) {
       out.failed = part.failed;
@@ -361,7 +361,7 @@ std::error_code exactpass(lookingin_t& a, const listing_t& l, entries_t& out, st
     if (!named(line, above, word)) continue;
     entry_t& e = out.at[hits++];
     e = entry_t{};
-    e.line = static_cast<std::uint32_t>(i);
+    e.look.line = static_cast<std::uint32_t>(i);
     if (shared) continue;
     if (std::error_code ec = lookexact(a, line, word, e, name)) {
       out.failed = name;
@@ -375,7 +375,7 @@ std::error_code exactpass(lookingin_t& a, const listing_t& l, entries_t& out, st
       a.volumes.clear();
       for (std::size_t j = 0; j < hits; ++j) {
         entry_t& e = out.at[j];
-        const std::string_view line = linetext(l, l.lines[e.line]);
+        const std::string_view line = linetext(l, l.lines[e.look.line]);
         if ((ec = lookexact(a, line, listedname(line, naming::whole), e, name))) {
           out.failed = name;
           return ec;
@@ -394,7 +394,7 @@ std::error_code exactpass(lookingin_t& a, const listing_t& l, entries_t& out, st
     std::size_t at = 0;
     if (!claimed(a, claims, e.diskname(), identityof(e), at)) {
       claim(claims, at, e.diskname(), j);
-    } else if (l.lines[e.line].recent) {
+    } else if (l.lines[e.look.line].recent) {
       // A re-upload: the last line below the uploads marker that names the file stands.
       takeclaim(claims, at, out.at.get(), e.diskname(), j);
     } else {
@@ -415,7 +415,7 @@ std::error_code lookfolded(lookingin_t& a, const listing_t& l, std::string_view 
                            claims_t& claims, entries_t& out, found& f, std::uint8_t& way,
                            std::string& disk) {
   entry_t& e = out.at[j];
-  const bool recent = l.lines[e.line].recent;
+  const bool recent = l.lines[e.look.line].recent;
   const std::uint8_t stop = waystop(e);
   f = stop == kNoWay ? found::missing : found::reserved;
   way = stop == kNoWay ? kNoWay - 1 : stop;
@@ -446,7 +446,7 @@ std::error_code lookfolded(lookingin_t& a, const listing_t& l, std::string_view 
         // settled by now: that line goes, said once for the file.
         entry_t& c = out.at[(claims.slots[at] & UINT32_MAX) - 1];
         // A re-upload further down already holds the file: this line is the earlier.
-        if (&c > &e && l.lines[c.line].recent) {
+        if (&c > &e && l.lines[c.look.line].recent) {
           e.replaced = 1;
           e.replacing = c.replacing;  // said already for the file: silent
           c.replacing = 1;
@@ -456,10 +456,10 @@ std::error_code lookfolded(lookingin_t& a, const listing_t& l, std::string_view 
           f = found::duplicate;
           continue;
         }
-        if (c.found == kKept && !c.replacing) {
+        if (c.look.found == kKept && !c.replacing) {
           out.dropped.push_back(dropped_t{dropped_t::why::reupload, saidname(c.name())});
         }
-        c.found = 0;
+        c.look.found = 0;
         e.replacing = 1;
       }
       keepfacts(a, e, info);
@@ -531,10 +531,10 @@ std::error_code settleline(lookingin_t& a, const listing_t& l, const config_t& c
     if (!e.replacing) {
       out.dropped.push_back(dropped_t{dropped_t::why::reupload, saidname(wholename(line))});
     }
-    e.found = 0;
+    e.look.found = 0;
     return {};
   }
-  e.found = 0;
+  e.look.found = 0;
   if (f != found::file) {
     out.dropped.push_back(dropped_t{f == found::duplicate  ? dropped_t::why::duplicate
                                     : f == found::reserved ? dropped_t::why::reserved
@@ -549,7 +549,7 @@ std::error_code settleline(lookingin_t& a, const listing_t& l, const config_t& c
   placetexts(l, i, end, name, desc, desc.data() == made.data(), disk, e, out.pool);
   e.recent = l.lines[i].recent;
   e.dnld = n;
-  e.found = kKept;
+  e.look.found = kKept;
   return {};
 }
 
@@ -568,13 +568,13 @@ void lookup(const listing_t& l, const vfs::dirhandle& d, const config_t& c, entr
   // with it when it is dropped.
   std::size_t next = 0;
   for (; next < hits; ++next) {
-    const std::size_t i = out.at[next].line;
-    const std::size_t end = moreend(l, i + 1, next + 1 < hits ? out.at[next + 1].line : SIZE_MAX);
+    const std::size_t i = out.at[next].look.line;
+    const std::size_t end = moreend(l, i + 1, next + 1 < hits ? out.at[next + 1].look.line : SIZE_MAX);
     if ((out.error = settleline(a, l, c, i, end, next, claims, out))) break;
   }
   // The records of dropped lines go; the entries stay in listing order.
   for (std::size_t j = 0; j < next; ++j) {
-    if (out.at[j].found == kKept) out.at[out.count++] = out.at[j];
+    if (out.at[j].look.found == kKept) out.at[out.count++] = out.at[j];
   }
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 // An entry costs little more than its line: a big area holds hundreds of thousands.
-static_assert(sizeof(entry_t) <= 80);
+static_assert(sizeof(entry_t) <= 72);
 
 namespace {
 

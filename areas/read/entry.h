@@ -17,27 +17,37 @@
 // `base`: the name (behind a double quote when `quoted`), the text at `descat`, one
 // line end of `eol` bytes, the continuation lines, and where `folded` the name on
 // disk, as long as the listed name.
+// What the look-up keeps of an entry's line while it runs, where the entry's days
+// go once it is aged: its line's number in the managed section, from 0, the
+// look-up's own record of the line, and the look-up's number for its file's file
+// system, from 1 (0: none told), which with `fileid` is the file's identity.
+struct looking_t {
+  std::uint32_t line = 0;
+  std::uint16_t volume = 0;
+  std::uint8_t found = 0;
+};
+
 struct entry_t {
   const char* base = "";
-  std::uint32_t namelen = 0;
+  std::uint32_t namelen : 24 = 0;  // a listed name is never near 16 MiB
+  std::uint32_t eol : 2 = 0;       // the bytes between the text and the continuation lines
+  std::uint32_t quoted : 1 = 0;    // the listing gives the name in double quotes
+  std::uint32_t recent : 1 = 0;    // listed after the uploads marker: a new upload
+  std::uint32_t folded : 1 = 0;    // its file's name differs in case from the listed name
+  // The look-up's marks while it runs: a later line below the uploads marker names its
+  // file (a re-upload, whose line stands instead); it took an earlier line's file so.
+  std::uint32_t replaced : 1 = 0;
+  std::uint32_t replacing : 1 = 0;
   std::uint32_t descat = 0;
   std::uint32_t desclen = 0;
   std::uint32_t morelen = 0;
-  std::uint32_t line = 0;       // its line's number in the managed section, from 0
-  std::uint8_t eol : 2 = 0;     // the bytes between the text and the continuation lines
-  std::uint8_t quoted : 1 = 0;  // the listing gives the name in double quotes
-  std::uint8_t recent : 1 = 0;  // listed after the uploads marker: a new upload
-  std::uint8_t folded : 1 = 0;  // its file's name differs in case from the listed name
-  // The look-up's marks while it runs: a later line below the uploads marker names its
-  // file (a re-upload, whose line stands instead); it took an earlier line's file so.
-  std::uint8_t replaced : 1 = 0;
-  std::uint8_t replacing : 1 = 0;
-  std::uint8_t found = 0;  // the look-up's own record of the line, while it runs
-  // The look-up's number for its file's file system, from 1 (0: none told): with
-  // `fileid`, the file's identity while the look-up runs.
-  std::uint16_t volume = 0;
-  std::int64_t age = 0;      // credited age: days old less downloads times dfactor
-  std::int64_t daysold = 0;  // days old, before download credit (`age` has it)
+  std::int64_t age = 0;  // credited age: days old less downloads times dfactor
+  // Until the entry is aged, `look`; then `daysold`, its days old before download
+  // credit (`age` has it). Either is written whole before it is read.
+  union {
+    looking_t look{};
+    std::int64_t daysold;
+  };
   std::int64_t dnld = 0;     // download count
   std::int64_t mtime = 0;    // the file's last write
   std::int64_t bytes = 0;    // the file's length
