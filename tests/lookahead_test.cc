@@ -173,6 +173,41 @@ TEST(Lookahead, SharesOneBigAreaAndChangesNothing) {
   }
 }
 
+// A listing that cannot be put in place behind the pass is said in its own area's
+// section, as a pass alone says it, and the run fails as it does alone.
+TEST(Lookahead, SaysAFailureBehindThePassInItsArea) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> blocked;  // areas whose FILES.BAK is a directory
+  } cases[] = {
+      {"the first area", {"A/"}},
+      {"the last area", {"C/"}},
+      {"two areas", {"A/", "C/"}},
+  };
+  for (const auto& c : cases) {
+    testing_board::scratch alone, ahead;
+    writefile(alone.path + "CONFIG.AC", "0\r\n[ ]\r\nNAME\r\n0\r\n1\r\nr.txt\r\nDR/ 100\r\n"
+                                        "A/ 100\r\nB/ 100\r\nC/ 100\r\n");
+    testing_board::makedir(alone.path + "DR/");
+    writefile(alone.path + "DR/FILES.BBS", kDeathrowMarker);
+    for (const std::string d : {"A/", "B/", "C/"}) {
+      testing_board::makedir(alone.path + d);
+      writefile(alone.path + d + "X.ZIP", "x");
+      writefile(alone.path + d + "FILES.BBS", std::string(kMarker) + "X.ZIP [0] the file\r\n");
+    }
+    for (const std::string& d : c.blocked) {
+      testing_board::makedir(alone.path + d + "FILES.BAK");
+      writefile(alone.path + d + "FILES.BAK/KEEP", "k");
+    }
+    copyboard(alone.path, ahead.path);
+    const std::string one = runpasses(alone.path, 0);
+    const std::string many = runpasses(ahead.path, kLookaheadThreads);
+    EXPECT_EQ(one.substr(0, one.find('\n')), "failed") << c.name;
+    EXPECT_EQ(one, many) << c.name;
+    EXPECT_EQ(heldin(alone.path, 0), heldin(ahead.path, 0)) << c.name;
+  }
+}
+
 TEST(Lookahead, RunsWithoutItsThreads) {
 #if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "needs ulimit -v, which a sanitizer's reservations exceed";

@@ -21,7 +21,7 @@
 // How many threads a look-ahead gets: enough look-ups in flight for a cold disk,
 // whatever the cores; and how many areas beyond the pass's it may warm.
 inline constexpr std::size_t kLookaheadThreads = 8;
-inline constexpr std::size_t kLookaheadAreas = 8;
+inline constexpr std::size_t kLookaheadAreas = 16;
 // How many look-ups it holds for the passes to come, all areas together: beyond
 // that an area is only warmed, so that big areas ahead cost no more memory than
 // small ones.
