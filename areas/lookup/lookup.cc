@@ -287,7 +287,7 @@ bool nofoldedtwins(const entries_t& out, std::size_t hits) {
 }
 
 // Lines a part of the shared exact look-ups takes at least, and parts at most.
-constexpr std::size_t kPartLines = 256;
+constexpr std::size_t kPartLines = 128;
 constexpr std::size_t kMostParts = 64;
 
 // One part's exact look-ups, of records `from` to `to`: the first error met and its
