@@ -58,13 +58,15 @@ bool behind_t::post(const area_t& a, placement_t& p) {
   std::unique_lock<std::mutex> hold(lock_);
   bool clean = true;
   // No room: the oldest is waited for and told.
-  while (count_ == slots_.size()) {
+  while (count_ == slots_.size() ||
+         (count_ > 0 && heldbytes_ + p.seen.size() > kPlacingBytes)) {
     done_.wait(hold, [this] { return slots_[head_].state == state_t::done; });
     clean = tellfront(hold) && clean;
   }
   slot_t& s = slots_[(head_ + count_) % slots_.size()];
   s.area = a;
   ++count_;
+  heldbytes_ += p.seen.size();
   s.p = std::move(p);
   s.after = platform::heldtext();
   s.state = state_t::queued;
@@ -83,6 +85,7 @@ bool behind_t::tellfront(std::unique_lock<std::mutex>& hold) {
   const bool placed = tellplaced(s.area, s.p, tell_);
   platform::sayheld(s.after);
   hold.lock();
+  heldbytes_ -= s.p.seen.size();
   s.p = placement_t();
   s.after = platform::heldtext();
   s.state = state_t::free;

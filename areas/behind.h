@@ -19,6 +19,9 @@
 // How many listings may be on their way into place at once: each keeps a flush or
 // a rename in flight, so this is chosen for waiting on storage, not for the cores.
 inline constexpr std::size_t kPlacingThreads = 8;
+// How many bytes of old listings may wait behind the pass, beyond the first: a board
+// of big listings takes no more memory for them than a pass holding one.
+inline constexpr std::size_t kPlacingBytes = std::size_t{16} << 20;
 
 class behind_t {
  public:
@@ -55,6 +58,7 @@ class behind_t {
   std::vector<slot_t> slots_;  // a ring, oldest at `head_`
   std::size_t head_ = 0;
   std::size_t count_ = 0;
+  std::size_t heldbytes_ = 0;  // the old listings' bytes the slots hold
   bool stopping_ = false;
   bool failed_ = false;  // one told while waiting for room did not go in place
   std::vector<std::thread> threads_;
