@@ -105,7 +105,7 @@ std::string nocounters(const listing_t& l, const entries_t& es, const config_t& 
   for (std::size_t i = 0; i < es.count; ++i) {
     const entry_t& e = es.at[i];
     if (e.look.line >= l.lines.size()) continue;
-    std::string_view text = linetext(l, l.lines[e.look.line]);
+    std::string_view text = linetext(l, e.look.line);
     const std::size_t skip = std::size_t{e.namelen} + (e.quoted ? 2 : 0);
     text.remove_prefix(std::min(skip, text.size()));
     const std::size_t at = text.find_first_not_of(' ');

@@ -45,7 +45,7 @@ std::string without(const listing_t& l, const entry_t& e, platform::lineend styl
   std::string text;
   for (std::size_t i = 0; i < l.lines.size(); ++i) {
     if (i >= from && i < to) continue;
-    text += linetext(l, l.lines[i]);
+    text += linetext(l, i);
     text.push_back('\n');
   }
   return platform::inlineends(platform::dostext(text), style);

@@ -113,8 +113,10 @@ bool resorts(const plan_t& plan, const config_t& c) {
   return !plan.queue && c.sortby != plan.listorder && c.sortby != order_t::asculled;
 }
 
-std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan, const config_t& c) {
-  std::vector<std::uint32_t> order = plan.kept;
+std::vector<std::uint32_t> writeorder(const entries_t& es, plan_t& plan, const config_t& c) {
+  // The list itself becomes the order: a big area holds it once.
+  std::vector<std::uint32_t> order = std::move(plan.kept);
+  plan.kept.clear();
   if (!plan.sorted) {
     // Every entry, in listing order: a listing read in name order and written so needs
     // no sorting at all.

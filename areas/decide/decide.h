@@ -42,8 +42,9 @@ enum class left_t { left, stayed, gone };
 void settle(const entries_t& es, const std::vector<left_t>& how, bool deathrow, plan_t& plan);
 // Whether the list is re-sorted into the configured order before it is written.
 bool resorts(const plan_t& plan, const config_t& c);
-// The order the new listing lists the kept entries in.
-std::vector<std::uint32_t> writeorder(const entries_t& es, const plan_t& plan, const config_t& c);
+// The order the new listing lists the kept entries in, made of the plan's list,
+// which is left empty.
+std::vector<std::uint32_t> writeorder(const entries_t& es, plan_t& plan, const config_t& c);
 
 // An ordinary area's statistics go into the run totals; deathrow adds its deletions.
 void addtotals(areastats_t& fb, const areastats_t& area, bool deathrow);

@@ -308,7 +308,7 @@ void lookpart(const lookingin_t& area, const listing_t& l, entries_t& out, part_
   std::string name;
   for (std::size_t j = part.from; j < part.to; ++j) {
     entry_t& e = out.at[j];
-    const std::string_view line = linetext(l, l.lines[e.look.line]);
+    const std::string_view line = linetext(l, e.look.line);
     if ((part.error = lookexact(a, line, listedname(line, naming::whole), e, name))) {
       part.failed = name;
       break;
@@ -357,7 +357,7 @@ std::error_code exactpass(lookingin_t& a, const listing_t& l, entries_t& out, st
   hits = 0;
   const bool shared = a.share != nullptr && a.handed == nullptr;
   for (std::size_t i = 0; i < l.lines.size(); ++i) {
-    const std::string_view line = linetext(l, l.lines[i]);
+    const std::string_view line = linetext(l, i);
     if (!named(line, above, word)) continue;
     entry_t& e = out.at[hits++];
     e = entry_t{};
@@ -375,7 +375,7 @@ std::error_code exactpass(lookingin_t& a, const listing_t& l, entries_t& out, st
       a.volumes.clear();
       for (std::size_t j = 0; j < hits; ++j) {
         entry_t& e = out.at[j];
-        const std::string_view line = linetext(l, l.lines[e.look.line]);
+        const std::string_view line = linetext(l, e.look.line);
         if ((ec = lookexact(a, line, listedname(line, naming::whole), e, name))) {
           out.failed = name;
           return ec;
@@ -478,7 +478,7 @@ std::error_code lookfolded(lookingin_t& a, const listing_t& l, std::string_view 
 // blank or TAB, with no name of their own (`hit`, the next line with a name).
 std::size_t moreend(const listing_t& l, std::size_t from, std::size_t hit) {
   std::size_t k = from;
-  while (k < l.lines.size() && k != hit && iscontinuation(linetext(l, l.lines[k]))) ++k;
+  while (k < l.lines.size() && k != hit && iscontinuation(linetext(l, k))) ++k;
   return k;
 }
 
@@ -497,7 +497,7 @@ void placetexts(const listing_t& l, std::size_t i, std::size_t end, std::string_
     e.desclen = static_cast<std::uint32_t>(desc.size());
     e.eol = static_cast<std::uint8_t>(end > i + 1 ? lineendafter(l, i).size() : 0);
     if (end > i + 1) {
-      const std::string_view last = linetext(l, l.lines[end - 1]);
+      const std::string_view last = linetext(l, end - 1);
       e.morelen = static_cast<std::uint32_t>(last.data() + last.size() -
                                              (desc.data() + desc.size()) - e.eol);
     }
@@ -507,7 +507,7 @@ void placetexts(const listing_t& l, std::size_t i, std::size_t end, std::string_
   std::string more;
   for (std::size_t k = i + 1; k < end; ++k) {
     if (k > i + 1) more.push_back('\n');
-    more.append(linetext(l, l.lines[k]));
+    more.append(linetext(l, k));
   }
   settext(e, pool, name, desc, more, disk);
 }
@@ -517,7 +517,7 @@ void placetexts(const listing_t& l, std::size_t i, std::size_t end, std::string_
 std::error_code settleline(lookingin_t& a, const listing_t& l, const config_t& c, std::size_t i,
                            std::size_t end, std::size_t j, claims_t& claims, entries_t& out) {
   entry_t& e = out.at[j];
-  const std::string_view line = linetext(l, l.lines[i]);
+  const std::string_view line = linetext(l, i);
   found f = found::file;
   std::uint8_t way = wayfound(e);
   std::string disk;
@@ -588,7 +588,7 @@ std::size_t namedlines(const listing_t& l) {
   std::size_t n = 0;
   bool above = false;
   std::string_view word;
-  for (const line_t& p : l.lines) n += named(linetext(l, p), above, word) ? 1 : 0;
+  for (std::size_t i = 0; i < l.lines.size(); ++i) n += named(linetext(l, i), above, word) ? 1 : 0;
   return n;
 }
 

@@ -7,6 +7,8 @@
 
 #include "vfs/vfs.h"
 
+static_assert(sizeof(line_t) == 4);
+
 namespace {
 
 // Records the line `raw` at `at` of the managed section: as it stands where only
@@ -19,19 +21,21 @@ void addline(listing_t& out, std::size_t at, std::string_view raw, bool recent) 
   const std::string_view text = raw.substr(0, n);
   line_t p;
   p.recent = recent;
-  if (text.find('\r') == std::string_view::npos &&
-      text.find(platform::kCtrlZ) == std::string_view::npos) {
-    p.at = static_cast<std::uint32_t>(at);
-    p.len = static_cast<std::uint32_t>(n);
-  } else {
+  p.at = static_cast<std::uint32_t>(at);
+  if (text.find('\r') != std::string_view::npos ||
+      text.find(platform::kCtrlZ) != std::string_view::npos) {
     p.cleaned = 1;
-    p.at = static_cast<std::uint32_t>(out.cleaned.size());
+    listing_t::copy_t copy;
+    copy.line = static_cast<std::uint32_t>(out.lines.size());
+    copy.at = static_cast<std::uint32_t>(out.cleaned.size());
     for (char c : text) {
       if (c != '\r' && c != platform::kCtrlZ) out.cleaned.push_back(c);
     }
-    p.len = static_cast<std::uint32_t>(out.cleaned.size() - p.at);
+    copy.len = static_cast<std::uint32_t>(out.cleaned.size() - copy.at);
+    out.copies.push_back(copy);
   }
   out.lines.push_back(p);
+  out.lastend = at + raw.size();
 }
 
 }  // namespace
@@ -75,12 +79,20 @@ void readlisting(platform::textreader& in, bool whole, listing_t& out) {
       return;
     }
     addline(out, at, raw, recent);
+    // The copies' records count in the same room as the lines' (three lines' each).
+    if (out.lines.back().cleaned &&
+        !recordsfit(count + 3 * out.copies.size(), in.data.size(), sizeof(line_t))) {
+      out.error = vfs::toomanylines();
+      return;
+    }
     // A last piece without a line end that reading would drop whole is no line.
-    if (nl == std::string_view::npos && linetext(out, out.lines.back()).empty()) {
+    if (nl == std::string_view::npos && linetext(out, out.lines.size() - 1).empty()) {
+      if (out.lines.back().cleaned) out.copies.pop_back();
       out.lines.pop_back();
+      out.lastend = at == 0 ? 0 : at - 1;
       break;
     }
-    if (isuploads(linetext(out, out.lines.back()))) {
+    if (isuploads(linetext(out, out.lines.size() - 1))) {
       recent = true;
       out.lines.back().recent = 1;
     }
@@ -88,9 +100,21 @@ void readlisting(platform::textreader& in, bool whole, listing_t& out) {
   }
 }
 
-std::string_view linetext(const listing_t& l, const line_t& p) {
-  if (p.cleaned) return std::string_view(l.cleaned.data() + p.at, p.len);
-  return l.bytes.substr(p.at, p.len);
+std::string_view linetext(const listing_t& l, std::size_t i) {
+  const line_t& p = l.lines[i];
+  if (p.cleaned) {
+    const auto copy = std::lower_bound(
+        l.copies.begin(), l.copies.end(), i,
+        [](const listing_t::copy_t& c, std::size_t line) { return c.line < line; });
+    return std::string_view(l.cleaned.data() + copy->at, copy->len);
+  }
+  // Up to the next line's start, less the line end: the LF or CR, and in a listing
+  // that ends its lines with LF the CRs before it.
+  std::size_t end = i + 1 < l.lines.size() ? std::size_t{l.lines[i + 1].at} - 1 : l.lastend;
+  if (l.lf) {
+    while (end > p.at && l.bytes[end - 1] == '\r') --end;
+  }
+  return l.bytes.substr(p.at, end - p.at);
 }
 
 std::string_view lineendafter(const listing_t& l, std::size_t i) {
@@ -98,7 +122,7 @@ std::string_view lineendafter(const listing_t& l, std::size_t i) {
   const line_t& p = l.lines[i];
   const line_t& q = l.lines[i + 1];
   if (p.cleaned || q.cleaned) return {};
-  const std::size_t end = std::size_t{p.at} + p.len;
+  const std::size_t end = std::size_t{p.at} + linetext(l, i).size();
   const std::string_view gap = l.bytes.substr(end, q.at - end);
   return gap == "\n" || gap == "\r\n" ? gap : std::string_view();
 }

@@ -14,14 +14,16 @@
 // One whole line of the managed section as read, without its line end: the bytes
 // as they stand in the listing, or where the line holds bytes that reading drops
 // (a CR inside it, a stray Ctrl-Z), a copy without them.
+// A record is where the line starts in listing_t::bytes: it ends where the next one
+// starts, less its line end, so that a big listing's records take 4 bytes a line.
 struct line_t {
-  std::uint32_t at = 0;  // where it starts: in listing_t::bytes, or in listing_t::cleaned
-  std::uint32_t len : 30 = 0;
+  std::uint32_t at : 30 = 0;
   std::uint32_t recent : 1 = 0;   // the uploads marker stands here or above
-  std::uint32_t cleaned : 1 = 0;  // the copy is the line
+  std::uint32_t cleaned : 1 = 0;  // a copy in listing_t::cleaned is the line
 };
-// The longest managed section a pass reads; a longer one is an error.
-inline constexpr std::size_t kMostText = UINT32_MAX;
+// The longest managed section a pass reads; a longer one is an error. A pass reads
+// no listing of 64 MiB or more anyway.
+inline constexpr std::size_t kMostText = (std::size_t{1} << 30) - 1;
 // The longest line; a longer one is an error too.
 inline constexpr std::size_t kMostLine = (std::size_t{1} << 30) - 1;
 
@@ -42,6 +44,13 @@ struct listing_t {
   bool marked = false;        // a marker line ended the head
   std::string_view bytes;     // the managed section as it stands in the listing
   std::vector<char> cleaned;  // copies of the lines that are not as they stand
+  // Where each line with a copy has it in `cleaned`, in the lines' order: the line's
+  // number, the copy's start and its length.
+  struct copy_t {
+    std::uint32_t line, at, len;
+  };
+  std::vector<copy_t> copies;
+  std::size_t lastend = 0;    // where the last line ends in `bytes`, before its line end
   bool lf = true;             // LF ends lines; else CR alone does
   std::vector<line_t> lines;  // the managed section's lines, in order
   std::error_code error;      // the listing could not be read to its end
@@ -50,8 +59,8 @@ struct listing_t {
 // Splits a listing into its preserved head and its managed lines; a deathrow
 // listing (`whole`) is all managed. The lines view the text `in` reads.
 void readlisting(platform::textreader& in, bool whole, listing_t& out);
-// A line's text, without its line end.
-std::string_view linetext(const listing_t& l, const line_t& p);
+// Line `i`'s text, without its line end.
+std::string_view linetext(const listing_t& l, std::size_t i);
 // The bytes between line `i` and the next one: its line end as it stands, LF or CR
 // LF; empty when it ends otherwise (more CRs, a stray Ctrl-Z) or is the last.
 std::string_view lineendafter(const listing_t& l, std::size_t i);

@@ -24,8 +24,8 @@ listing_t readbytes(const std::string& bytes, bool whole) {
 // The pieces as text, each marked '+' when it stands at or below the uploads marker.
 std::vector<std::string> pieces(const listing_t& l) {
   std::vector<std::string> out;
-  for (const line_t& p : l.lines)
-    out.push_back((p.recent ? "+" : "") + std::string(linetext(l, p)));
+  for (std::size_t i = 0; i < l.lines.size(); ++i)
+    out.push_back((l.lines[i].recent ? "+" : "") + std::string(linetext(l, i)));
   return out;
 }
 
@@ -74,6 +74,12 @@ TEST(ReadArea, HeadAndPieces) {
        false,
        "",
        {"A.ZIP a", "B.ZIP b"}},
+      {"copies among lines as they stand, each ending where the next begins",
+       kMark + "A.ZIP a\r\r\nB.ZIP\r b\nC.ZIP c\r\n\x1a\nD.ZIP d\r",
+       false,
+       "",
+       {"A.ZIP a", "B.ZIP b", "C.ZIP c", "", "D.ZIP d"}},
+      {"a last piece of CR bytes alone is no line", kMark + "A.ZIP a\n\r\r", false, "", {"A.ZIP a"}},
       {"empty listing", "", false, "", {}},
   };
   for (const auto& c : cases) {
