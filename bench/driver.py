@@ -25,9 +25,13 @@ import time
 
 
 def measure(argv, board):
-    """(wall s, cpu s, peak RSS KiB) of one run of `argv` in `board`."""
+    """(wall s, cpu s, peak RSS KiB) of one run of `argv` in `board`. The wall time is
+    the driver's own clock around the run (GNU time gives it to the hundredth of a
+    second only), which counts GNU time's start as well, the same for every program."""
+    start = time.perf_counter()
     p = subprocess.run(["/usr/bin/time", "-v"] + argv, cwd=board, stdout=subprocess.DEVNULL,
                        stderr=subprocess.PIPE, text=True)
+    clock = time.perf_counter() - start
     out = p.stderr
     if p.returncode != 0:
         sys.exit(f"{argv} failed:\n{out}")
@@ -35,10 +39,7 @@ def measure(argv, board):
     def field(name):
         return re.search(re.escape(name) + r": (.*)", out).group(1).strip()
 
-    parts = [float(x) for x in field("Elapsed (wall clock) time (h:mm:ss or m:ss)").split(":")]
-    wall = 0.0
-    for x in parts:
-        wall = wall * 60 + x
+    wall = clock
     cpu = float(field("User time (seconds)")) + float(field("System time (seconds)"))
     rss = int(field("Maximum resident set size (kbytes)"))
     return wall, cpu, rss
