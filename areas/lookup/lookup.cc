@@ -317,25 +317,32 @@ void lookpart(const lookingin_t& area, const listing_t& l, entries_t& out, part_
   part.volumes = std::move(a.volumes);
 }
 
-// The exact look-ups of every record, shared out in parts; the file systems are
-// numbered as one look-up in listing order numbers them. False where a part met
-// more than an entry can number: the look-ups are made again in one piece.
-bool sharedexact(lookingin_t& a, const listing_t& l, entries_t& out, std::size_t hits,
-                 std::error_code& ec) {
-  const std::size_t n = std::min(kMostParts, hits / kPartLines);
+// The exact look-ups of every record in `n` parts, shared out where there are more
+// than one; the file systems are numbered as one look-up in listing order numbers
+// them. False where one of several parts met more than an entry can number: the
+// look-ups are to be made again in one piece.
+bool exactparts(lookingin_t& a, const listing_t& l, entries_t& out, std::size_t hits,
+                std::size_t n, std::error_code& ec) {
   std::vector<part_t> parts(n);
   for (std::size_t k = 0; k < n; ++k) {
     parts[k].from = hits * k / n;
     parts[k].to = hits * (k + 1) / n;
   }
-  (*a.share)(n, [&](std::size_t k) { lookpart(a, l, out, parts[k]); });
+  if (n == 1) {
+    lookpart(a, l, out, parts[0]);
+  } else {
+    (*a.share)(n, [&](std::size_t k) { lookpart(a, l, out, parts[k]); });
+  }
+  a.volumes.clear();
   for (const part_t& part : parts) {
-    if (part.volumes.size() >= UINT16_MAX) return false;
+    if (n > 1 && part.volumes.size() >= UINT16_MAX) return false;
     std::vector<std::uint16_t> number(part.volumes.size() + 1, 0);
     for (std::size_t v = 0; v < part.volumes.size(); ++v) {
       number[v + 1] = volumenumber(a, part.volumes[v]);
     }
-    for (std::size_t j = part.from; j < part.to; ++j) out.at[j].look.volume = number[out.at[j].look.volume];
+    for (std::size_t j = part.from; j < part.to; ++j) {
+      out.at[j].look.volume = number[out.at[j].look.volume];
+    }
     // The first error in listing order ends the look-up, as it ends one in one piece.
     if (part.error) {
       out.failed = part.failed;
@@ -352,38 +359,22 @@ bool sharedexact(lookingin_t& a, const listing_t& l, entries_t& out, std::size_t
 std::error_code exactpass(lookingin_t& a, const listing_t& l, entries_t& out, std::size_t& hits,
                           claims_t& claims) {
   bool above = false;
-  std::string name;
   std::string_view word;
   hits = 0;
-  const bool shared = a.share != nullptr && a.handed == nullptr;
   for (std::size_t i = 0; i < l.lines.size(); ++i) {
-    const std::string_view line = linetext(l, i);
-    if (!named(line, above, word)) continue;
+    if (!named(linetext(l, i), above, word)) continue;
     entry_t& e = out.at[hits++];
     e = entry_t{};
     e.look.line = static_cast<std::uint32_t>(i);
-    if (shared) continue;
-    if (std::error_code ec = lookexact(a, line, word, e, name)) {
-      out.failed = name;
-      return ec;
-    }
   }
-  if (shared) {
-    std::error_code ec;
-    if (hits < 2 * kPartLines || !sharedexact(a, l, out, hits, ec)) {
-      // Too few to share, or too many file systems for a part: in one piece.
-      a.volumes.clear();
-      for (std::size_t j = 0; j < hits; ++j) {
-        entry_t& e = out.at[j];
-        const std::string_view line = linetext(l, e.look.line);
-        if ((ec = lookexact(a, line, listedname(line, naming::whole), e, name))) {
-          out.failed = name;
-          return ec;
-        }
-      }
-    }
-    if (ec) return ec;
-  }
+  // Shared out where the look-ahead's threads take parts and there are enough for
+  // two; else, or where a part met too many file systems, in one piece.
+  const std::size_t n = a.share != nullptr && a.handed == nullptr
+                            ? std::min(kMostParts, hits / kPartLines)
+                            : 0;
+  std::error_code ec;
+  if (n < 2 || !exactparts(a, l, out, hits, n, ec)) exactparts(a, l, out, hits, 1, ec);
+  if (ec) return ec;
   claims.entries = out.at.get();
   // Then no claim is ever looked for: the table stays empty.
   if (nofoldedtwins(out, hits)) return {};
